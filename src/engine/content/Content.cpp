@@ -1,0 +1,325 @@
+#include "engine/content/Content.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+namespace fs = std::filesystem;
+
+Json ReadJsonFile(const fs::path& path, const std::string& displayName) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ContentError(displayName, "", "cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        return Json::parse(ss.str());
+    } catch (const Json::parse_error& e) {
+        throw ContentError(displayName, "", std::string("is not valid JSON (") + e.what() + ")");
+    }
+}
+
+namespace {
+
+std::string Relative(const fs::path& base, const fs::path& p) { return fs::relative(p, base).generic_string(); }
+
+std::vector<fs::path> JsonFilesUnder(const fs::path& dir) {
+    std::vector<fs::path> out;
+    if (!fs::is_directory(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Reference resolution within one object tree (a scene root set or a template copy).
+class TreeResolver final : public ReferenceResolver {
+public:
+    explicit TreeResolver(const Content& content) : content_(content) {}
+    SceneObject* FindObject(const std::string& id) const override {
+        auto it = ids.find(id);
+        return it == ids.end() ? nullptr : it->second;
+    }
+    const DataAsset* FindAsset(const std::string& id) const override { return content_.FindAsset(id); }
+    const Template* FindTemplate(const std::string& id) const override { return content_.FindTemplate(id); }
+    std::map<std::string, SceneObject*> ids;
+
+private:
+    const Content& content_;
+};
+
+// Builds object trees from JSON, collecting ids and deferred references.
+class TreeBuilder {
+public:
+    TreeBuilder(const Content& content, const std::string& file) : content_(content), file_(file), resolver_(content) {}
+
+    std::unique_ptr<SceneObject> Build(const Json& j, const std::string& ptr) {
+        if (!j.is_object()) throw ContentError(file_, ptr, "expected an object");
+        if (j.contains("instance")) return BuildInstance(j, ptr);
+        static const std::set<std::string> keys{"name", "id", "tag", "layer", "active", "position", "rotation",
+                                                "scale", "components", "children"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + it.key(), "unknown field '" + it.key() + "'");
+        auto name = j.find("name");
+        if (name == j.end() || !name->is_string()) throw ContentError(file_, ptr + "/name", "every object needs a name (string)");
+        auto obj = std::make_unique<SceneObject>(name->get<std::string>());
+        ReadCommon(j, ptr, *obj);
+        if (auto comps = j.find("components"); comps != j.end()) {
+            if (!comps->is_array()) throw ContentError(file_, ptr + "/components", "expected an array");
+            for (size_t i = 0; i < comps->size(); ++i) ReadComponent((*comps)[i], ptr + "/components/" + std::to_string(i), *obj);
+        }
+        if (auto ch = j.find("children"); ch != j.end()) {
+            if (!ch->is_array()) throw ContentError(file_, ptr + "/children", "expected an array");
+            for (size_t i = 0; i < ch->size(); ++i) obj->AddChild(Build((*ch)[i], ptr + "/children/" + std::to_string(i)));
+        }
+        return obj;
+    }
+
+    void Resolve() {
+        for (auto& d : deferred_) d(resolver_);
+        deferred_.clear();
+    }
+
+private:
+    void ReadCommon(const Json& j, const std::string& ptr, SceneObject& obj) {
+        std::vector<JsonReader::Deferred> none;
+        JsonReader r(file_, j, ptr, none);
+        if (auto id = j.find("id"); id != j.end()) {
+            if (!id->is_string()) throw ContentError(file_, ptr + "/id", "expected a string");
+            if (!resolver_.ids.emplace(id->get<std::string>(), &obj).second)
+                throw ContentError(file_, ptr + "/id", "duplicate id '" + id->get<std::string>() + "'");
+        }
+        if (auto t = j.find("tag"); t != j.end()) {
+            std::string tag;
+            r.Read(*t, tag, ptr + "/tag");
+            obj.SetTag(tag);
+        }
+        if (auto l = j.find("layer"); l != j.end()) {
+            int layer = 0;
+            r.Read(*l, layer, ptr + "/layer");
+            obj.SetLayer(layer);
+        }
+        if (auto a = j.find("active"); a != j.end()) {
+            bool active = true;
+            r.Read(*a, active, ptr + "/active");
+            obj.SetActive(active);
+        }
+        if (auto p = j.find("position"); p != j.end()) {
+            Vec3 v;
+            r.Read(*p, v, ptr + "/position");
+            obj.transform().SetLocalPosition(v);
+        }
+        if (auto q = j.find("rotation"); q != j.end()) {
+            Quat v;
+            r.Read(*q, v, ptr + "/rotation");
+            obj.transform().SetLocalRotation(v);
+        }
+        if (auto s = j.find("scale"); s != j.end()) {
+            Vec3 v;
+            r.Read(*s, v, ptr + "/scale");
+            obj.transform().SetLocalScale(v);
+        }
+    }
+
+    void ReadComponent(const Json& j, const std::string& ptr, SceneObject& obj) {
+        if (!j.is_object()) throw ContentError(file_, ptr, "expected an object");
+        auto type = j.find("type");
+        if (type == j.end() || !type->is_string()) throw ContentError(file_, ptr + "/type", "every component needs a type (string)");
+        const auto* ct = content_.registry().FindComponent(type->get<std::string>());
+        if (!ct) throw ContentError(file_, ptr + "/type", "unknown component type '" + type->get<std::string>() + "'");
+        Component& c = ct->add(obj);
+        JsonReader r(file_, j, ptr, deferred_);
+        r.Allow("type");
+        bool enabled = true;
+        r("enabled", enabled);
+        c.SetEnabled(enabled);
+        ct->read(c, r);
+        r.CheckNoUnknownKeys();
+    }
+
+    std::unique_ptr<SceneObject> BuildInstance(const Json& j, const std::string& ptr) {
+        static const std::set<std::string> keys{"instance", "name", "id", "tag", "layer", "active", "position", "rotation", "scale"};
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + it.key(), "unknown field '" + it.key() + "' of a template instance");
+        if (!j["instance"].is_string()) throw ContentError(file_, ptr + "/instance", "expected a template id (string)");
+        const Template* t = content_.FindTemplate(j["instance"].get<std::string>());
+        if (!t) throw ContentError(file_, ptr + "/instance", "no template '" + j["instance"].get<std::string>() + "'");
+        auto obj = t->Build();
+        obj->SetName(t->name());
+        if (auto n = j.find("name"); n != j.end()) {
+            if (!n->is_string()) throw ContentError(file_, ptr + "/name", "expected a string");
+            obj->SetName(n->get<std::string>());
+        }
+        ReadCommon(j, ptr, *obj);
+        return obj;
+    }
+
+    const Content& content_;
+    const std::string& file_;
+    TreeResolver resolver_;
+    std::vector<JsonReader::Deferred> deferred_;
+};
+
+}  // namespace
+
+void JsonReader::CheckNoUnknownKeys() const {
+    for (auto it = object_.begin(); it != object_.end(); ++it)
+        if (!seen_.count(it.key())) Fail(pointer_ + "/" + it.key(), "unknown field '" + it.key() + "'");
+}
+
+JsonTemplate::JsonTemplate(const Content& content, std::string id, std::string file, Json json)
+    : Template(json.is_object() && json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>() : id),
+      content_(content), id_(std::move(id)), file_(std::move(file)), json_(std::move(json)) {}
+
+std::unique_ptr<SceneObject> JsonTemplate::Build() const { return content_.BuildTree(file_, json_, ""); }
+
+std::unique_ptr<SceneObject> Content::BuildTree(const std::string& file, const Json& json, const std::string& pointer) const {
+    TreeBuilder b(*this, file);
+    auto root = b.Build(json, pointer);
+    b.Resolve();
+    return root;
+}
+
+void Content::BuildScene(const std::string& name, const std::function<void(std::unique_ptr<SceneObject>)>& add) const {
+    auto it = scenes_.find(name);
+    if (it == scenes_.end()) return;
+    const SceneFile& sf = it->second;
+    TreeBuilder b(*this, sf.file);
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    const Json& objects = sf.json["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) roots.push_back(b.Build(objects[i], "/objects/" + std::to_string(i)));
+    b.Resolve();
+    for (auto& r : roots) add(std::move(r));
+}
+
+std::shared_ptr<Content> Content::Load(const fs::path& dir, const TypeRegistry& registry) {
+    auto c = std::shared_ptr<Content>(new Content());
+    c->dir_ = dir;
+    c->registry_ = &registry;
+    if (!fs::is_directory(dir)) throw ContentError(dir.generic_string(), "", "content folder not found");
+    c->LoadAssets();
+    c->LoadTemplates();
+    c->LoadScenes();
+    c->Validate();
+    return c;
+}
+
+void Content::LoadAssets() {
+    struct Pending {
+        DataAsset* asset;
+        std::string file;
+    };
+    std::vector<JsonReader::Deferred> deferred;
+    std::vector<std::unique_ptr<std::string>> fileNames;  // JsonReader keeps references to these
+    std::vector<Json> docs;
+    const auto files = JsonFilesUnder(dir_ / "data");
+    docs.reserve(files.size());
+    for (const auto& f : files) {
+        fileNames.push_back(std::make_unique<std::string>(Relative(dir_, f)));
+        const std::string& name = *fileNames.back();
+        docs.push_back(ReadJsonFile(f, name));
+        const Json& doc = docs.back();
+        const bool many = doc.is_array();
+        if (!many && !doc.is_object()) throw ContentError(name, "", "expected an asset object or an array of them");
+        const size_t n = many ? doc.size() : 1;
+        for (size_t i = 0; i < n; ++i) {
+            const Json& a = many ? doc[i] : doc;
+            const std::string ptr = many ? "/" + std::to_string(i) : "";
+            if (!a.is_object()) throw ContentError(name, ptr, "expected an object");
+            auto type = a.find("type");
+            if (type == a.end() || !type->is_string()) throw ContentError(name, ptr + "/type", "every asset needs a type (string)");
+            const auto* at = registry_->FindAsset(type->get<std::string>());
+            if (!at) throw ContentError(name, ptr + "/type", "unknown data asset type '" + type->get<std::string>() + "'");
+            auto id = a.find("id");
+            if (id == a.end() || !id->is_string() || id->get<std::string>().empty())
+                throw ContentError(name, ptr + "/id", "every asset needs an id (string)");
+            auto asset = at->create();
+            asset->SetId(id->get<std::string>());
+            JsonReader r(name, a, ptr, deferred);
+            r.Allow("type");
+            r.Allow("id");
+            at->read(*asset, r);
+            r.CheckNoUnknownKeys();
+            if (assets_.count(asset->id())) throw ContentError(name, ptr + "/id", "duplicate asset id '" + asset->id() + "'");
+            assetOrder_.push_back(asset.get());
+            assets_[asset->id()] = std::move(asset);
+        }
+    }
+    struct AssetResolver final : ReferenceResolver {
+        const Content& c;
+        explicit AssetResolver(const Content& content) : c(content) {}
+        SceneObject* FindObject(const std::string&) const override { return nullptr; }
+        const DataAsset* FindAsset(const std::string& id) const override { return c.FindAsset(id); }
+        const Template* FindTemplate(const std::string& id) const override { return c.FindTemplate(id); }
+    };
+    // Templates are read before asset references resolve, so assets may name templates.
+    LoadTemplates();
+    AssetResolver resolver(*this);
+    for (auto& d : deferred) d(resolver);
+}
+
+void Content::LoadTemplates() {
+    if (!templates_.empty()) return;
+    const fs::path base = dir_ / "templates";
+    for (const auto& f : JsonFilesUnder(base)) {
+        std::string id = fs::relative(f, base).replace_extension().generic_string();
+        const std::string name = Relative(dir_, f);
+        Json j = ReadJsonFile(f, name);
+        if (!j.is_object()) throw ContentError(name, "", "a template is one object");
+        templates_[id] = std::make_unique<JsonTemplate>(*this, id, name, std::move(j));
+    }
+}
+
+void Content::LoadScenes() {
+    const fs::path build = dir_ / "build.json";
+    if (!fs::exists(build)) throw ContentError("build.json", "", "missing: it lists the scenes of the build");
+    const Json b = ReadJsonFile(build, "build.json");
+    if (!b.is_object() || !b.contains("scenes") || !b["scenes"].is_array())
+        throw ContentError("build.json", "/scenes", "expected an array of scene names");
+    for (auto it = b.begin(); it != b.end(); ++it)
+        if (it.key() != "scenes") throw ContentError("build.json", "/" + it.key(), "unknown field '" + it.key() + "'");
+    for (size_t i = 0; i < b["scenes"].size(); ++i) {
+        const Json& s = b["scenes"][i];
+        const std::string ptr = "/scenes/" + std::to_string(i);
+        if (!s.is_string()) throw ContentError("build.json", ptr, "expected a scene name");
+        const std::string sceneName = s.get<std::string>();
+        const fs::path file = dir_ / "scenes" / (sceneName + ".json");
+        if (!fs::exists(file)) throw ContentError("build.json", ptr, "no scene file scenes/" + sceneName + ".json");
+        const std::string display = Relative(dir_, file);
+        Json j = ReadJsonFile(file, display);
+        if (!j.is_object()) throw ContentError(display, "", "a scene is an object with 'name' and 'objects'");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "name" && it.key() != "objects")
+                throw ContentError(display, "/" + it.key(), "unknown field '" + it.key() + "'");
+        if (!j.contains("objects") || !j["objects"].is_array()) throw ContentError(display, "/objects", "expected an array");
+        if (j.contains("name") && j["name"] != sceneName) throw ContentError(display, "/name", "does not match the file name");
+        buildScenes_.push_back(sceneName);
+        scenes_[sceneName] = SceneFile{display, std::move(j)};
+    }
+}
+
+void Content::Validate() const {
+    // Building every template and scene once, detached, checks types, fields and references.
+    for (const auto& [id, t] : templates_) (void)t->Build();
+    for (const auto& [name, sf] : scenes_) {
+        std::vector<std::unique_ptr<SceneObject>> roots;
+        BuildScene(name, [&](std::unique_ptr<SceneObject> r) { roots.push_back(std::move(r)); });
+    }
+}
+
+const DataAsset* Content::FindAsset(const std::string& id) const {
+    auto it = assets_.find(id);
+    return it == assets_.end() ? nullptr : it->second.get();
+}
+
+const Template* Content::FindTemplate(const std::string& id) const {
+    auto it = templates_.find(id);
+    return it == templates_.end() ? nullptr : it->second.get();
+}
+
+Json Content::ReadConfig(const std::string& name) const {
+    const fs::path p = dir_ / "config" / (name + ".json");
+    if (!fs::exists(p)) return nullptr;
+    return ReadJsonFile(p, Relative(dir_, p));
+}
+
+}  // namespace eng

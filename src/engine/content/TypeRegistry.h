@@ -1,0 +1,75 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/content/DataAsset.h"
+#include "engine/core/SceneObject.h"
+
+namespace eng {
+
+class JsonReader;
+
+template <class T>
+concept Reflectable = requires(T& t, JsonReader& r) { t.Reflect(r); };
+
+// Component and data asset types that content files may name, with their field readers.
+class TypeRegistry {
+public:
+    struct ComponentType {
+        std::string name;
+        std::function<Component&(SceneObject&)> add;
+        std::function<void(Component&, JsonReader&)> read;
+    };
+    struct AssetType {
+        std::string name;
+        std::function<std::unique_ptr<DataAsset>()> create;
+        std::function<void(DataAsset&, JsonReader&)> read;
+    };
+
+    static TypeRegistry& Global();
+
+    template <class T>
+    void RegisterComponent(const std::string& name) {
+        ComponentType t;
+        t.name = name;
+        t.add = [](SceneObject& o) -> Component& { return o.AddComponent<T>(); };
+        t.read = [](Component& c, JsonReader& r) {
+            if constexpr (Reflectable<T>) static_cast<T&>(c).Reflect(r);
+        };
+        components_[name] = std::move(t);
+        names_[std::type_index(typeid(T))] = name;
+    }
+
+    template <class T>
+    void RegisterAsset(const std::string& name) {
+        AssetType t;
+        t.name = name;
+        t.create = [] { return std::make_unique<T>(); };
+        t.read = [](DataAsset& a, JsonReader& r) {
+            if constexpr (Reflectable<T>) static_cast<T&>(a).Reflect(r);
+        };
+        assets_[name] = std::move(t);
+        names_[std::type_index(typeid(T))] = name;
+    }
+
+    const ComponentType* FindComponent(const std::string& name) const {
+        auto it = components_.find(name);
+        return it == components_.end() ? nullptr : &it->second;
+    }
+    const AssetType* FindAsset(const std::string& name) const {
+        auto it = assets_.find(name);
+        return it == assets_.end() ? nullptr : &it->second;
+    }
+    static std::string NameOf(const Component& c);
+
+private:
+    std::map<std::string, ComponentType> components_;
+    std::map<std::string, AssetType> assets_;
+    std::unordered_map<std::type_index, std::string> names_;
+};
+
+}  // namespace eng

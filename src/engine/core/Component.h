@@ -1,0 +1,107 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/routine/Routine.h"
+
+namespace eng {
+
+class SceneObject;
+class Transform;
+class Collider;
+class World;
+
+// Which per-frame hooks a component type overrides; the world keeps one list per hook so that
+// components without a hook cost nothing per frame.
+enum CallbackMask : uint8_t {
+    kCallUpdate = 1,
+    kCallFixedUpdate = 2,
+    kCallLateUpdate = 4,
+};
+
+// Base of every component. Hooks (override them as public members):
+// Awake and OnEnable run inside instantiation or scene load; Start once before the first
+// Update; OnDisable on deactivation; OnDisable then OnDestroy on destruction (end of frame).
+class Component : public Object {
+public:
+    // Per-type execution order: lower runs first in every hook pass. Redeclare to change it.
+    static constexpr int ExecutionOrder = 0;
+
+    Component() = default;
+    ~Component() override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+
+    SceneObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    World& world() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool started() const { return started_; }
+    bool awoken() const { return awoken_; }
+    bool destroyRequested() const { return destroyRequested_; }
+    int executionOrder() const { return order_; }
+    // The registered type name ("SaveController"), or the C++ type's name when unregistered.
+    std::string TypeName() const;
+
+    template <class T> T* GetComponent() const;
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+
+    // Routines hosted by this component: the first segment runs before StartRoutine returns.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    const std::vector<RoutineHandle>& routines() const { return routines_; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class RoutineScheduler;
+
+    SceneObject* owner_ = nullptr;
+    uint8_t callbacks_ = 0;
+    int order_ = 0;
+    uint64_t seq_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+    bool pendingStart_ = false;
+    bool destroyRequested_ = false;
+    int32_t listIndex_[3] = {-1, -1, -1};
+    std::vector<RoutineHandle> routines_;
+};
+
+namespace detail {
+template <class T>
+constexpr uint8_t CallbacksOf() {
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kCallUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kCallFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kCallLateUpdate;
+    return m;
+}
+}  // namespace detail
+
+}  // namespace eng

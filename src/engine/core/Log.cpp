@@ -1,0 +1,43 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+namespace eng {
+namespace {
+
+struct LogState {
+    bool dev = false;
+    bool info = false;
+    Log::Sink sink;
+    std::shared_ptr<spdlog::logger> logger;
+};
+
+LogState& State() {
+    static LogState s;
+    if (!s.logger) {
+        s.logger = spdlog::stderr_color_st("slopeside");
+        s.logger->set_pattern("[%l] %v");
+        s.logger->set_level(spdlog::level::trace);
+    }
+    return s;
+}
+
+}  // namespace
+
+void Log::SetDevLogEnabled(bool enabled) { State().dev = enabled; }
+bool Log::DevLogEnabled() { return State().dev; }
+void Log::SetInfoEnabled(bool enabled) { State().info = enabled; }
+void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+
+void Log::Write(Level level, const std::string& message) {
+    LogState& s = State();
+    if (s.sink) s.sink(level, message);
+    switch (level) {
+        case Level::Dev: if (s.dev) s.logger->debug("{}", message); break;
+        case Level::Info: if (s.info || s.dev) s.logger->info("{}", message); break;
+        case Level::Warn: s.logger->warn("{}", message); break;
+        case Level::Error: s.logger->error("{}", message); break;
+    }
+}
+
+}  // namespace eng

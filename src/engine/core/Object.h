@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace eng {
+
+// Stable identity of an engine object: a slot index plus the generation the slot had when the
+// object was created. A destroyed object's slot gets a new generation, so old ids resolve to nothing.
+struct ObjectId {
+    uint32_t index = 0;
+    uint32_t generation = 0;  // 0 never names a live object
+    bool operator==(const ObjectId&) const = default;
+    explicit operator bool() const { return generation != 0; }
+};
+
+// Base of everything a weak handle (Ref) can point at: scene objects and components.
+class Object {
+public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    ObjectId Id() const { return id_; }
+
+    // The live object behind an id, or nullptr once it has been destroyed.
+    static Object* Resolve(ObjectId id);
+
+private:
+    ObjectId id_;
+};
+
+}  // namespace eng

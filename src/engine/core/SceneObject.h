@@ -1,0 +1,141 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+class Scene;
+class World;
+
+// A node of a scene: name, tag, layer, active flag, transform, ordered children, components.
+// Owned by its parent, or by its scene when it is a root.
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "GameObject");
+    ~SceneObject() override;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void SetLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    // Deactivating calls OnDisable on the subtree's enabled components and stops their
+    // routines; activating runs Awake (first time) and OnEnable.
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    SceneObject* parent() const { return parent_; }
+    // Moves under `parent` (nullptr: to the root of the object's scene), keeping the world pose
+    // when `worldPositionStays`. The object becomes the parent's last child.
+    void SetParent(SceneObject* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    SceneObject* GetChild(size_t i) const { return children_[i].get(); }
+    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    void SetSiblingIndex(size_t index);
+    // First direct child with this name, or nullptr.
+    SceneObject* FindChild(const std::string& name) const;
+    // First object of the subtree (self excluded, depth first) with this name, or nullptr.
+    SceneObject* FindDescendant(const std::string& name) const;
+    bool IsChildOf(const SceneObject& ancestor) const;
+    // Adds a child (last); in a live scene its lifecycle runs before this returns.
+    SceneObject& AddChild(std::unique_ptr<SceneObject> child);
+    SceneObject& CreateChild(const std::string& name);
+    SceneObject& root();
+
+    Scene* scene() const { return scene_; }
+    bool destroyRequested() const { return destroyRequested_; }
+
+    // Adds a component; in a live scene its Awake and OnEnable run before this returns.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    void AddComponentPtr(std::unique_ptr<Component> c, uint8_t callbacks, int order);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    template <class T> T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth first, self included; inactive objects are skipped unless includeInactive.
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (const auto& ch : children_)
+            if (T* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (const auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        GetComponentsInChildren<T>(out, includeInactive);
+        return out;
+    }
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
+        for (const SceneObject* o = this; o; o = o->parent_) {
+            if (!includeInactive && !o->activeInHierarchy_) continue;
+            if (T* t = o->GetComponent<T>()) return t;
+        }
+        return nullptr;
+    }
+
+private:
+    friend class World;
+    friend class Scene;
+
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyRequested_ = false;
+    Transform transform_;
+    SceneObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& SceneObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    AddComponentPtr(std::move(c), detail::CallbacksOf<T>(), T::ExecutionOrder);
+    return ref;
+}
+
+template <class T> T* Component::GetComponent() const { return owner_->GetComponent<T>(); }
+template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_->GetComponentInChildren<T>(includeInactive);
+}
+template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
+    return owner_->GetComponentInParent<T>(includeInactive);
+}
+template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return owner_->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#pragma once
+#include "engine/math/Math.h"
+
+namespace eng {
+
+class SceneObject;
+
+// Local pose of a scene object relative to its parent, and the world pose derived from it.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : owner_(owner) {}
+
+    const Vec3& localPosition() const { return localPosition_; }
+    const Quat& localRotation() const { return localRotation_; }
+    const Vec3& localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetLocalRotation(const Quat& r) { localRotation_ = r; }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
+    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = QuatFromEulerDegrees(e); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    Vec3 eulerAngles() const { return EulerDegreesFromQuat(rotation()); }
+    void SetPosition(const Vec3& world);
+    void SetRotation(const Quat& world);
+    void SetEulerAngles(const Vec3& e) { SetRotation(QuatFromEulerDegrees(e)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& r) {
+        SetPosition(p);
+        SetRotation(r);
+    }
+
+    Vec3 forward() const { return rotation() * kVec3Forward; }
+    Vec3 right() const { return rotation() * kVec3Right; }
+    Vec3 up() const { return rotation() * kVec3Up; }
+
+    // Local-to-world matrix (translation, rotation, scale through every parent).
+    Mat4 localToWorldMatrix() const;
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+    SceneObject& gameObject() const { return owner_; }
+    Transform* parent() const;
+
+private:
+    SceneObject& owner_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+};
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace eng {
+
+class Component;
+class RoutineScheduler;
+
+// Names a started routine; stays valid (and reads as finished) after the routine ends.
+struct RoutineHandle {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const RoutineHandle&) const = default;
+};
+
+// What a suspended routine waits for.
+enum class WaitKind : uint8_t { NextFrame, ScaledSeconds, RealSeconds, Until, While, Routine };
+
+struct WaitRequest {
+    WaitKind kind = WaitKind::NextFrame;
+    double seconds = 0.0;
+    std::function<bool()> predicate;
+    RoutineHandle routine;
+};
+
+class Routine;
+
+// A routine is a C++20 coroutine hosted by a component. Started with Component::StartRoutine,
+// its first segment runs before StartRoutine returns; later segments are resumed by the
+// scheduler at most once per frame. It stops when its host is disabled or destroyed.
+class Routine {
+public:
+    struct promise_type {
+        WaitRequest wait;
+        RoutineScheduler* scheduler = nullptr;
+        RoutineHandle self;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : handle_(h) {}
+    Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Routine& operator=(Routine&& other) noexcept {
+        if (this != &other) {
+            if (handle_) handle_.destroy();
+            handle_ = std::exchange(other.handle_, {});
+        }
+        return *this;
+    }
+    ~Routine() {
+        if (handle_) handle_.destroy();
+    }
+    Handle Release() { return std::exchange(handle_, {}); }
+    explicit operator bool() const { return static_cast<bool>(handle_); }
+
+    // co_await of a routine object runs it as a nested routine on the same host and resumes
+    // the caller when it has finished.
+    struct NestedAwaiter;
+    NestedAwaiter operator co_await() &&;
+
+private:
+    Handle handle_;
+};
+
+namespace detail {
+// Awaiter that stores a wait request in the suspended routine's promise.
+struct WaitAwaiter {
+    WaitRequest request;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) { h.promise().wait = std::move(request); }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Waits: the next frame, scaled seconds, real seconds, until / while a predicate holds,
+// another routine (by handle) to end.
+inline detail::WaitAwaiter NextFrame() { return {WaitRequest{WaitKind::NextFrame, 0.0, {}, {}}}; }
+inline detail::WaitAwaiter WaitForSeconds(double seconds) {
+    return {WaitRequest{WaitKind::ScaledSeconds, seconds, {}, {}}};
+}
+inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
+    return {WaitRequest{WaitKind::RealSeconds, seconds, {}, {}}};
+}
+inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
+    return {WaitRequest{WaitKind::Until, 0.0, std::move(predicate), {}}};
+}
+inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
+    return {WaitRequest{WaitKind::While, 0.0, std::move(predicate), {}}};
+}
+inline detail::WaitAwaiter WaitRoutine(RoutineHandle routine) {
+    return {WaitRequest{WaitKind::Routine, 0.0, {}, routine}};
+}
+
+struct Routine::NestedAwaiter {
+    Routine child;
+    RoutineHandle started;
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle parent);
+    void await_resume() const noexcept {}
+};
+
+inline Routine::NestedAwaiter Routine::operator co_await() && { return NestedAwaiter{std::move(*this), {}}; }
+
+}  // namespace eng

@@ -1,0 +1,244 @@
+#include "engine/routine/RoutineScheduler.h"
+
+#include <algorithm>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error("routine failed: {}", e.what());
+    } catch (...) {
+        Log::Error("routine failed with an unknown exception");
+    }
+}
+
+bool Routine::NestedAwaiter::await_suspend(Routine::Handle parent) {
+    RoutineScheduler* s = parent.promise().scheduler;
+    auto* host = static_cast<Component*>(Object::Resolve(s->HostOf(parent.promise().self)));
+    if (!host) return false;
+    started = s->Start(*host, std::move(child));
+    if (!s->IsRunning(started)) return false;  // finished within its first segment
+    RoutineScheduler::Entry* c = s->Find(started);
+    c->parent = parent.promise().self;
+    parent.promise().wait = WaitRequest{WaitKind::Routine, 0.0, {}, started};
+    return true;
+}
+
+RoutineScheduler::RoutineScheduler() = default;
+
+RoutineScheduler::~RoutineScheduler() {
+    for (Entry& e : entries_)
+        if (e.live && e.coroutine) e.coroutine.destroy();
+}
+
+RoutineScheduler::Entry* RoutineScheduler::Find(RoutineHandle h) {
+    if (!h || h.index >= entries_.size()) return nullptr;
+    Entry& e = entries_[h.index];
+    return (e.live && e.generation == h.generation) ? &e : nullptr;
+}
+
+const RoutineScheduler::Entry* RoutineScheduler::Find(RoutineHandle h) const {
+    return const_cast<RoutineScheduler*>(this)->Find(h);
+}
+
+bool RoutineScheduler::IsRunning(RoutineHandle h) const { return Find(h) != nullptr; }
+
+ObjectId RoutineScheduler::HostOf(RoutineHandle h) const {
+    const Entry* e = Find(h);
+    return e ? e->host : ObjectId{};
+}
+
+RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
+    Routine::Handle co = routine.Release();
+    if (!co) return {};
+    uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[index];
+    e.coroutine = co;
+    e.host = host.Id();
+    e.live = true;
+    e.running = false;
+    e.stopRequested = false;
+    e.waitingPoll = false;
+    e.seq = nextSeq_++;
+    e.lastResumeFrame = -1;
+    e.parent = {};
+    e.child = {};
+    const RoutineHandle h{index, e.generation};
+    co.promise().scheduler = this;
+    co.promise().self = h;
+    ++active_;
+    host.routines_.push_back(h);
+    Resume(h);
+    return h;
+}
+
+void RoutineScheduler::Resume(RoutineHandle h) {
+    Entry* e = Find(h);
+    if (!e) return;
+    e->running = true;
+    e->waitingPoll = false;
+    e->lastResumeFrame = Time::frameCount();
+    const RoutineHandle previous = current_;
+    current_ = h;
+    Routine::Handle co = e->coroutine;
+    co.resume();
+    current_ = previous;
+    AfterSegment(h);
+}
+
+void RoutineScheduler::AfterSegment(RoutineHandle h) {
+    Entry* e = Find(h);
+    if (!e) return;
+    e->running = false;
+    if (e->coroutine.done()) {
+        Finish(h);
+        return;
+    }
+    if (e->stopRequested) {
+        Stop(h);
+        return;
+    }
+    Schedule(h);
+}
+
+void RoutineScheduler::Schedule(RoutineHandle h) {
+    Entry* e = Find(h);
+    WaitRequest& w = e->coroutine.promise().wait;
+    switch (w.kind) {
+        case WaitKind::NextFrame:
+        case WaitKind::Until:
+        case WaitKind::While:
+            e->waitingPoll = true;
+            polled_.push_back(h);
+            break;
+        case WaitKind::ScaledSeconds:
+            scaledTimers_.push(Timer{Time::time() + w.seconds, e->seq, h});
+            break;
+        case WaitKind::RealSeconds:
+            realTimers_.push(Timer{Time::realtimeSinceStartup() + w.seconds, e->seq, h});
+            break;
+        case WaitKind::Routine:
+            if (Find(w.routine)) {
+                e->child = w.routine;
+                Find(w.routine)->parent = h;
+            } else {
+                w.kind = WaitKind::NextFrame;  // the awaited routine already ended
+                e->waitingPoll = true;
+                polled_.push_back(h);
+            }
+            break;
+    }
+}
+
+void RoutineScheduler::Finish(RoutineHandle h) {
+    Entry* e = Find(h);
+    const RoutineHandle parent = e->parent;
+    Free(h);
+    Entry* p = Find(parent);
+    if (!p || p->coroutine.promise().wait.kind != WaitKind::Routine || !(p->child == h)) return;
+    p->child = {};
+    if (!p->running && p->lastResumeFrame != Time::frameCount()) {
+        Resume(parent);
+    } else {
+        p->coroutine.promise().wait = WaitRequest{WaitKind::NextFrame, 0.0, {}, {}};
+        p->waitingPoll = true;
+        polled_.push_back(parent);
+    }
+}
+
+void RoutineScheduler::Stop(RoutineHandle h) {
+    Entry* e = Find(h);
+    if (!e) return;
+    if (e->running) {
+        e->stopRequested = true;
+        return;
+    }
+    const RoutineHandle child = e->child;
+    const RoutineHandle parent = e->parent;
+    e->child = {};
+    if (Entry* c = Find(child)) c->parent = {};
+    Free(h);
+    Stop(child);
+    // A routine waiting for the stopped one carries on next frame.
+    if (Entry* p = Find(parent); p && p->child == h) {
+        p->child = {};
+        p->coroutine.promise().wait = WaitRequest{WaitKind::NextFrame, 0.0, {}, {}};
+        p->waitingPoll = true;
+        polled_.push_back(parent);
+    }
+}
+
+void RoutineScheduler::Free(RoutineHandle h) {
+    Entry& e = entries_[h.index];
+    Routine::Handle co = e.coroutine;
+    const ObjectId hostId = e.host;
+    e.live = false;
+    e.coroutine = {};
+    if (++e.generation == 0) e.generation = 1;
+    free_.push_back(h.index);
+    --active_;
+    if (auto* host = static_cast<Component*>(Object::Resolve(hostId))) {
+        auto& list = host->routines_;
+        auto it = std::find(list.begin(), list.end(), h);
+        if (it != list.end()) list.erase(it);
+    }
+    // Destroying the frame runs the destructors of the routine's locals, which may stop or
+    // start other routines; the entry is already free by then.
+    if (co) co.destroy();
+}
+
+void RoutineScheduler::Tick() {
+    const int64_t frame = Time::frameCount();
+    ready_.clear();
+    auto popDue = [&](TimerQueue& q, double now) {
+        while (!q.empty() && q.top().due <= now) {
+            const Timer t = q.top();
+            q.pop();
+            if (Entry* e = Find(t.handle); e && !e->running) ready_.emplace_back(e->seq, t.handle);
+        }
+    };
+    popDue(scaledTimers_, Time::time());
+    popDue(realTimers_, Time::realtimeSinceStartup());
+
+    pollCurrent_.swap(polled_);
+    polled_.clear();
+    for (const RoutineHandle h : pollCurrent_) {
+        Entry* e = Find(h);
+        if (e && e->waitingPoll) ready_.emplace_back(e->seq, h);
+    }
+    pollCurrent_.clear();
+    std::sort(ready_.begin(), ready_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    for (const auto& [seq, h] : ready_) {
+        Entry* e = Find(h);
+        if (!e || e->running || e->lastResumeFrame == frame) {
+            if (e && e->waitingPoll) polled_.push_back(h);
+            continue;
+        }
+        WaitRequest& w = e->coroutine.promise().wait;
+        bool go = true;
+        if (w.kind == WaitKind::Until) go = w.predicate && w.predicate();
+        else if (w.kind == WaitKind::While) go = !(w.predicate && w.predicate());
+        else if (w.kind == WaitKind::Routine) go = false;  // resumed by the child's end
+        if (!go) {
+            if (w.kind != WaitKind::Routine) polled_.push_back(h);
+            continue;
+        }
+        Resume(h);
+    }
+}
+
+}  // namespace eng

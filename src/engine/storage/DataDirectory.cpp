@@ -1,0 +1,36 @@
+#include "engine/storage/DataDirectory.h"
+
+#include <cstdlib>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+fs::path& Current() {
+    static fs::path dir = DataDirectory::Default();
+    return dir;
+}
+}  // namespace
+
+fs::path DataDirectory::Default() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "slopeside";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local" / "share" / "slopeside";
+    return fs::current_path() / ".slopeside";
+}
+
+void DataDirectory::Set(const fs::path& dir) { Current() = dir; }
+const fs::path& DataDirectory::Get() { return Current(); }
+
+bool DataDirectory::Ensure() {
+    std::error_code ec;
+    fs::create_directories(Current(), ec);
+    if (ec) {
+        Log::Error("cannot create the data directory {}: {}", Current().string(), ec.message());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng

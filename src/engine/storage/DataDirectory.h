@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace eng {
+
+// Where the game keeps its files: $XDG_DATA_HOME/slopeside, else ~/.local/share/slopeside,
+// unless overridden (--data-dir).
+class DataDirectory {
+public:
+    static std::filesystem::path Default();
+    static void Set(const std::filesystem::path& dir);
+    static const std::filesystem::path& Get();
+    // Creates the folder when missing; false (logged) when that fails.
+    static bool Ensure();
+};
+
+}  // namespace eng

@@ -1,0 +1,112 @@
+#pragma once
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "game/foundation/Payload.h"
+
+namespace slopeside {
+
+namespace detail {
+// The enumeration type's qualified name as the compiler prints it.
+template <class E>
+constexpr std::string_view EnumTypeName() {
+    std::string_view f = __PRETTY_FUNCTION__;
+    const auto start = f.find("E = ") + 4;
+    auto end = f.find_first_of(";]", start);
+    return f.substr(start, end - start);
+}
+template <class E>
+struct EnumTag {
+    static constexpr char tag = 0;
+};
+}  // namespace detail
+
+// Key of one event: an enumeration type and a member's value.
+struct EventKey {
+    const void* type = nullptr;
+    long long value = 0;
+    std::string_view typeName;
+    bool operator==(const EventKey& o) const { return type == o.type && value == o.value; }
+};
+
+template <class E>
+EventKey KeyOf(E e) {
+    static_assert(std::is_enum_v<E>, "events are keyed by enumeration values");
+    return EventKey{&detail::EnumTag<E>::tag, static_cast<long long>(e), detail::EnumTypeName<E>()};
+}
+
+// A handler with its identity, the pair (owner, handler): a listener built afresh from the same
+// owner and member function equals the one registered earlier.
+class Listener {
+public:
+    template <class T>
+    Listener(T* owner, void (T::*handler)(const Payload&))
+        : owner_(owner), fn_([owner, handler](const Payload& p) { (owner->*handler)(p); }) {
+        static_assert(sizeof(handler) <= sizeof(handlerBytes_));
+        std::memcpy(handlerBytes_.data(), &handler, sizeof(handler));
+        handlerSize_ = sizeof(handler);
+    }
+    // A free handler; `identity` names it for unregistration (tests, routines waiting on events).
+    Listener(const void* identity, std::function<void(const Payload&)> fn) : owner_(identity), fn_(std::move(fn)) {}
+
+    bool operator==(const Listener& o) const {
+        return owner_ == o.owner_ && handlerSize_ == o.handlerSize_ &&
+               std::memcmp(handlerBytes_.data(), o.handlerBytes_.data(), handlerSize_) == 0;
+    }
+    void operator()(const Payload& p) const { fn_(p); }
+
+private:
+    const void* owner_;
+    std::array<unsigned char, 32> handlerBytes_{};
+    size_t handlerSize_ = 0;
+    std::function<void(const Payload&)> fn_;
+};
+
+// The process-wide event bus. Listeners of one event are called synchronously, in order of
+// registration, on a snapshot of the list taken when the event is raised. A listener that
+// throws ends that dispatch and the exception reaches the raiser.
+class EventsController {
+public:
+    struct DataEvent {
+        std::string Id;
+        EventKey key;
+        std::vector<std::shared_ptr<const Listener>> events;
+    };
+
+    template <class E> static void RegisterListener(E type, Listener listener) { Register(KeyOf(type), std::move(listener)); }
+    template <class E> static void UnregisterListener(E type, const Listener& listener) { Unregister(KeyOf(type), listener); }
+    template <class E> static void TriggerEvent(E type, const Payload& data = {}) { Trigger(KeyOf(type), data); }
+
+    template <class E, class T>
+    static void RegisterListener(E type, T* owner, void (T::*handler)(const Payload&)) {
+        Register(KeyOf(type), Listener(owner, handler));
+    }
+    template <class E, class T>
+    static void UnregisterListener(E type, T* owner, void (T::*handler)(const Payload&)) {
+        Unregister(KeyOf(type), Listener(owner, handler));
+    }
+
+    static void Register(const EventKey& key, Listener listener);
+    static void Unregister(const EventKey& key, const Listener& listener);
+    static void Trigger(const EventKey& key, const Payload& data);
+
+    static const std::vector<DataEvent>& dataEvents();
+    static size_t ListenerCount(const EventKey& key);
+    template <class E> static size_t ListenerCount(E type) { return ListenerCount(KeyOf(type)); }
+    // Empties the registry. Only for test isolation: the game never clears it.
+    static void ClearForTesting();
+};
+
+// The event id text: the enumeration type's qualified name, "_", the member's value.
+struct EventUtils {
+    static std::string GetEnumStringId(const EventKey& key);
+    template <class E> static std::string GetEnumStringId(E e) { return GetEnumStringId(KeyOf(e)); }
+};
+
+}  // namespace slopeside

@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/World.h"
+
+namespace slopeside {
+
+// Base of every controller that exists once. Instance returns the cached controller while its
+// object exists, else the first T found on an active object of the loaded scenes or the
+// process-lifetime set (cached), or nullptr when there is none. It never creates one.
+template <class T>
+class MonoSingleton : public eng::Component {
+public:
+    static T* Instance() {
+        if (T* cached = instance_.Get()) return cached;
+        eng::World* w = eng::World::CurrentOrNull();
+        T* found = w ? w->FindFirstActive<T>() : nullptr;
+        instance_ = found;
+        return found;
+    }
+
+private:
+    inline static eng::Ref<T> instance_;
+};
+
+}  // namespace slopeside
