@@ -1,1 +1,64 @@
-int main() { return 0; }
+// The slopeside command line: headless play and content tools.
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "engine/content/ContentError.h"
+#include "engine/core/Log.h"
+#include "game/GameHost.h"
+#include "RunCommand.h"
+
+namespace {
+
+std::string DefaultContentDir() {
+    // The content next to the sources when run from a build tree, else ./content.
+#ifdef SLOPESIDE_DEFAULT_CONTENT
+    if (std::filesystem::is_directory(SLOPESIDE_DEFAULT_CONTENT)) return SLOPESIDE_DEFAULT_CONTENT;
+#endif
+    return "content";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"slopeside: an idle ski-resort game, headless"};
+    app.require_subcommand(1);
+    bool devLog = false;
+    app.add_flag("--dev-log", devLog, "Show the development log");
+
+    slopeside::cli::RunOptions run;
+    run.launch.contentDir = DefaultContentDir();
+    auto* runCmd = app.add_subcommand("run", "Play the game in real game time, headless, and print the launch stages");
+    runCmd->add_option("--seconds", run.seconds, "Game seconds to play")->check(CLI::NonNegativeNumber);
+    runCmd->add_option("--seed", run.launch.seed, "Seed of the game's random generator");
+    runCmd->add_option("--content", run.launch.contentDir, "Content folder");
+    runCmd->add_option("--data-dir", run.launch.dataDir, "Data directory (saves and settings)");
+    runCmd->add_flag("--dev-log", devLog, "Show the development log");
+
+    std::string validateDir = DefaultContentDir();
+    auto* validateCmd = app.add_subcommand("validate", "Check a content folder");
+    validateCmd->add_option("--content", validateDir, "Content folder");
+
+    CLI11_PARSE(app, argc, argv);
+    eng::Log::SetDevLogEnabled(devLog);
+
+    try {
+        if (*runCmd) return slopeside::cli::Run(run, std::cout);
+        if (*validateCmd) {
+            slopeside::LaunchOptions o;
+            o.contentDir = validateDir;
+            slopeside::cli::ValidateContent(o);
+            std::cout << "content OK: " << validateDir << "\n";
+            return 0;
+        }
+    } catch (const eng::ContentError& e) {
+        std::cerr << "slopeside: broken content: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "slopeside: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -316,6 +316,16 @@ const Template* Content::FindTemplate(const std::string& id) const {
     return it == templates_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+std::shared_ptr<const Content>& CurrentContent() {
+    static std::shared_ptr<const Content> current;
+    return current;
+}
+}  // namespace
+
+void Content::SetCurrent(std::shared_ptr<const Content> content) { CurrentContent() = std::move(content); }
+const Content* Content::Current() { return CurrentContent().get(); }
+
 Json Content::ReadConfig(const std::string& name) const {
     const fs::path p = dir_ / "config" / (name + ".json");
     if (!fs::exists(p)) return nullptr;

@@ -60,6 +60,9 @@ public:
     std::unique_ptr<SceneObject> BuildTree(const std::string& file, const Json& json, const std::string& pointer) const;
 
     const TypeRegistry& registry() const { return *registry_; }
+    // The content the running game was started with (set by the game's host).
+    static void SetCurrent(std::shared_ptr<const Content> content);
+    static const Content* Current();
     // Reads a config file of the content folder (content/config/<name>.json), or null if absent.
     Json ReadConfig(const std::string& name) const;
 

@@ -11,7 +11,9 @@
 
 namespace eng {
 
-class JsonReader;
+}  // namespace eng
+#include "engine/content/JsonReader.h"
+namespace eng {
 
 template <class T>
 concept Reflectable = requires(T& t, JsonReader& r) { t.Reflect(r); };

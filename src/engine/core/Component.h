@@ -90,6 +90,7 @@ private:
     bool pendingStart_ = false;
     bool destroyRequested_ = false;
     int32_t listIndex_[3] = {-1, -1, -1};
+    int32_t bucket_ = -1;  // the world's per-type index this component is in
     std::vector<RoutineHandle> routines_;
 };
 

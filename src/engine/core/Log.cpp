@@ -9,6 +9,7 @@ struct LogState {
     bool dev = false;
     bool info = false;
     Log::Sink sink;
+    bool quiet = false;
     std::shared_ptr<spdlog::logger> logger;
 };
 
@@ -27,11 +28,15 @@ LogState& State() {
 void Log::SetDevLogEnabled(bool enabled) { State().dev = enabled; }
 bool Log::DevLogEnabled() { return State().dev; }
 void Log::SetInfoEnabled(bool enabled) { State().info = enabled; }
-void Log::SetSink(Sink sink) { State().sink = std::move(sink); }
+void Log::SetSink(Sink sink, bool quiet) {
+    State().sink = std::move(sink);
+    State().quiet = quiet && State().sink;
+}
 
 void Log::Write(Level level, const std::string& message) {
     LogState& s = State();
     if (s.sink) s.sink(level, message);
+    if (s.quiet) return;
     switch (level) {
         case Level::Dev: if (s.dev) s.logger->debug("{}", message); break;
         case Level::Info: if (s.info || s.dev) s.logger->info("{}", message); break;

@@ -35,7 +35,8 @@ public:
 
     // Sends every line to `sink` too (tests read logged errors this way); nullptr removes it.
     using Sink = std::function<void(Level, const std::string&)>;
-    static void SetSink(Sink sink);
+    // With `quiet`, lines that reach the sink are not printed as well.
+    static void SetSink(Sink sink, bool quiet = false);
     // Info lines are shown only when enabled (the CLI enables them with --dev-log).
     static void SetInfoEnabled(bool enabled);
 };

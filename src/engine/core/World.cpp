@@ -420,13 +420,15 @@ void World::RegisterComponent(Component& c) {
         buckets_.push_back(Bucket{type, {}});
     }
     buckets_[it->second].items.push_back(&c);
+    c.bucket_ = static_cast<int32_t>(it->second);
 }
 
 void World::UnregisterComponent(Component& c) {
     RemoveFromLists(c);
-    auto it = bucketIndex_.find(std::type_index(typeid(c)));
-    if (it == bucketIndex_.end()) return;
-    auto& items = buckets_[it->second].items;
+    // Called from ~Component, where typeid no longer names the derived type: use the stored index.
+    if (c.bucket_ < 0 || static_cast<size_t>(c.bucket_) >= buckets_.size()) return;
+    auto& items = buckets_[static_cast<size_t>(c.bucket_)].items;
+    c.bucket_ = -1;
     auto pos = std::find(items.begin(), items.end(), &c);
     if (pos != items.end()) items.erase(pos);
 }

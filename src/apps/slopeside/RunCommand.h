@@ -1,0 +1,19 @@
+#pragma once
+#include <ostream>
+
+#include "game/GameHost.h"
+
+namespace slopeside::cli {
+
+struct RunOptions {
+    LaunchOptions launch;
+    double seconds = 30.0;
+};
+
+// Boots headless through the launch sequence, plays `seconds` of game time at the fixed frame
+// time, quits through the application-quit path and prints one line per launch stage.
+int Run(const RunOptions& options, std::ostream& out);
+// Loads and checks a content folder; throws eng::ContentError.
+void ValidateContent(const LaunchOptions& options);
+
+}  // namespace slopeside::cli

@@ -1,0 +1,42 @@
+#include "game/GameHost.h"
+
+#include "engine/core/Random.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/time/Time.h"
+#include "game/GameTypes.h"
+
+namespace slopeside {
+
+GameHost::GameHost(const LaunchOptions& options) : options_(options) {
+    static const bool registered = [] {
+        RegisterGameTypes();
+        return true;
+    }();
+    (void)registered;
+    content_ = eng::Content::Load(options_.contentDir);
+    if (content_->buildScenes().empty()) throw eng::ContentError("build.json", "/scenes", "the build has no scenes");
+    eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
+    eng::DataDirectory::Ensure();
+    eng::KeyValueStore::ResetMain();
+    eng::Time::Reset();
+    eng::Random::Seed(options_.seed);
+    eng::Content::SetCurrent(content_);
+    world_ = std::make_unique<eng::World>();
+    world_->SetSceneSource(content_);
+    world_->SetBuildScenes(content_->buildScenes());
+    world_->LoadScene(content_->buildScenes().front());
+}
+
+GameHost::~GameHost() {
+    world_.reset();
+    eng::Content::SetCurrent(nullptr);
+    eng::KeyValueStore::ResetMain();
+}
+
+void GameHost::Resume(double awaySeconds) {
+    eng::Time::AdvanceRealtime(awaySeconds);
+    world_->Pause(false);
+}
+
+}  // namespace slopeside

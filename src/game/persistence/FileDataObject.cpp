@@ -1,0 +1,58 @@
+#include "game/persistence/FileDataObject.h"
+
+#include <cmath>
+#include <stdexcept>
+
+namespace slopeside {
+
+const DataObject* FileDataObject::Find(const std::string& key) const {
+    for (const auto& d : DataObjects)
+        if (d.Key == key) return &d;
+    return nullptr;
+}
+
+void FileDataObject::Set(const std::string& key, Json value) {
+    for (auto& d : DataObjects)
+        if (d.Key == key) {
+            d.Value = std::move(value);
+            return;
+        }
+    DataObjects.push_back(DataObject{key, std::move(value)});
+}
+
+Json FileDataObject::ToJson() const {
+    Json entries = Json::array();
+    for (const auto& d : DataObjects) entries.push_back(Json{{"Key", d.Key}, {"Value", d.Value}});
+    return Json{{"FileName", FileName}, {"DataObjects", std::move(entries)}};
+}
+
+FileDataObject FileDataObject::FromJson(const Json& j) {
+    if (!j.is_object()) throw std::runtime_error("the save document is not a JSON object");
+    FileDataObject doc;
+    // A stored or downloaded document never chooses where saves go: the name is always "data".
+    doc.FileName = defaultFileName;
+    auto entries = j.find("DataObjects");
+    if (entries == j.end() || entries->is_null()) return doc;
+    if (!entries->is_array()) throw std::runtime_error("DataObjects is not an array");
+    for (size_t i = 0; i < entries->size(); ++i) {
+        const Json& e = (*entries)[i];
+        if (!e.is_object() || !e.contains("Key") || !e["Key"].is_string())
+            throw std::runtime_error("entry " + std::to_string(i) + " of DataObjects has no text Key");
+        doc.Set(e["Key"].get<std::string>(), e.contains("Value") ? e["Value"] : Json());
+    }
+    return doc;
+}
+
+bool ContainsNonFinite(const Json& j) {
+    switch (j.type()) {
+        case Json::value_t::number_float: return !std::isfinite(j.get<double>());
+        case Json::value_t::array:
+        case Json::value_t::object:
+            for (const auto& v : j)
+                if (ContainsNonFinite(v)) return true;
+            return false;
+        default: return false;
+    }
+}
+
+}  // namespace slopeside

@@ -1,0 +1,35 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace slopeside {
+
+using Json = nlohmann::ordered_json;
+
+// One entry of the save document: a key and the JSON of the stored value.
+struct DataObject {
+    std::string Key;
+    Json Value;
+};
+
+// The save document: every controller's record under its key, in insertion order.
+struct FileDataObject {
+    static constexpr const char* defaultFileName = "data";
+    std::string FileName = defaultFileName;
+    std::vector<DataObject> DataObjects;
+
+    const DataObject* Find(const std::string& key) const;
+    void Set(const std::string& key, Json value);
+
+    // The document's JSON: {"FileName": ..., "DataObjects": [{"Key": ..., "Value": ...}]}.
+    Json ToJson() const;
+    // Reads a document; throws std::runtime_error naming what is wrong.
+    static FileDataObject FromJson(const Json& j);
+};
+
+// True when the JSON holds a NaN or infinite number anywhere (JSON cannot store them).
+bool ContainsNonFinite(const Json& j);
+
+}  // namespace slopeside

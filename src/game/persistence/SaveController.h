@@ -1,0 +1,82 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "game/foundation/EventsController.h"
+#include "game/foundation/MonoSingleton.h"
+#include "game/persistence/FileDataObject.h"
+
+namespace slopeside {
+
+// Holds the save document and stores it: every 30 s, on pause and quit, and around a resort
+// change. Controllers put their records in on PrepareSaveData and take them out when they
+// restore. Nothing is stored before the level has started (the save gate), nothing unreadable
+// is ever overwritten, and a failed save leaves storage as it was.
+class SaveController : public MonoSingleton<SaveController> {
+public:
+    static constexpr const char* defaultFileName = "data";
+    static constexpr const char* oldSaveKey = "isAES";
+
+    float autosaveTime = 30.0f;
+    bool useSettingsStore = true;
+    std::string fileExtension = ".json";
+    bool CanSave = false;
+    float autosaveTimeProcess = 0.0f;
+    std::optional<FileDataObject> CurrentData;
+
+    template <class V> void Reflect(V& v) {
+        v("autosaveTime", autosaveTime);
+        v("useSettingsStore", useSettingsStore);
+        v("fileExtension", fileExtension);
+    }
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    template <class T> void SetData(const std::string& key, const T& value) {
+        Json j = value;
+        if (!CurrentData) CurrentData.emplace();
+        CurrentData->Set(key, std::move(j));
+    }
+    // A fresh copy of the stored value; false when there is no document, no such key or a
+    // null value. A value that does not convert throws to the restoring controller.
+    template <class T> bool TryGetData(const std::string& key, T& value) const {
+        if (!CurrentData) return false;
+        const DataObject* d = CurrentData->Find(key);
+        if (!d || d->Value.is_null()) return false;
+        value = d->Value.template get<T>();
+        return true;
+    }
+
+    void Save(bool skipPrepareData);
+    void ForceSave() { Save(false); }
+    void ForceReplaceCurrentData(FileDataObject newData);
+    void Load();
+    void DeleteSavedData();
+    std::filesystem::path DirectoryPath() const;
+    std::filesystem::path FilePath() const;
+
+    // A controller could not restore its record: the stored document is copied aside (once per
+    // load) so the next save cannot destroy what the player had.
+    void ReportRestoreFailure(const std::string& key, const std::string& what);
+    // Where unreadable saves are kept.
+    std::filesystem::path AsideDirectory() const;
+
+    // The document as it would be stored (JSON text, before encoding).
+    static std::string SerializeDocument(const FileDataObject& doc);
+    static FileDataObject ParseDocument(const std::string& text);
+
+private:
+    void OnPostEverythingLoaded(const Payload&);
+    void KeepAside(const std::string& storedText, const std::string& encoding, const std::string& reason);
+    std::string storedTextAtLoad_;
+    std::string storedEncodingAtLoad_;
+    bool keptAsideThisLoad_ = false;
+};
+
+}  // namespace slopeside

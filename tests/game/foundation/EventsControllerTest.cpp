@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/foundation/Events.h"
+#include "game/foundation/EventsController.h"
+
+using namespace slopeside;
+
+namespace {
+
+enum class TestEvent { A = 0, B = 1 };
+enum class OtherEvent { A = 0 };
+
+// A listener owner that records calls, with two distinct handlers.
+struct Recorder {
+    std::vector<std::string>* log;
+    std::string name;
+    void OnOne(const Payload&) { log->push_back(name + ".one"); }
+    void OnTwo(const Payload&) { log->push_back(name + ".two"); }
+};
+
+class EventsControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { EventsController::ClearForTesting(); }
+    void TearDown() override { EventsController::ClearForTesting(); }
+    std::vector<std::string> log;
+};
+
+TEST_F(EventsControllerTest, CallsListenersInRegistrationOrderAndKeysByEnumTypeAndValue) {
+    Recorder a{&log, "a"}, b{&log, "b"};
+    EventsController::RegisterListener(TestEvent::A, &a, &Recorder::OnOne);
+    EventsController::RegisterListener(TestEvent::A, &b, &Recorder::OnOne);
+    EventsController::RegisterListener(TestEvent::B, &a, &Recorder::OnTwo);
+    EventsController::TriggerEvent(TestEvent::A);
+    EventsController::TriggerEvent(OtherEvent::A);  // same value, other enumeration: nobody
+    EXPECT_EQ(log, (std::vector<std::string>{"a.one", "b.one"}));
+    EXPECT_NE(EventUtils::GetEnumStringId(TestEvent::A), EventUtils::GetEnumStringId(OtherEvent::A));
+    EXPECT_EQ(EventUtils::GetEnumStringId(TestEvent::B).substr(EventUtils::GetEnumStringId(TestEvent::B).size() - 2), "_1");
+}
+
+TEST_F(EventsControllerTest, LateListenerMissesEarlierRaise) {
+    EventsController::TriggerEvent(TestEvent::A);
+    Recorder a{&log, "a"};
+    EventsController::RegisterListener(TestEvent::A, &a, &Recorder::OnOne);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(EventsControllerTest, DoubleRegistrationAndRemovalByAFreshlyBuiltEqualListener) {
+    Recorder a{&log, "a"};
+    EventsController::RegisterListener(TestEvent::A, &a, &Recorder::OnOne);
+    EventsController::RegisterListener(TestEvent::A, &a, &Recorder::OnOne);
+    EventsController::RegisterListener(TestEvent::A, &a, &Recorder::OnTwo);
+    EventsController::TriggerEvent(TestEvent::A);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.one", "a.one", "a.two"}));
+    log.clear();
+    // Another handler of the same owner is a different listener.
+    EventsController::UnregisterListener(TestEvent::A, Listener(&a, &Recorder::OnOne));
+    EventsController::TriggerEvent(TestEvent::A);
+    EXPECT_EQ(log, (std::vector<std::string>{"a.one", "a.two"}));
+    // Unregistering what is not registered, or an event nobody knows, does nothing.
+    Recorder b{&log, "b"};
+    EventsController::UnregisterListener(TestEvent::A, &b, &Recorder::OnOne);
+    EventsController::UnregisterListener(TestEvent::B, &b, &Recorder::OnOne);
+}
+
+TEST_F(EventsControllerTest, DispatchUsesASnapshotAndNestedRaisesRunDepthFirst) {
+    Recorder late{&log, "late"};
+    Recorder removed{&log, "removed"};
+    bool first = true;
+    int outer = 0;
+    Listener adder(&outer, [&](const Payload&) {
+        log.push_back("adder");
+        if (first) {
+            first = false;
+            EventsController::RegisterListener(TestEvent::A, &late, &Recorder::OnOne);
+            EventsController::UnregisterListener(TestEvent::A, &removed, &Recorder::OnOne);
+            EventsController::TriggerEvent(TestEvent::B);
+        }
+    });
+    Recorder nested{&log, "nested"};
+    EventsController::RegisterListener(TestEvent::A, adder);
+    EventsController::RegisterListener(TestEvent::A, &removed, &Recorder::OnOne);
+    EventsController::RegisterListener(TestEvent::B, &nested, &Recorder::OnOne);
+    EventsController::TriggerEvent(TestEvent::A);
+    // The removed listener was in the snapshot and is still called; the added one is not.
+    EXPECT_EQ(log, (std::vector<std::string>{"adder", "nested.one", "removed.one"}));
+    log.clear();
+    EventsController::TriggerEvent(TestEvent::A);
+    EXPECT_EQ(log, (std::vector<std::string>{"adder", "late.one"}));
+}
+
+TEST_F(EventsControllerTest, FailingListenerEndsTheDispatchAndReachesTheRaiser) {
+    int owner = 0;
+    Recorder after{&log, "after"};
+    EventsController::RegisterListener(TestEvent::A, Listener(&owner, [](const Payload&) { throw std::runtime_error("boom"); }));
+    EventsController::RegisterListener(TestEvent::A, &after, &Recorder::OnOne);
+    EXPECT_THROW(EventsController::TriggerEvent(TestEvent::A), std::runtime_error);
+    EXPECT_TRUE(log.empty());
+    // The bus is usable afterwards.
+    EventsController::UnregisterListener(TestEvent::A, Listener(&owner, [](const Payload&) {}));
+    EventsController::TriggerEvent(TestEvent::A);
+    EXPECT_EQ(log, (std::vector<std::string>{"after.one"}));
+}
+
+TEST_F(EventsControllerTest, PayloadIsPassedAndTyped) {
+    int owner = 0;
+    std::string seen;
+    EventsController::RegisterListener(SceneControllerEvent::SceneLoadedAsync,
+                                       Listener(&owner, [&](const Payload& p) { seen = p.Get<std::string>(); }));
+    EventsController::TriggerEvent(SceneControllerEvent::SceneLoadedAsync, std::string("Level_1"));
+    EXPECT_EQ(seen, "Level_1");
+    EXPECT_EQ(Payload(3).TryGet<std::string>(), nullptr);
+    EXPECT_TRUE(Payload().empty());
+}
+
+}  // namespace
