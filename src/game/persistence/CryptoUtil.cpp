@@ -28,7 +28,7 @@ struct CipherCtxFree {
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 
 // OpenSSL's error queue is dropped rather than reported: its entries add nothing for a reader
-// of the log, and a stale entry would confuse the next caller that inspects the queue.
+// of the log, and a stale entry would confuse the next caller that reads the queue.
 [[noreturn]] void Fail(const std::string& message) {
     ERR_clear_error();
     throw CryptoError(message);
