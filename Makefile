@@ -1,8 +1,10 @@
 # Thin wrapper over the CMake presets. Every target installs what it needs first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS ?=
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/Fuzz*.cpp)))
 
-.PHONY: all bootstrap build test run bench clean
+.PHONY: all bootstrap build test run bench fuzz clean
 
 all: build
 
@@ -25,6 +27,18 @@ run: release
 
 bench: release
 	build/release/slopeside_bench
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS; the corpus grows in
+# build/fuzz/corpus/<target>, crash inputs are written as build/fuzz/<target>-crash-*.
+fuzz: bootstrap
+	cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build build/fuzz -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build/fuzz/corpus/$$t; \
+	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
+	  build/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t || exit 1; \
+	done
 
 clean:
 	rm -rf build
