@@ -87,7 +87,7 @@ void KeyValueStore::DeleteAll() {
 bool KeyValueStore::Save() {
     if (!dirty_ || file_.empty()) return true;
     Json j = Json::object();
-    for (const auto& [k, v] : values_) std::visit([&](const auto& x) { j[k] = x; }, v);
+    for (const auto& entry : values_) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
     if (!WriteFileAtomic(file_, j.dump(1), true)) return false;
     dirty_ = false;
     return true;
