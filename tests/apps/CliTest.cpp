@@ -63,3 +63,60 @@ TEST(CliTest, BrokenContentExitsWithTwoNamingFileAndPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Shell(const std::string& cmd) {
+    FILE* p = ::popen(cmd.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buf;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    ::pclose(p);
+    return out;
+}
+
+TEST(CliSaveTest, EncodeDecodeAndAnIndependentLegacyCipher) {
+    const std::string cli = SLOPESIDE_CLI;
+    EXPECT_EQ(Shell("printf abc | " + cli + " save encode"), "A2FiYw==\n");
+    EXPECT_EQ(Shell("printf A2FiYw== | " + cli + " save decode"), "abc\n");
+    const auto bad = RunCli("save decode < /dev/null");
+    EXPECT_NE(bad.exitCode, 0);
+    if (std::system("command -v openssl > /dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl command to cross-check with";
+    // The key and IV as configured, turned into hex for the openssl command.
+    const std::string key = Shell("sed -n 's/.*\"legacyKey\": *\"\\([^\"]*\\)\".*/\\1/p' " +
+                                  (testing_support::SourceDir() / "content/config/save.json").string() +
+                                  " | base64 -d | od -An -tx1 | tr -d ' \\n'");
+    const std::string iv = Shell("sed -n 's/.*\"legacyIv\": *\"\\([^\"]*\\)\".*/\\1/p' " +
+                                 (testing_support::SourceDir() / "content/config/save.json").string() +
+                                 " | base64 -d | od -An -tx1 | tr -d ' \\n'");
+    ASSERT_EQ(key.size(), 64u);
+    ASSERT_EQ(iv.size(), 32u);
+    const std::string doc = R"({"FileName":"data","DataObjects":[{"Key":"k","Value":"Grüße"}]})";
+    const std::string cipher =
+        Shell("printf '%s' '" + doc + "' | openssl enc -aes-256-cbc -K " + key + " -iv " + iv + " -a -A");
+    EXPECT_EQ(Shell("printf '%s' '" + cipher + "' | " + cli + " save decode --legacy"), doc + "\n");
+}
+
+TEST(CliSaveTest, ExportAndImportAStoredGame) {
+    testing_support::TempDir dir;
+    const std::string data = " --data-dir " + dir.path().string();
+    ASSERT_EQ(RunCli("run --seconds 5" + data).exitCode, 0);
+    const auto exported = RunCli("save export" + data);
+    ASSERT_EQ(exported.exitCode, 0) << exported.output;
+    EXPECT_NE(exported.output.find("\"gameControllerData\""), std::string::npos) << exported.output;
+
+    // A broken document is refused and nothing stored changes.
+    std::ofstream(dir.path() / "broken.json") << R"({"DataObjects": [{"Value": 1}]})";
+    const auto refused = RunCli("save import " + (dir.path() / "broken.json").string() + data);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(RunCli("save export" + data).output, exported.output);
+
+    std::ofstream(dir.path() / "doc.json")
+        << R"({"FileName":"data","DataObjects":[{"Key":"gameControllerData","Value":{"Money":5000.0,"TotalEarnedMoney":5000.0,"Diamonds":3.0,"IsClaimedRateUsReward":false,"IsRateViewAvailable":true,"PlayTime":10.0}}]})";
+    const auto imported = RunCli("save import " + (dir.path() / "doc.json").string() + data);
+    ASSERT_EQ(imported.exitCode, 0) << imported.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.json.bak"));
+    EXPECT_NE(RunCli("save export" + data).output.find("5000.0"), std::string::npos);
+}
+
+}  // namespace

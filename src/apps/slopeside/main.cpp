@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "game/GameHost.h"
 #include "RunCommand.h"
+#include "SaveCommand.h"
 
 namespace {
 
@@ -41,11 +42,36 @@ int main(int argc, char** argv) {
     auto* validateCmd = app.add_subcommand("validate", "Check a content folder");
     validateCmd->add_option("--content", validateDir, "Content folder");
 
+    slopeside::cli::SaveOptions save;
+    save.contentDir = DefaultContentDir();
+    auto* saveCmd = app.add_subcommand("save", "Inspect and convert saves");
+    saveCmd->require_subcommand(1);
+    auto* exportCmd = saveCmd->add_subcommand("export", "Print the stored save of a data directory as indented JSON");
+    exportCmd->add_option("--out", save.file, "Write to this file instead of standard output");
+    auto* importCmd = saveCmd->add_subcommand("import", "Check a JSON save document and store it (the previous save is kept as a backup)");
+    importCmd->add_option("file", save.file, "The JSON document")->required();
+    for (auto* c : {exportCmd, importCmd}) {
+        c->add_option("--data-dir", save.dataDir, "Data directory");
+        c->add_flag("--file-store", save.fileStore, "Use the save file instead of the settings store");
+        c->add_option("--content", save.contentDir, "Content folder (for the legacy key)");
+    }
+    auto* encodeCmd = saveCmd->add_subcommand("encode", "Standard input to its stored text form (one trailing newline is dropped)");
+    auto* decodeCmd = saveCmd->add_subcommand("decode", "A stored text form on standard input back to its text");
+    for (auto* c : {encodeCmd, decodeCmd}) {
+        c->add_flag("--legacy", save.legacy, "The legacy cipher form");
+        c->add_option("--content", save.contentDir, "Content folder (for the legacy key)");
+    }
+
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetDevLogEnabled(devLog);
 
     try {
         if (*runCmd) return slopeside::cli::Run(run, std::cout);
+        if (*saveCmd) {
+            for (auto* c : {exportCmd, importCmd, encodeCmd, decodeCmd})
+                if (*c) save.action = c->get_name();
+            return slopeside::cli::Save(save, std::cin, std::cout, std::cerr);
+        }
         if (*validateCmd) {
             slopeside::LaunchOptions o;
             o.contentDir = validateDir;

@@ -225,7 +225,14 @@ void RoutineScheduler::Tick() {
     for (const auto& [seq, h] : ready_) {
         Entry* e = Find(h);
         if (!e || e->running || e->lastResumeFrame == frame) {
-            if (e && e->waitingPoll) polled_.push_back(h);
+            // Already resumed this frame: try again next frame.
+            if (e && e->waitingPoll) {
+                polled_.push_back(h);
+            } else if (e) {
+                const WaitKind k = e->coroutine.promise().wait.kind;
+                if (k == WaitKind::ScaledSeconds) scaledTimers_.push(Timer{Time::time(), e->seq, h});
+                else if (k == WaitKind::RealSeconds) realTimers_.push(Timer{Time::realtimeSinceStartup(), e->seq, h});
+            }
             continue;
         }
         WaitRequest& w = e->coroutine.promise().wait;

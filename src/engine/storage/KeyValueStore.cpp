@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -50,7 +51,10 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 int KeyValueStore::GetInt(const std::string& key, int fallback) const {
     auto it = values_.find(key);
     if (it == values_.end()) return fallback;
-    if (auto* i = std::get_if<int64_t>(&it->second)) return static_cast<int>(*i);
+    if (auto* i = std::get_if<int64_t>(&it->second)) {
+        if (*i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max()) return static_cast<int>(*i);
+        Log::Error("settings store: '{}' holds {}, out of the integer range", key, *i);
+    }
     return fallback;
 }
 

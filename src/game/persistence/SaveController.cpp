@@ -10,7 +10,6 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "game/foundation/Events.h"
-#include "game/persistence/CryptoUtil.h"
 #include "game/persistence/SaveEncoding.h"
 
 namespace slopeside {
@@ -45,8 +44,9 @@ void SaveController::OnPostEverythingLoaded(const Payload&) {
     CanSave = true;
 }
 
-fs::path SaveController::DirectoryPath() const { return eng::DataDirectory::Get() / "save"; }
-fs::path SaveController::FilePath() const { return DirectoryPath() / (std::string(defaultFileName) + fileExtension); }
+SaveStorage SaveController::Storage() const { return SaveStorage(useSettingsStore, fileExtension); }
+fs::path SaveController::DirectoryPath() const { return Storage().DirectoryPath(); }
+fs::path SaveController::FilePath() const { return Storage().FilePath(); }
 fs::path SaveController::AsideDirectory() const { return DirectoryPath() / "unreadable"; }
 
 std::string SaveController::SerializeDocument(const FileDataObject& doc) {
@@ -71,17 +71,7 @@ void SaveController::Save(bool skipPrepareData) {
         if (!skipPrepareData) EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
         if (!CurrentData) CurrentData.emplace();
         CurrentData->FileName = defaultFileName;
-        const std::string encoded = SaveEncoding::Encode(SerializeDocument(*CurrentData));
-        eng::KeyValueStore& store = eng::KeyValueStore::Main();
-        if (useSettingsStore) {
-            store.SetString(defaultFileName, encoded);
-        } else {
-            std::error_code ec;
-            fs::create_directories(DirectoryPath(), ec);
-            if (!eng::WriteFileAtomic(FilePath(), encoded, true)) throw std::runtime_error("the save file could not be written");
-        }
-        store.SetInt(oldSaveKey, 1);
-        if (!store.Save()) throw std::runtime_error("the settings store could not be written");
+        Storage().Write(SaveEncoding::Encode(SerializeDocument(*CurrentData)));
     } catch (const std::exception& e) {
         eng::Log::Error("save failed, the stored game is unchanged: {}", e.what());
         return;
@@ -99,27 +89,14 @@ void SaveController::Load() {
     storedTextAtLoad_.clear();
     storedEncodingAtLoad_.clear();
     try {
-        eng::KeyValueStore& store = eng::KeyValueStore::Main();
-        const bool markedCurrent = store.GetInt(oldSaveKey, 0) == 1;
-        std::string text;
-        if (useSettingsStore) {
-            text = store.GetString(defaultFileName, "");
-        } else {
-            std::error_code ec;
-            fs::create_directories(DirectoryPath(), ec);
-            if (auto t = eng::ReadWholeFile(FilePath())) text = *t;
-        }
-        if (!text.empty()) {
-            storedTextAtLoad_ = text;
-            storedEncodingAtLoad_ = markedCurrent ? "isAES=1" : "isAES=0";
-            std::string json;
+        const SaveStorage storage = Storage();
+        if (auto stored = storage.Read()) {
+            storedTextAtLoad_ = stored->text;
+            storedEncodingAtLoad_ = stored->markedCurrent ? "isAES=1" : "isAES=0";
             try {
-                // The settings store trusts its marker; a save file is recognised from its
-                // content when the marker is absent or wrong (current form first).
-                json = useSettingsStore ? SaveEncoding::Decode(text, markedCurrent) : SaveEncoding::DecodeAny(text);
-                CurrentData = ParseDocument(json);
+                CurrentData = ParseDocument(storage.Decode(*stored));
             } catch (const std::exception& e) {
-                KeepAside(text, storedEncodingAtLoad_, e.what());
+                KeepAside(stored->text, storedEncodingAtLoad_, e.what());
                 throw;
             }
         }

@@ -6,6 +6,7 @@
 #include "game/foundation/EventsController.h"
 #include "game/foundation/MonoSingleton.h"
 #include "game/persistence/FileDataObject.h"
+#include "game/persistence/SaveStorage.h"
 
 namespace slopeside {
 
@@ -60,6 +61,7 @@ public:
     void DeleteSavedData();
     std::filesystem::path DirectoryPath() const;
     std::filesystem::path FilePath() const;
+    SaveStorage Storage() const;
 
     // A controller could not restore its record: the stored document is copied aside (once per
     // load) so the next save cannot destroy what the player had.

@@ -1,0 +1,53 @@
+#include "game/persistence/SaveStorage.h"
+
+#include <stdexcept>
+
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/persistence/SaveEncoding.h"
+
+namespace slopeside {
+namespace fs = std::filesystem;
+
+SaveStorage::SaveStorage(bool useSettingsStore, std::string fileExtension)
+    : useSettingsStore_(useSettingsStore), fileExtension_(std::move(fileExtension)) {}
+
+fs::path SaveStorage::DirectoryPath() const { return eng::DataDirectory::Get() / "save"; }
+fs::path SaveStorage::FilePath() const { return DirectoryPath() / (std::string(dataKey) + fileExtension_); }
+
+std::optional<SaveStorage::Stored> SaveStorage::Read() const {
+    eng::KeyValueStore& store = eng::KeyValueStore::Main();
+    Stored s;
+    s.markedCurrent = store.GetInt(markerKey, 0) == 1;
+    if (useSettingsStore_) {
+        s.text = store.GetString(dataKey, "");
+    } else {
+        std::error_code ec;
+        fs::create_directories(DirectoryPath(), ec);
+        if (auto t = eng::ReadWholeFile(FilePath())) s.text = *t;
+    }
+    if (s.text.empty()) return std::nullopt;
+    return s;
+}
+
+void SaveStorage::Write(const std::string& encoded) const {
+    eng::KeyValueStore& store = eng::KeyValueStore::Main();
+    if (useSettingsStore_) {
+        store.SetString(dataKey, encoded);
+    } else {
+        std::error_code ec;
+        fs::create_directories(DirectoryPath(), ec);
+        if (!eng::WriteFileAtomic(FilePath(), encoded, true)) throw std::runtime_error("the save file could not be written");
+    }
+    store.SetInt(markerKey, 1);
+    if (!store.Save()) throw std::runtime_error("the settings store could not be written");
+}
+
+std::string SaveStorage::Decode(const Stored& stored) const {
+    // The settings store trusts its marker; a save file is recognised from its content when
+    // the marker is absent or wrong (current form first).
+    return useSettingsStore_ ? SaveEncoding::Decode(stored.text, stored.markedCurrent) : SaveEncoding::DecodeAny(stored.text);
+}
+
+}  // namespace slopeside

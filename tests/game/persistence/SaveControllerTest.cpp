@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include "TestSupport.h"
+#include "engine/content/Content.h"
+#include "engine/storage/AtomicFile.h"
+#include "engine/storage/DataDirectory.h"
+#include "engine/storage/KeyValueStore.h"
+#include "game/GameTypes.h"
+#include "game/foundation/Events.h"
+#include "game/persistence/CryptoUtil.h"
+#include "game/persistence/LegacyCipherKey.h"
+#include "game/persistence/SaveController.h"
+
+using namespace slopeside;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Record {
+    int level = 0;
+    std::string name;
+};
+void to_json(Json& j, const Record& r) { j = Json{{"level", r.level}, {"name", r.name}}; }
+void from_json(const Json& j, Record& r) {
+    r.level = j.at("level").get<int>();
+    r.name = j.at("name").get<std::string>();
+}
+
+// A save controller on its own object, with the data directory in a temporary folder.
+class SaveControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventsController::ClearForTesting();
+        eng::Time::Reset();
+        RegisterGameTypes();
+        content = eng::Content::Load(testing_support::SourceDir() / "content");
+        eng::Content::SetCurrent(content);
+        eng::DataDirectory::Set(dir.path());
+        eng::KeyValueStore::ResetMain();
+        world = std::make_unique<eng::World>();
+    }
+    void TearDown() override {
+        world.reset();
+        eng::KeyValueStore::ResetMain();
+        eng::Content::SetCurrent(nullptr);
+        EventsController::ClearForTesting();
+    }
+    SaveController& MakeController(bool settingsStore = true) {
+        auto& obj = world->CreateObject("Save");
+        auto& c = obj.AddComponent<SaveController>();
+        c.useSettingsStore = settingsStore;
+        return c;
+    }
+    // A fresh controller over what is stored now (as after a relaunch).
+    SaveController& Reopen(bool settingsStore = true) {
+        world.reset();
+        eng::KeyValueStore::ResetMain();
+        world = std::make_unique<eng::World>();
+        SaveController& c = MakeController(settingsStore);
+        c.Load();
+        return c;
+    }
+    std::vector<fs::path> KeptAside() const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir.path() / "save" / "unreadable", ec)) out.push_back(e.path());
+        return out;
+    }
+    testing_support::TempDir dir;
+    std::shared_ptr<eng::Content> content;
+    std::unique_ptr<eng::World> world;
+};
+
+TEST_F(SaveControllerTest, DocumentEntriesKeepTheirPlaceAndComeOutAsCopies) {
+    SaveController& save = MakeController();
+    Record r;
+    EXPECT_FALSE(save.TryGetData("a", r));  // no document yet
+    save.SetData("a", Record{1, "one"});
+    save.SetData("b", 5);
+    save.SetData("a", Record{2, "two"});
+    save.SetData("nothing", nullptr);
+    ASSERT_TRUE(save.CurrentData);
+    ASSERT_EQ(save.CurrentData->DataObjects.size(), 3u);
+    EXPECT_EQ(save.CurrentData->DataObjects[0].Key, "a");
+    ASSERT_TRUE(save.TryGetData("a", r));
+    EXPECT_EQ(r.level, 2);
+    r.level = 99;
+    Record again;
+    save.TryGetData("a", again);
+    EXPECT_EQ(again.level, 2);
+    EXPECT_FALSE(save.TryGetData("nothing", r));
+    int wrong = 0;
+    EXPECT_THROW(save.TryGetData("a", wrong), std::exception);  // conversion failures reach the caller
+}
+
+TEST_F(SaveControllerTest, SavesOnlyThroughTheGateAndRoundTripsInBothStores) {
+    for (bool settingsStore : {true, false}) {
+        SCOPED_TRACE(settingsStore ? "settings store" : "file");
+        eng::KeyValueStore::Main().DeleteAll();
+        SaveController& save = MakeController(settingsStore);
+        int prepared = 0, saved = 0;
+        EventsController::RegisterListener(SaveControllerEvent::PrepareSaveData, Listener(&prepared, [&](const Payload&) {
+            ++prepared;
+            save.SetData("record", Record{7, "seven"});
+            save.SetData("money", 1e300);
+        }));
+        EventsController::RegisterListener(SaveControllerEvent::GameDataSaved, Listener(&saved, [&](const Payload&) { ++saved; }));
+        save.Save(false);  // before the level: refused, nothing raised
+        save.OnApplicationPause(true);
+        EXPECT_EQ(prepared + saved, 0);
+        EXPECT_FALSE(save.Storage().Read());
+        save.CanSave = true;
+        save.ForceSave();
+        EXPECT_EQ(prepared, 1);
+        EXPECT_EQ(saved, 1);
+        EXPECT_EQ(eng::KeyValueStore::Main().GetInt("isAES"), 1);
+        EventsController::ClearForTesting();
+
+        SaveController& back = Reopen(settingsStore);
+        Record r;
+        ASSERT_TRUE(back.TryGetData("record", r));
+        EXPECT_EQ(r.name, "seven");
+        double money = 0;
+        ASSERT_TRUE(back.TryGetData("money", money));
+        EXPECT_EQ(money, 1e300);
+        EXPECT_EQ(back.CurrentData->FileName, "data");
+        EXPECT_EQ(fs::exists(back.FilePath()), !settingsStore);
+    }
+}
+
+TEST_F(SaveControllerTest, ReplacingTheDocumentSkipsPreparation) {
+    SaveController& save = MakeController();
+    save.CanSave = true;
+    int prepared = 0;
+    EventsController::RegisterListener(SaveControllerEvent::PrepareSaveData, Listener(&prepared, [&](const Payload&) { ++prepared; }));
+    FileDataObject doc;
+    doc.Set("cloud", Json("copy"));
+    save.ForceReplaceCurrentData(doc);
+    EXPECT_EQ(prepared, 0);
+    std::string v;
+    ASSERT_TRUE(Reopen().TryGetData("cloud", v));
+    EXPECT_EQ(v, "copy");
+}
+
+TEST_F(SaveControllerTest, ReadsLegacySavesAndRecognisesSaveFilesByContent) {
+    const std::string json = R"({"FileName":"elsewhere/../../x","DataObjects":[{"Key":"old","Value":41}]})";
+    const std::string legacy = CryptoUtil::Encrypt(json, LegacyCipherKey::Load(*content));
+    eng::KeyValueStore::Main().SetString("data", legacy);  // no marker: the legacy cipher
+    eng::KeyValueStore::Main().Save();
+    SaveController& save = Reopen();
+    int v = 0;
+    ASSERT_TRUE(save.TryGetData("old", v));
+    EXPECT_EQ(v, 41);
+    EXPECT_EQ(save.CurrentData->FileName, "data");  // a stored name never chooses where saves go
+
+    // A save file in the current form with a marker that says legacy still reads.
+    eng::KeyValueStore::Main().SetInt("isAES", 0);
+    eng::KeyValueStore::Main().Save();
+    ASSERT_TRUE(eng::WriteFileAtomic(save.Storage().DirectoryPath() / "data.json", CryptoUtil::SerializeToBinary(json)));
+    SaveController& file = Reopen(false);
+    ASSERT_TRUE(file.TryGetData("old", v));
+    // And a legacy save file with a marker that says current.
+    eng::KeyValueStore::Main().SetInt("isAES", 1);
+    eng::KeyValueStore::Main().Save();
+    ASSERT_TRUE(eng::WriteFileAtomic(save.Storage().DirectoryPath() / "data.json", legacy));
+    EXPECT_TRUE(Reopen(false).TryGetData("old", v));
+}
+
+TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
+    const std::string hugeLength = CryptoUtil::ToBase64(std::vector<unsigned char>{0xFF, 0xFF, 0xFF, 0xFF, 0x07, 'x'});
+    const std::string good = CryptoUtil::SerializeToBinary(R"({"FileName":"data","DataObjects":[]})");
+    const struct {
+        const char* what;
+        std::string stored;
+    } cases[] = {
+        {"bad base64", "!!not base64!!"},
+        {"truncated", good.substr(0, good.size() - 8)},
+        {"huge length", hugeLength},
+        {"not json", CryptoUtil::SerializeToBinary("{\"FileName\":")},
+        {"foreign json", CryptoUtil::SerializeToBinary(R"([1,2,3])")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.path() / "save");
+        eng::KeyValueStore::Main().SetString("data", c.stored);
+        eng::KeyValueStore::Main().SetInt("isAES", 1);
+        eng::KeyValueStore::Main().Save();
+        testing_support::LogCapture logs;
+        int loaded = 0;
+        EventsController::RegisterListener(SaveControllerEvent::GameDataLoaded, Listener(&loaded, [&](const Payload&) { ++loaded; }));
+        SaveController& save = Reopen();
+        EXPECT_EQ(loaded, 1);
+        EXPECT_FALSE(save.CurrentData);
+        EXPECT_TRUE(logs.Contains("could not be loaded"));
+        const auto aside = KeptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        std::ifstream in(aside[0]);
+        std::string marker, text;
+        std::getline(in, marker);
+        std::getline(in, text, '\0');
+        EXPECT_EQ(marker, "isAES=1");
+        EXPECT_EQ(text, c.stored);
+        // The next save replaces the stored text, but the copy aside stays.
+        save.CanSave = true;
+        save.ForceSave();
+        EXPECT_EQ(KeptAside().size(), 1u);
+        EventsController::ClearForTesting();
+    }
+}
+
+TEST_F(SaveControllerTest, RestoreFailureKeepsTheStoredDocumentAside) {
+    SaveController& save = MakeController();
+    save.CanSave = true;
+    save.SetData("rec", Json("not a record"));
+    save.ForceSave();
+    SaveController& back = Reopen();
+    Record r;
+    try {
+        back.TryGetData("rec", r);
+        FAIL();
+    } catch (const std::exception& e) {
+        testing_support::LogCapture logs;
+        back.ReportRestoreFailure("rec", e.what());
+        back.ReportRestoreFailure("rec", e.what());  // one copy per load
+        EXPECT_TRUE(logs.Contains("'rec'"));
+    }
+    EXPECT_EQ(KeptAside().size(), 1u);
+}
+
+TEST_F(SaveControllerTest, NonFiniteNumbersAreNeverWritten) {
+    SaveController& save = MakeController();
+    save.CanSave = true;
+    save.SetData("money", 10.0);
+    save.ForceSave();
+    save.SetData("money", std::numeric_limits<double>::quiet_NaN());
+    testing_support::LogCapture logs;
+    int saved = 0;
+    EventsController::RegisterListener(SaveControllerEvent::GameDataSaved, Listener(&saved, [&](const Payload&) { ++saved; }));
+    save.ForceSave();
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(logs.Contains("non-finite"));
+    double money = 0;
+    ASSERT_TRUE(Reopen().TryGetData("money", money));
+    EXPECT_EQ(money, 10.0);
+}
+
+TEST_F(SaveControllerTest, AutosavesOnTheIntervalOfScaledTime) {
+    SaveController& save = MakeController();
+    save.CanSave = true;
+    save.autosaveTime = 2.0f;
+    int saved = 0;
+    EventsController::RegisterListener(SaveControllerEvent::GameDataSaved, Listener(&saved, [&](const Payload&) { ++saved; }));
+    world->RunFor(1.0);
+    EXPECT_EQ(saved, 0);
+    eng::Time::SetTimeScale(2.0f);
+    world->RunFor(5.0);  // 5 s of game time: two intervals
+    EXPECT_EQ(saved, 2);
+}
+
+// A process that saves in a loop is killed at random moments; every time, what is stored reads
+// back as a complete save, never older than the one before.
+TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
+    std::mt19937 rng(1234);
+    int lastSeen = -1;
+    for (int kill = 0; kill < 200; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Child: a save controller saving ever larger counters as fast as it can.
+            eng::KeyValueStore::ResetMain();
+            SaveController& save = MakeController(kill % 2 == 0);
+            save.Load();
+            int counter = 0;
+            save.TryGetData("counter", counter);
+            save.CanSave = true;
+            for (;;) {
+                save.SetData("counter", ++counter);
+                save.SetData("padding", std::string(2000 + counter % 500, 'x'));
+                save.ForceSave();
+            }
+        }
+        ::usleep(1000 + rng() % 4000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        // Both store modes share the settings store's marker; read in the mode the child used.
+        SaveController& check = Reopen(kill % 2 == 0);
+        int counter = -1;
+        if (check.CurrentData) {
+            ASSERT_TRUE(check.TryGetData("counter", counter));
+        }
+        ASSERT_TRUE(KeptAside().empty()) << "kill " << kill << " left an unreadable save";
+        if (kill % 2 == 0) {
+            ASSERT_GE(counter, lastSeen) << "kill " << kill;
+            lastSeen = counter;
+        }
+    }
+}
+
+}  // namespace
