@@ -9,23 +9,25 @@ namespace slopeside {
 // through ToGoodString's suffix scale (1.5M, 3.02B ...). Numbers use the current culture.
 class Extensions {
 public:
-    // Entry i stands for 10^(3(i+1)).
+    // Entry i stands for 10^(3(i+1)); the last two short entries are equal.
     static constexpr std::array<std::string_view, 42> suffixes{
-        "k",  "M",  "B",  "T",  "q",  "Q",  "s",  "S",  "o",  "N",  "d",  "U",  "D",       "Td",
-        "qd", "Qd", "sd", "Sd", "Od", "Nd", "V",  "Uv", "Dv", "Tv", "qv", "Qv", "sv",      "Sv",
-        "Ov", "Nv", "Tg", "Ut", "Dt", "Tt", "qt", "Qt", "st", "St", "Ot", "Nt", "Jillion", "Jillion"};
+        "k", "M", "B", "T", "q", "Q", "s", "S", "o", "N",
+        "d", "U", "D", "Td", "qd", "Qd", "sd", "Sd", "Od", "Nd",
+        "V", "Uv", "Dv", "Tv", "qv", "Qv", "sv", "Sv", "Ov", "Nv",
+        "Tg", "Ut", "Dt", "Tt", "qt", "Qt", "st", "St", "Ot", "Nt",
+        "Jillion", "Jillion"};
     static constexpr std::array<std::string_view, 42> suffixNames{
-        "Thousand",          "Million",          "Billion",          "Trillion",
-        "quadrillion",       "Quintillion",      "sextillion",       "Septillion",
-        "octillion",         "Nonillion",        "decillion",        "Undecillion",
-        "Duodecillion",      "Tredecillion",     "Quattuordecillion", "Quindecillion",
-        "Sexdecillion",      "Septendecillion",  "Octodecillion",    "Novemdecillion",
-        "Vigintillion",      "Unvigintillion",   "Duovigintillion",  "Trevigintillion",
+        "Thousand", "Million", "Billion", "Trillion",
+        "quadrillion", "Quintillion", "sextillion", "Septillion",
+        "octillion", "Nonillion", "decillion", "Undecillion",
+        "Duodecillion", "Tredecillion", "Quattuordecillion", "Quindecillion",
+        "Sexdecillion", "Septendecillion", "Octodecillion", "Novemdecillion",
+        "Vigintillion", "Unvigintillion", "Duovigintillion", "Trevigintillion",
         "Quattuorvigintillion", "Quinvigintillion", "Sesvigintillion", "Septenvigintillion",
-        "Octovigintillion",  "Novemvigintillion", "Trigintillion",   "Untrigintillion",
-        "Duotrigintillion",  "Tretrigintillion", "Quattuortrigintillion", "Quintrigintillion",
-        "Sextrigintillion",  "Septentrigintillion", "Octotrigintillion", "Novemtrigintillion",
-        "Quadragintillion",  "Unquadragintillion"};
+        "Octovigintillion", "Novemvigintillion", "Trigintillion", "Untrigintillion",
+        "Duotrigintillion", "Tretrigintillion", "Quattuortrigintillion", "Quintrigintillion",
+        "Sextrigintillion", "Septentrigintillion", "Octotrigintillion", "Novemtrigintillion",
+        "Quadragintillion", "Unquadragintillion"};
 
     // Below 1,000 (and for zero, negative and non-finite values) "0.##"; below 1,000,000 "n0";
     // above, the mantissa cut (not rounded) to two decimals with the suffix of its power of a
