@@ -9,6 +9,7 @@
 #include "game/foundation/PoolController.h"
 #include "game/foundation/SceneController.h"
 #include "game/foundation/StartupComponents.h"
+#include "game/foundation/TimeController.h"
 #include "game/persistence/SaveController.h"
 
 namespace slopeside {
@@ -29,6 +30,7 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<PoolController>("PoolController");
     r.RegisterComponent<GameController>("GameController");
     r.RegisterComponent<LevelController>("LevelController");
+    r.RegisterComponent<TimeController>("TimeController");
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
 }
 
