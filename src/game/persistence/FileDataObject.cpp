@@ -43,6 +43,22 @@ FileDataObject FileDataObject::FromJson(const Json& j) {
     return doc;
 }
 
+FileDataObject FileDataObject::Parse(const std::string& text) {
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw std::runtime_error(std::string("the save is not valid JSON: ") + e.what());
+    }
+    return FromJson(j);
+}
+
+std::string FileDataObject::Serialize() const {
+    const Json j = ToJson();
+    if (ContainsNonFinite(j)) throw std::runtime_error("the document holds a non-finite number");
+    return j.dump();
+}
+
 bool ContainsNonFinite(const Json& j) {
     switch (j.type()) {
         case Json::value_t::number_float: return !std::isfinite(j.get<double>());

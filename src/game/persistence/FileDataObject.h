@@ -27,6 +27,10 @@ struct FileDataObject {
     Json ToJson() const;
     // Reads a document; throws std::runtime_error naming what is wrong.
     static FileDataObject FromJson(const Json& j);
+    // Parses the document's JSON text; throws std::runtime_error naming what is wrong.
+    static FileDataObject Parse(const std::string& text);
+    // The text to store: compact JSON; throws when the document holds a non-finite number.
+    std::string Serialize() const;
 };
 
 // True when the JSON holds a NaN or infinite number anywhere (JSON cannot store them).

@@ -49,21 +49,9 @@ fs::path SaveController::DirectoryPath() const { return Storage().DirectoryPath(
 fs::path SaveController::FilePath() const { return Storage().FilePath(); }
 fs::path SaveController::AsideDirectory() const { return DirectoryPath() / "unreadable"; }
 
-std::string SaveController::SerializeDocument(const FileDataObject& doc) {
-    const Json j = doc.ToJson();
-    if (ContainsNonFinite(j)) throw std::runtime_error("the document holds a non-finite number");
-    return j.dump();
-}
+std::string SaveController::SerializeDocument(const FileDataObject& doc) { return doc.Serialize(); }
 
-FileDataObject SaveController::ParseDocument(const std::string& text) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw std::runtime_error(std::string("the save is not valid JSON: ") + e.what());
-    }
-    return FileDataObject::FromJson(j);
-}
+FileDataObject SaveController::ParseDocument(const std::string& text) { return FileDataObject::Parse(text); }
 
 void SaveController::Save(bool skipPrepareData) {
     if (!CanSave) return;

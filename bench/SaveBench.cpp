@@ -1,0 +1,74 @@
+// Saving and loading a document of 100 records: prepare (every controller writes its record),
+// serialise and encode; then decode and parse. The disk flush is not included.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+#include "game/foundation/Events.h"
+#include "game/persistence/CryptoUtil.h"
+#include "game/persistence/SaveController.h"
+
+namespace {
+
+using namespace slopeside;
+
+struct SectionLikeRecord {
+    int ProfitLevel = 17;
+    int StandsLevel = 4;
+    int ProcessingLevel = 9;
+    bool IsBought = true;
+    double Earned = 123456789.125;
+    std::vector<int> ProcessingLevels{1, 2, 3, 4, 5};
+};
+void to_json(Json& j, const SectionLikeRecord& r) {
+    j = Json{{"ProfitLevel", r.ProfitLevel}, {"StandsLevel", r.StandsLevel}, {"ProcessingLevel", r.ProcessingLevel},
+             {"IsBought", r.IsBought}, {"Earned", r.Earned}, {"ProcessingLevels", r.ProcessingLevels}};
+}
+
+// A controller that writes one record when a save is prepared.
+struct RecordWriter : eng::Component {
+    std::string key;
+    SectionLikeRecord record;
+    void OnEnable() override { EventsController::RegisterListener(SaveControllerEvent::PrepareSaveData, this, &RecordWriter::Write); }
+    void OnDisable() override { EventsController::UnregisterListener(SaveControllerEvent::PrepareSaveData, this, &RecordWriter::Write); }
+    void Write(const Payload&) { SaveController::Instance()->SetData(key, record); }
+};
+
+struct Fixture {
+    eng::World world;
+    SaveController* save;
+    Fixture() {
+        save = &world.CreateObject("Save").AddComponent<SaveController>();
+        for (int i = 0; i < 100; ++i) {
+            auto& w = world.CreateObject("Writer").AddComponent<RecordWriter>();
+            w.key = "section-" + std::to_string(i) + "-0f4c6a1e-8d2b-4e77-9b35";
+        }
+    }
+};
+
+void BM_SavePrepareSerialiseEncode(benchmark::State& state) {
+    Fixture f;
+    for (auto _ : state) {
+        EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
+        std::string stored = CryptoUtil::SerializeToBinary(SaveController::SerializeDocument(*f.save->CurrentData));
+        benchmark::DoNotOptimize(stored);
+    }
+    state.counters["us_per_save"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SavePrepareSerialiseEncode);
+
+void BM_LoadDecodeParse(benchmark::State& state) {
+    Fixture f;
+    EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
+    const std::string stored = CryptoUtil::SerializeToBinary(SaveController::SerializeDocument(*f.save->CurrentData));
+    for (auto _ : state) {
+        FileDataObject doc = SaveController::ParseDocument(CryptoUtil::DeserializeFromBinary(stored));
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["us_per_load"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["stored_bytes"] = static_cast<double>(stored.size());
+}
+BENCHMARK(BM_LoadDecodeParse);
+
+}  // namespace
