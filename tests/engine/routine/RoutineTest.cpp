@@ -126,7 +126,11 @@ TEST_P(RoutineTimeScaleTest, WaitForSecondsCountsScaledTimeAndRealtimeDoesNot) {
 INSTANTIATE_TEST_SUITE_P(Scales, RoutineTimeScaleTest,
                          ::testing::Values(ScaleCase{1.0f, 60}, ScaleCase{2.0f, 30}, ScaleCase{0.5f, 120},
                                            ScaleCase{0.0f, -1}),
-                         [](const auto& info) { return "x" + std::to_string(static_cast<int>(info.param.timeScale * 10)); });
+                         [](const auto& info) {
+                             std::string name = "x";
+                             name += std::to_string(static_cast<int>(info.param.timeScale * 10));
+                             return name;
+                         });
 
 TEST_F(RoutineTest, RoutinesStopWhenTheHostIsDisabledOrDestroyed) {
     struct Case {

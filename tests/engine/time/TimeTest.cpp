@@ -27,8 +27,11 @@ struct FrameCase {
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << "frame " << c.frameTime << " s, time scale " << c.timeScale; }
 
 std::string CaseName(const ::testing::TestParamInfo<FrameCase>& info) {
-    return "fps" + std::to_string(std::lround(1.0f / info.param.frameTime)) + "_scale" +
-           std::to_string(std::lround(info.param.timeScale * 10));
+    std::string name = "fps";
+    name += std::to_string(std::lround(1.0f / info.param.frameTime));
+    name += "_scale";
+    name += std::to_string(std::lround(info.param.timeScale * 10));
+    return name;
 }
 
 class FixedStepTest : public EngineTest, public ::testing::WithParamInterface<FrameCase> {};
