@@ -1,7 +1,5 @@
 // Lifecycle of components: when Awake, OnEnable, Start, OnDisable and OnDestroy run, relative to
 // instantiation, scene loads, activation changes, destruction and frames.
-#include <gtest/gtest.h>
-
 #include "engine/TestUtil.h"
 
 namespace {
@@ -55,6 +53,7 @@ TEST_F(LifecycleTest, StartRunsOnceBeforeTheFirstUpdate) {
     EXPECT_THAT(CallsOf("Start"), IsEmpty()) << "Start waits for the first frame";
 
     Frames(2);
+    EXPECT_THAT(CallsOf("Start"), ::testing::UnorderedElementsAre("a", "spawned")) << "the disabled one waits";
     a.SetEnabled(false);
     a.gameObject().SetActive(false);
     Frames(1);
