@@ -1,0 +1,250 @@
+// Content folders: references between objects, components, data assets and templates, and
+// errors that name the file and the JSON pointer of what is wrong.
+#include "engine/content/Content.h"
+
+#include "engine/TestUtil.h"
+
+namespace {
+using namespace testutil;
+using eng::Json;
+
+struct ItemData : eng::DataAsset {
+    int price = 0;
+    const ItemData* upgrade = nullptr;
+    template <class V> void Reflect(V& v) {
+        v("price", price);
+        v("upgrade", upgrade);
+    }
+};
+
+struct WeatherData : eng::DataAsset {
+    float snow = 0.0f;
+    template <class V> void Reflect(V& v) { v("snow", snow); }
+};
+
+struct Stop {
+    int count = 0;
+    template <class V> void Reflect(V& v) { v("count", count); }
+};
+
+class Tuning : public eng::Component {
+public:
+    float speed = 0.0f;
+    int count = 0;
+    unsigned capacity = 0;
+    std::string label;
+    std::vector<Stop> stops;
+    template <class V> void Reflect(V& v) {
+        v("speed", speed);
+        v("count", count);
+        v("capacity", capacity);
+        v("label", label);
+        v("stops", stops);
+    }
+};
+
+class Station : public eng::Component {};
+
+class Holder : public eng::Component {
+public:
+    eng::Ref<eng::SceneObject> target;
+    eng::Ref<Station> station;
+    const ItemData* item = nullptr;
+    const eng::Template* spawn = nullptr;
+    bool targetSetOnAwake = false;
+    void Awake() override { targetSetOnAwake = static_cast<bool>(target); }
+    template <class V> void Reflect(V& v) {
+        v("target", target);
+        v("station", station);
+        v("item", item);
+        v("spawn", spawn);
+    }
+};
+
+// A small valid content folder; each error case breaks one thing in it.
+std::map<std::string, Json> ValidContent() {
+    return {
+        {"build.json", Json::parse(R"json({"scenes": ["Main"]})json")},
+        {"data/items.json", Json::parse(R"json([
+            {"type": "Item", "id": "pass", "price": 10, "upgrade": "pass-plus"},
+            {"type": "Item", "id": "pass-plus", "price": 25}])json")},
+        {"data/weather.json", Json::parse(R"json({"type": "Weather", "id": "storm", "snow": 3.5})json")},
+        {"templates/lifts/Chair.json", Json::parse(R"json({
+            "name": "Chair Seat (2)",
+            "components": [{"type": "Holder", "target": "seat"}],
+            "children": [{"name": "Seat", "id": "seat", "components": [{"type": "Station"}]}]})json")},
+        {"scenes/Main.json", Json::parse(R"json({"name": "Main", "objects": [
+            {"name": "Lift", "id": "lift", "components": [
+                {"type": "Holder", "target": "station", "station": "station", "item": "pass", "spawn": "lifts/Chair"},
+                {"type": "Tuning", "speed": 2.5, "count": 3, "capacity": 8, "label": "x",
+                 "stops": [{"count": 1}, {"count": 2}]}]},
+            {"name": "Valley", "children": [
+                {"name": "Station", "id": "station", "components": [{"type": "Station"}]}]},
+            {"instance": "lifts/Chair"}]})json")},
+    };
+}
+
+class ContentFixture : public EngineTest {
+protected:
+    ContentFixture() {
+        registry.RegisterComponent<Tuning>("Tuning");
+        registry.RegisterComponent<Station>("Station");
+        registry.RegisterComponent<Holder>("Holder");
+        registry.RegisterAsset<ItemData>("Item");
+        registry.RegisterAsset<WeatherData>("Weather");
+    }
+    std::shared_ptr<eng::Content> Load(const std::map<std::string, Json>& files) {
+        for (const auto& [name, json] : files) dir.Write(name, json.dump(2));
+        return eng::Content::Load(dir.path(), registry);
+    }
+
+    TempDir dir;
+    eng::TypeRegistry registry;
+};
+
+using ContentReferenceTest = ContentFixture;
+
+TEST_F(ContentReferenceTest, ReferencesResolveToObjectsComponentsAssetsAndTemplates) {
+    auto content = Load(ValidContent());
+    world.SetSceneSource(content);
+    world.SetBuildScenes(content->buildScenes());
+    eng::Scene& scene = world.LoadScene("Main");
+    ASSERT_EQ(scene.rootCount(), 3u);
+
+    const Holder* lift = scene.rootObjects()[0]->GetComponent<Holder>();
+    ASSERT_NE(lift, nullptr);
+    const eng::SceneObject* station = scene.rootObjects()[1]->FindChild("Station");
+    EXPECT_EQ(lift->target.Get(), station);
+    EXPECT_EQ(lift->station.Get(), station->GetComponent<Station>());
+    EXPECT_TRUE(lift->targetSetOnAwake) << "references are resolved before Awake";
+    ASSERT_NE(lift->item, nullptr);
+    EXPECT_EQ(lift->item, content->Asset<ItemData>("pass"));
+    EXPECT_EQ(lift->item->upgrade, content->Asset<ItemData>("pass-plus"));
+    EXPECT_EQ(lift->spawn, content->FindTemplate("lifts/Chair"));
+
+    // A template instance in the scene, and copies made at run time: each one's references
+    // point into that copy, and each carries the template's name.
+    std::vector<eng::SceneObject*> chairs{scene.rootObjects()[2].get()};
+    chairs.push_back(&world.Instantiate(*lift->spawn));
+    chairs.push_back(&world.Instantiate(*lift->spawn));
+    for (eng::SceneObject* chair : chairs) {
+        EXPECT_EQ(chair->name(), "Chair Seat (2)");
+        const Holder* h = chair->GetComponent<Holder>();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->target.Get(), chair->FindChild("Seat"));
+        EXPECT_TRUE(h->targetSetOnAwake);
+    }
+}
+
+struct ErrorCase {
+    std::string name;
+    std::string file;  // the file to break
+    std::function<void(Json&)> breakIt;
+    std::string pointer;
+    std::string message;  // part of the message
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ContentErrorTest : public ContentFixture, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(ContentErrorTest, NamesTheFileAndJsonPointer) {
+    const ErrorCase& c = GetParam();
+    auto files = ValidContent();
+    c.breakIt(files.at(c.file));
+    try {
+        Load(files);
+        FAIL() << "the content loaded";
+    } catch (const eng::ContentError& e) {
+        EXPECT_EQ(e.file(), c.file);
+        EXPECT_EQ(e.pointer(), c.pointer);
+        EXPECT_THAT(e.message(), ::testing::HasSubstr(c.message));
+        EXPECT_THAT(e.what(), ::testing::StartsWith(c.file + ": " + c.pointer + ": "));
+    } catch (const std::exception& e) {
+        FAIL() << "not a content error: " << e.what();
+    }
+}
+
+std::string ErrorCaseName(const ::testing::TestParamInfo<ErrorCase>& info) { return info.param.name; }
+
+const char* kMain = "scenes/Main.json";
+const char* kItems = "data/items.json";
+const char* kChair = "templates/lifts/Chair.json";
+
+Json& Lift(Json& scene) { return scene["objects"][0]; }
+Json& LiftHolder(Json& scene) { return Lift(scene)["components"][0]; }
+Json& LiftTuning(Json& scene) { return Lift(scene)["components"][1]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownField, ContentErrorTest,
+    ::testing::Values(
+        ErrorCase{"OnObject", kMain, [](Json& j) { Lift(j)["colour"] = "red"; }, "/objects/0/colour", "unknown field"},
+        ErrorCase{"OnComponent", kMain, [](Json& j) { LiftTuning(j)["sped"] = 1; }, "/objects/0/components/1/sped",
+                  "unknown field"},
+        ErrorCase{"InNestedRecord", kMain, [](Json& j) { LiftTuning(j)["stops"][1]["extra"] = true; },
+                  "/objects/0/components/1/stops/1/extra", "unknown field"},
+        ErrorCase{"InAssetArray", kItems, [](Json& j) { j[0]["cost"] = 5; }, "/0/cost", "unknown field"},
+        ErrorCase{"InSingleAsset", "data/weather.json", [](Json& j) { j["rain"] = 1; }, "/rain", "unknown field"},
+        ErrorCase{"InTemplateChild", kChair, [](Json& j) { j["children"][0]["colour"] = "red"; }, "/children/0/colour",
+                  "unknown field"},
+        // JSON pointers escape '/' as ~1 and '~' as ~0.
+        ErrorCase{"NeedingEscapes", kMain, [](Json& j) { LiftTuning(j)["speed/max~"] = 1; },
+                  "/objects/0/components/1/speed~1max~0", "unknown field"}),
+    ErrorCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    UnknownComponentType, ContentErrorTest,
+    ::testing::Values(ErrorCase{"InScene", kMain,
+                                [](Json& j) { j["objects"][1]["children"][0]["components"][0]["type"] = "Statoin"; },
+                                "/objects/1/children/0/components/0/type", "unknown component type 'Statoin'"},
+                      ErrorCase{"InTemplate", kChair, [](Json& j) { j["components"][0]["type"] = "Holdr"; },
+                                "/components/0/type", "unknown component type 'Holdr'"}),
+    ErrorCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongValueType, ContentErrorTest,
+    ::testing::Values(
+        ErrorCase{"TextForNumber", kMain, [](Json& j) { LiftTuning(j)["speed"] = "fast"; },
+                  "/objects/0/components/1/speed", "expected a number"},
+        ErrorCase{"FractionForInteger", kMain, [](Json& j) { LiftTuning(j)["count"] = 1.5; },
+                  "/objects/0/components/1/count", "expected an integer"},
+        ErrorCase{"NumberForText", kMain, [](Json& j) { LiftTuning(j)["label"] = 5; }, "/objects/0/components/1/label",
+                  "expected a string"},
+        ErrorCase{"ObjectForArray", kMain, [](Json& j) { LiftTuning(j)["stops"] = Json::object(); },
+                  "/objects/0/components/1/stops", "expected an array"},
+        ErrorCase{"InArrayElement", kMain, [](Json& j) { LiftTuning(j)["stops"][0]["count"] = "one"; },
+                  "/objects/0/components/1/stops/0/count", "expected an integer"},
+        ErrorCase{"ShortVector", kMain, [](Json& j) { Lift(j)["position"] = Json::array({1, 2}); },
+                  "/objects/0/position", "expected an array of 3 numbers"},
+        ErrorCase{"TextForBoolean", kMain, [](Json& j) { Lift(j)["active"] = "yes"; }, "/objects/0/active",
+                  "expected a boolean"},
+        ErrorCase{"NumberForReference", kMain, [](Json& j) { LiftHolder(j)["target"] = 7; },
+                  "/objects/0/components/0/target", "expected a reference id"},
+        ErrorCase{"TextInAsset", kItems, [](Json& j) { j[1]["price"] = "ten"; }, "/1/price", "expected an integer"},
+        // An integer the field cannot hold is as wrong as a text.
+        ErrorCase{"NegativeForUnsigned", kMain, [](Json& j) { LiftTuning(j)["capacity"] = -1; },
+                  "/objects/0/components/1/capacity", ""}),
+    ErrorCaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    UnresolvableReference, ContentErrorTest,
+    ::testing::Values(
+        ErrorCase{"Object", kMain, [](Json& j) { LiftHolder(j)["target"] = "nowhere"; },
+                  "/objects/0/components/0/target", "no object with id 'nowhere'"},
+        ErrorCase{"ComponentMissingOnObject", kMain, [](Json& j) { LiftHolder(j)["station"] = "lift"; },
+                  "/objects/0/components/0/station", "has no component"},
+        ErrorCase{"DataAsset", kMain, [](Json& j) { LiftHolder(j)["item"] = "day-pass"; },
+                  "/objects/0/components/0/item", "no data asset 'day-pass'"},
+        ErrorCase{"DataAssetOfAnotherType", kMain, [](Json& j) { LiftHolder(j)["item"] = "storm"; },
+                  "/objects/0/components/0/item", "wrong type"},
+        ErrorCase{"Template", kMain, [](Json& j) { LiftHolder(j)["spawn"] = "lifts/Gondola"; },
+                  "/objects/0/components/0/spawn", "no template 'lifts/Gondola'"},
+        ErrorCase{"TemplateInstance", kMain, [](Json& j) { j["objects"][2]["instance"] = "lifts/Gondola"; },
+                  "/objects/2/instance", "no template 'lifts/Gondola'"},
+        ErrorCase{"AssetToAsset", kItems, [](Json& j) { j[0]["upgrade"] = "gold"; }, "/0/upgrade",
+                  "no data asset 'gold'"},
+        ErrorCase{"InsideTemplate", kChair, [](Json& j) { j["components"][0]["target"] = "seet"; },
+                  "/components/0/target", "no object with id 'seet'"}),
+    ErrorCaseName);
+
+}  // namespace

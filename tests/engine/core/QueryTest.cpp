@@ -1,0 +1,179 @@
+// Weak handles, hierarchy-ordered queries and the names of instantiated copies.
+#include "engine/TestUtil.h"
+
+namespace {
+using namespace testutil;
+using ::testing::ElementsAre;
+
+using RefTest = EngineTest;
+using QueryTest = EngineTest;
+using InstantiateTest = EngineTest;
+
+std::vector<std::string> Labels(const std::vector<Probe*>& probes) {
+    std::vector<std::string> out;
+    for (const Probe* p : probes) out.push_back(p->label);
+    return out;
+}
+
+TEST_F(RefTest, ReadsEmptyOnceItsObjectIsDestroyed) {
+    auto& o = world.CreateObject("o");
+    auto& probe = o.AddComponent<Probe>("p");
+    auto& child = o.CreateChild("child");
+    eng::Ref<eng::SceneObject> objectRef(&o), childRef(&child);
+    eng::Ref<Probe> probeRef(&probe);
+    const eng::Ref<eng::Component> baseRef = probeRef;
+
+    world.Destroy(o);
+    EXPECT_TRUE(objectRef) << "still alive until the end of the frame";
+    Frames(1);
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_FALSE(baseRef);
+    EXPECT_EQ(probeRef.Get(), nullptr);
+
+    // New objects reuse the freed slots; the old handles must not come back to life.
+    for (int i = 0; i < 64; ++i) world.CreateObject("new").AddComponent<Probe>("new");
+    EXPECT_FALSE(objectRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+}
+
+TEST_F(RefTest, DestroyingAComponentLeavesItsObject) {
+    auto& o = world.CreateObject("o");
+    auto& probe = o.AddComponent<Probe>("p");
+    eng::Ref<eng::SceneObject> objectRef(&o);
+    eng::Ref<Probe> probeRef(&probe);
+    world.Destroy(probe);
+    Frames(1);
+    EXPECT_FALSE(probeRef);
+    ASSERT_TRUE(objectRef);
+    EXPECT_EQ(objectRef->GetComponent<Probe>(), nullptr);
+}
+
+TEST_F(RefTest, DestroyImmediateEmptiesAtOnce) {
+    auto& o = world.CreateObject("o");
+    eng::Ref<Probe> probeRef(&o.AddComponent<Probe>("p"));
+    world.DestroyImmediate(o);
+    EXPECT_FALSE(probeRef);
+}
+
+// root(r) -> a(a1, a2) -> ax [inactive](ax)
+//         -> b [inactive](b) -> bb(bb)
+//         -> c(c)
+const eng::FunctionTemplate kQueryTree("root", [](eng::SceneObject& root) {
+    root.AddComponent<Probe>("r");
+    auto& a = root.CreateChild("a");
+    a.AddComponent<Probe>("a1");
+    a.AddComponent<Probe>("a2");
+    auto& ax = a.CreateChild("ax");
+    ax.SetActive(false);
+    ax.AddComponent<Probe>("ax");
+    auto& b = root.CreateChild("b");
+    b.SetActive(false);
+    b.AddComponent<Probe>("b");
+    b.CreateChild("bb").AddComponent<Probe>("bb");
+    root.CreateChild("c").AddComponent<Probe>("c");
+});
+
+TEST_F(QueryTest, GetComponentsInChildrenIsDepthFirstAndIncludesInactiveOnRequest) {
+    auto& root = world.Instantiate(kQueryTree);
+    EXPECT_THAT(Labels(root.GetComponentsInChildren<Probe>()), ElementsAre("r", "a1", "a2", "c"));
+    EXPECT_THAT(Labels(root.GetComponentsInChildren<Probe>(true)), ElementsAre("r", "a1", "a2", "ax", "b", "bb", "c"));
+
+    root.FindChild("c")->SetSiblingIndex(0);
+    EXPECT_THAT(Labels(root.GetComponentsInChildren<Probe>(true)), ElementsAre("r", "c", "a1", "a2", "ax", "b", "bb"));
+    EXPECT_EQ(root.FindChild("b")->GetComponentInChildren<Probe>(), nullptr) << "an inactive subtree yields nothing";
+}
+
+TEST_F(QueryTest, FindAllVisitsScenesInLoadOrderThenTheProcessLifetimeSet) {
+    auto scenes = std::make_shared<CodeScenes>();
+    scenes->Define("Zeta", [](CodeScenes::Roots& roots) {
+        NewRoot(roots, "z1").AddComponent<Probe>("z1");
+        auto& z2 = NewRoot(roots, "z2");
+        z2.AddComponent<Probe>("z2");
+        auto& off = z2.CreateChild("z2-off");
+        off.SetActive(false);
+        off.AddComponent<Probe>("z2-off");
+        NewRoot(roots, "z3").AddComponent<Probe>("z3-persistent");
+    });
+    scenes->Define("Alpha", [](CodeScenes::Roots& roots) { NewRoot(roots, "a1").AddComponent<Probe>("a1"); });
+    scenes->Define("Mid", [](CodeScenes::Roots& roots) { NewRoot(roots, "m1").AddComponent<Probe>("m1"); });
+    world.SetSceneSource(scenes);
+    world.LoadScene("Zeta");
+    world.DontDestroyOnLoad(*world.GetSceneByName("Zeta")->rootObjects()[2]);
+    world.LoadSceneAsync("Alpha");
+    world.LoadSceneAsync("Mid");
+    Frames(1);
+    world.SetActiveScene(*world.GetSceneByName("Mid"));  // the active scene does not change the order
+
+    EXPECT_THAT(Labels(world.FindAll<Probe>()), ElementsAre("z1", "z2", "a1", "m1", "z3-persistent"));
+    EXPECT_THAT(Labels(world.FindAll<Probe>(true)), ElementsAre("z1", "z2", "z2-off", "a1", "m1", "z3-persistent"));
+    EXPECT_EQ(world.FindFirst<Probe>()->label, "z1");
+}
+
+TEST_F(QueryTest, FindFirstActiveFindsOnlyComponentsOnActiveObjects) {
+    auto& hidden = world.CreateObject("hidden");
+    hidden.AddComponent<Probe>("hidden");
+    hidden.SetActive(false);
+    auto& parentOff = world.CreateObject("parent-off");
+    parentOff.CreateChild("child").AddComponent<Probe>("child-of-inactive");
+    parentOff.SetActive(false);
+    EXPECT_EQ(world.FindFirstActive<Probe>(), nullptr);
+
+    auto& shown = world.CreateObject("shown");
+    shown.AddComponent<Probe>("shown");
+    ASSERT_NE(world.FindFirstActive<Probe>(), nullptr);
+    EXPECT_EQ(world.FindFirstActive<Probe>()->label, "shown");
+
+    hidden.SetActive(true);
+    ASSERT_NE(world.FindFirstActive<Probe>(), nullptr);
+    EXPECT_EQ(world.FindFirstActive<Probe>()->label, "hidden") << "several active: the first in hierarchy order";
+
+    // A base type finds derived components too.
+    world.CreateObject("late").AddComponent<LateProbe>("late");
+    hidden.SetActive(false);
+    shown.SetActive(false);
+    ASSERT_NE(world.FindFirstActive<Probe>(), nullptr);
+    EXPECT_EQ(world.FindFirstActive<Probe>()->label, "late");
+}
+
+TEST_F(QueryTest, FindFirstActiveForgetsDestroyedComponents) {
+    // The lookups run in a child process: a destroyed component still listed would crash it
+    // rather than the whole suite.
+    EXPECT_EXIT(
+        {
+            auto& gone = world.CreateObject("gone");
+            gone.AddComponent<Probe>("gone");
+            gone.AddComponent<LateProbe>("gone-late");
+            const bool foundBefore = world.FindFirstActive<Probe>() != nullptr;
+            world.Destroy(gone);
+            Frames(1);
+            auto& off = world.CreateObject("off");
+            off.AddComponent<Probe>("off");
+            off.SetActive(false);
+            const bool noneAfter = world.FindFirstActive<Probe>() == nullptr && world.FindFirstActive<LateProbe>() == nullptr;
+            std::exit(foundBefore && noneAfter ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(InstantiateTest, KeepsTheTemplateNameExactly) {
+    for (const std::string name : {"Chair", "Chair (Clone)", "  padded  ", "Sessellift 2 (Gondel)", "a/b.c"}) {
+        SCOPED_TRACE(name);
+        // The builder renames its root; the copy still carries the template's name.
+        const eng::FunctionTemplate t(name, [](eng::SceneObject& root) {
+            root.SetName("renamed by builder");
+            root.CreateChild("Seat");
+        });
+        auto& first = world.Instantiate(t);
+        auto& second = world.Instantiate(t, eng::Vec3(1.0f, 2.0f, 3.0f), eng::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+        auto& nested = world.Instantiate(t, &first);
+        EXPECT_EQ(first.name(), name);
+        EXPECT_EQ(second.name(), name);
+        EXPECT_EQ(nested.name(), name);
+        EXPECT_NE(first.FindChild("Seat"), nullptr);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The settings store on disk: atomic replacement with a backup, and unreadable files kept.
+#include "engine/storage/KeyValueStore.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/TestUtil.h"
+#include "engine/core/Log.h"
+#include "engine/storage/DataDirectory.h"
+
+namespace {
+using namespace testutil;
+namespace fs = std::filesystem;
+
+std::vector<std::string> FileNames(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Collects the error lines logged during its lifetime.
+class ErrorLines {
+public:
+    ErrorLines() {
+        eng::Log::SetSink([this](eng::Log::Level level, const std::string& line) {
+            if (level == eng::Log::Level::Error) errors.push_back(line);
+        });
+    }
+    ~ErrorLines() { eng::Log::SetSink(nullptr); }
+    std::vector<std::string> errors;
+};
+
+TEST(KeyValueStoreTest, SaveReplacesTheFileAndKeepsThePreviousOneAsBak) {
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    {
+        eng::KeyValueStore store(file);
+        store.SetString("language", "de");
+        store.SetInt("volume", 7);
+        store.SetFloat("zoom", 1.25);
+        ASSERT_TRUE(store.Save());
+        store.SetInt("volume", 3);
+        ASSERT_TRUE(store.Save());
+    }
+    EXPECT_THAT(FileNames(dir.path()), ::testing::ElementsAre("settings.json", "settings.json.bak"))
+        << "no temporary file is left behind";
+
+    const eng::KeyValueStore reopened(file);
+    EXPECT_EQ(reopened.GetString("language"), "de");
+    EXPECT_EQ(reopened.GetInt("volume"), 3);
+    EXPECT_DOUBLE_EQ(reopened.GetFloat("zoom"), 1.25);
+    const eng::KeyValueStore backup(dir / "settings.json.bak");
+    EXPECT_EQ(backup.GetInt("volume"), 7);
+    EXPECT_EQ(backup.GetString("language"), "de");
+}
+
+class CorruptStoreTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorruptStoreTest, UnreadableFileIsCopiedAsideAndTheStoreStartsEmpty) {
+    ErrorLines log;
+    TempDir dir;
+    const std::string corrupt = GetParam();
+    const fs::path file = dir.Write("settings.json", corrupt);
+
+    eng::KeyValueStore store(file);
+    EXPECT_FALSE(store.HasKey("volume"));
+    EXPECT_FALSE(log.errors.empty()) << "the problem is reported";
+    auto copiesOf = [&](const std::string& text) {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(dir.path()))
+            if (e.path() != file && ReadText(e.path()) == text) ++n;
+        return n;
+    };
+    EXPECT_GE(copiesOf(corrupt), 1) << "the unreadable file is kept";
+
+    store.SetInt("volume", 4);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(eng::KeyValueStore(file).GetInt("volume"), 4);
+    EXPECT_GE(copiesOf(corrupt), 1) << "saving does not lose the kept copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, CorruptStoreTest,
+                         ::testing::Values("{\"volume\": 3,", "not json at all", "[1, 2, 3]", "\"just text\"",
+                                           std::string("{\"volume\"\0: 3}", 14)),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// Sets or clears an environment variable for the scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(DataDirectoryTest, DefaultFollowsXdgDataHomeThenHome) {
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/srv/xdg");
+        ScopedEnv home("HOME", "/home/skier");
+        EXPECT_EQ(eng::DataDirectory::Default(), fs::path("/srv/xdg/slopeside"));
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "");
+        ScopedEnv home("HOME", "/home/skier");
+        EXPECT_EQ(eng::DataDirectory::Default(), fs::path("/home/skier/.local/share/slopeside"));
+    }
+}
+
+}  // namespace
