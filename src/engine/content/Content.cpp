@@ -13,7 +13,7 @@ Json ReadJsonFile(const fs::path& path, const std::string& displayName) {
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
         throw ContentError(displayName, "", std::string("is not valid JSON (") + e.what() + ")");
     }
 }
@@ -58,7 +58,7 @@ public:
         static const std::set<std::string> keys{"name", "id", "tag", "layer", "active", "position", "rotation",
                                                 "scale", "components", "children"};
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + it.key(), "unknown field '" + it.key() + "'");
+            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + PointerToken(it.key()), "unknown field '" + it.key() + "'");
         auto name = j.find("name");
         if (name == j.end() || !name->is_string()) throw ContentError(file_, ptr + "/name", "every object needs a name (string)");
         auto obj = std::make_unique<SceneObject>(name->get<std::string>());
@@ -139,7 +139,7 @@ private:
     std::unique_ptr<SceneObject> BuildInstance(const Json& j, const std::string& ptr) {
         static const std::set<std::string> keys{"instance", "name", "id", "tag", "layer", "active", "position", "rotation", "scale"};
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + it.key(), "unknown field '" + it.key() + "' of a template instance");
+            if (!keys.count(it.key())) throw ContentError(file_, ptr + "/" + PointerToken(it.key()), "unknown field '" + it.key() + "' of a template instance");
         if (!j["instance"].is_string()) throw ContentError(file_, ptr + "/instance", "expected a template id (string)");
         const Template* t = content_.FindTemplate(j["instance"].get<std::string>());
         if (!t) throw ContentError(file_, ptr + "/instance", "no template '" + j["instance"].get<std::string>() + "'");
@@ -163,7 +163,7 @@ private:
 
 void JsonReader::CheckNoUnknownKeys() const {
     for (auto it = object_.begin(); it != object_.end(); ++it)
-        if (!seen_.count(it.key())) Fail(pointer_ + "/" + it.key(), "unknown field '" + it.key() + "'");
+        if (!seen_.count(it.key())) Fail(pointer_ + "/" + PointerToken(it.key()), "unknown field '" + it.key() + "'");
 }
 
 JsonTemplate::JsonTemplate(const Content& content, std::string id, std::string file, Json json)
@@ -276,7 +276,7 @@ void Content::LoadScenes() {
     if (!b.is_object() || !b.contains("scenes") || !b["scenes"].is_array())
         throw ContentError("build.json", "/scenes", "expected an array of scene names");
     for (auto it = b.begin(); it != b.end(); ++it)
-        if (it.key() != "scenes") throw ContentError("build.json", "/" + it.key(), "unknown field '" + it.key() + "'");
+        if (it.key() != "scenes") throw ContentError("build.json", "/" + PointerToken(it.key()), "unknown field '" + it.key() + "'");
     for (size_t i = 0; i < b["scenes"].size(); ++i) {
         const Json& s = b["scenes"][i];
         const std::string ptr = "/scenes/" + std::to_string(i);
@@ -289,7 +289,7 @@ void Content::LoadScenes() {
         if (!j.is_object()) throw ContentError(display, "", "a scene is an object with 'name' and 'objects'");
         for (auto it = j.begin(); it != j.end(); ++it)
             if (it.key() != "name" && it.key() != "objects")
-                throw ContentError(display, "/" + it.key(), "unknown field '" + it.key() + "'");
+                throw ContentError(display, "/" + PointerToken(it.key()), "unknown field '" + it.key() + "'");
         if (!j.contains("objects") || !j["objects"].is_array()) throw ContentError(display, "/objects", "expected an array");
         if (j.contains("name") && j["name"] != sceneName) throw ContentError(display, "/name", "does not match the file name");
         buildScenes_.push_back(sceneName);

@@ -2,6 +2,8 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
+#include <utility>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -17,6 +19,18 @@
 namespace eng {
 
 using Json = nlohmann::ordered_json;
+
+// A key as a JSON pointer token: "~" becomes "~0" and "/" becomes "~1".
+inline std::string PointerToken(const std::string& key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
 
 // Resolves the ids that content uses for references.
 class ReferenceResolver {
@@ -49,7 +63,7 @@ public:
         seen_.insert(key);
         auto it = object_.find(key);
         if (it == object_.end()) return;  // absent: the constructor's default stays
-        Read(*it, field, pointer_ + "/" + key);
+        Read(*it, field, pointer_ + "/" + PointerToken(key));
     }
     // Keys that are not fields but are allowed in the object.
     void Allow(const char* key) { seen_.insert(key); }
@@ -70,6 +84,11 @@ public:
             ReadEnum(j, out, ptr);
         } else if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) Fail(ptr, "expected an integer");
+            const bool fits = j.is_number_unsigned()
+                                  ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                                  : std::cmp_greater_equal(j.get<int64_t>(), std::numeric_limits<T>::min()) &&
+                                        std::cmp_less_equal(j.get<int64_t>(), std::numeric_limits<T>::max());
+            if (!fits) Fail(ptr, "integer out of range for this field");
             out = j.get<T>();
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) Fail(ptr, "expected a number");

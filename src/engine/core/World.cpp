@@ -136,9 +136,12 @@ void World::LoadNow(const std::string& name, const AsyncOp& op) {
     if (!active_) active_ = scene;
     op->progress = 1.0f;
     op->isDone = true;
+    auto stillLoaded = [&] {
+        return std::any_of(scenes_.begin(), scenes_.end(), [&](const auto& s) { return s.get() == scene; });
+    };
     auto listeners = loadedListeners_;
     for (auto& [id, cb] : listeners)
-        if (loadedListeners_.count(id) && GetSceneByName(name) == scene) cb(*scene);
+        if (loadedListeners_.count(id) && stillLoaded()) cb(*scene);
 }
 
 void World::UnloadNow(const std::string& name, const AsyncOp& op) {
@@ -239,11 +242,12 @@ void World::ActivateAttachedInternal(SceneObject& object, bool parentActive, std
 }
 
 std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
+    // Searched from the back: teardown removes the last objects first.
     auto take = [&](std::vector<std::unique_ptr<SceneObject>>& v) -> std::unique_ptr<SceneObject> {
-        auto it = std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == &object; });
-        if (it == v.end()) return nullptr;
+        auto it = std::find_if(v.rbegin(), v.rend(), [&](const auto& p) { return p.get() == &object; });
+        if (it == v.rend()) return nullptr;
         auto owned = std::move(*it);
-        v.erase(it);
+        v.erase(std::next(it).base());
         return owned;
     };
     std::unique_ptr<SceneObject> owned;
@@ -558,13 +562,15 @@ void World::Step(float dt) {
 }
 
 void World::RunFor(double seconds, float dt) {
+    // Frame times are floats (0.02f is a little under 0.02): allow a small part of a frame.
+    const double slack = std::max(1e-9, static_cast<double>(dt) * 1e-3);
     if (Time::timeScale() <= 0.0f) {
         const double end = Time::unscaledTime() + seconds;
-        while (Time::unscaledTime() < end - 1e-9 && !quitting_) Step(dt);
+        while (Time::unscaledTime() < end - slack && !quitting_) Step(dt);
         return;
     }
     const double end = Time::time() + seconds;
-    while (Time::time() < end - 1e-9 && !quitting_) Step(dt);
+    while (Time::time() < end - slack * Time::timeScale() && !quitting_) Step(dt);
 }
 
 template <class F>

@@ -23,7 +23,12 @@ bool Routine::NestedAwaiter::await_suspend(Routine::Handle parent) {
     auto* host = static_cast<Component*>(Object::Resolve(s->HostOf(parent.promise().self)));
     if (!host) return false;
     started = s->Start(*host, std::move(child));
-    if (!s->IsRunning(started)) return false;  // finished within its first segment
+    if (!s->IsRunning(started)) {
+        // Finished within its first segment: carry on at once, unless that segment stopped
+        // the caller (it then suspends here and is destroyed).
+        const RoutineScheduler::Entry* self = s->Find(parent.promise().self);
+        return self && self->stopRequested;
+    }
     RoutineScheduler::Entry* c = s->Find(started);
     c->parent = parent.promise().self;
     parent.promise().wait = WaitRequest{WaitKind::Routine, 0.0, {}, started};

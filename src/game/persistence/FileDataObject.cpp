@@ -47,7 +47,7 @@ FileDataObject FileDataObject::Parse(const std::string& text) {
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
         throw std::runtime_error(std::string("the save is not valid JSON: ") + e.what());
     }
     return FromJson(j);

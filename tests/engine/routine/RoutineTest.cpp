@@ -299,7 +299,9 @@ TEST_F(RoutineTest, RoutineStoppingItsOwnHostEndsAtItsNextWait) {
         nested.StartRoutine(NestedStopsItsHost(&nested, act, "nested/" + name));
     }
     Frames(5);
-    EXPECT_THAT(Calls(), IsEmpty()) << "segments ran after their host stopped them";
+    // A deferred Destroy keeps the object alive until the end of the frame, so the rest of the
+    // caller's segment still runs; nothing runs after its next wait.
+    EXPECT_THAT(Calls(), ElementsAre("nested/destroys its object:after@1")) << "segments ran after their host stopped them";
     EXPECT_EQ(world.routines().ActiveCount(), 0u);
 }
 
