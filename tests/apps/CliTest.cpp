@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "TestSupport.h"
@@ -117,6 +119,48 @@ TEST(CliSaveTest, ExportAndImportAStoredGame) {
     ASSERT_EQ(imported.exitCode, 0) << imported.output;
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "settings.json.bak"));
     EXPECT_NE(RunCli("save export" + data).output.find("5000.0"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Money and clock keys carried from one `run` to the next on one data directory.
+TEST(CliSaveTest, ProgressSurvivesRunsInBothStoreModes) {
+    for (bool fileStore : {false, true}) {
+        SCOPED_TRACE(fileStore ? "save file" : "settings store");
+        testing_support::TempDir dir;
+        const auto content = dir.path() / "content";
+        std::filesystem::copy(testing_support::SourceDir() / "content", content, std::filesystem::copy_options::recursive);
+        if (fileStore) {
+            const auto scene = content / "scenes" / "Loading.json";
+            std::ifstream in(scene);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            const std::string from = R"("useSettingsStore": true)";
+            ASSERT_NE(text.find(from), std::string::npos);
+            text.replace(text.find(from), from.size(), R"("useSettingsStore": false)");
+            std::ofstream(scene) << text;
+        }
+        const std::string where = " --data-dir " + (dir.path() / "data").string() + " --content " + content.string();
+        const std::string store = fileStore ? " --file-store" : "";
+        std::ofstream(dir.path() / "doc.json")
+            << R"({"FileName":"data","DataObjects":[{"Key":"gameControllerData","Value":{"Money":5000.25,"TotalEarnedMoney":9000.0,"Diamonds":12.0,"IsClaimedRateUsReward":true,"IsRateViewAvailable":false,"PlayTime":100.0}}]})";
+        ASSERT_EQ(RunCli("save import " + (dir.path() / "doc.json").string() + where + store).exitCode, 0);
+        ASSERT_EQ(RunCli("run --seconds 10" + where).exitCode, 0);
+        ASSERT_EQ(RunCli("run --seconds 10" + where).exitCode, 0);
+        const auto out = RunCli("save export" + where + store);
+        ASSERT_EQ(out.exitCode, 0) << out.output;
+        const auto doc = nlohmann::ordered_json::parse(out.output);
+        std::map<std::string, nlohmann::ordered_json> byKey;
+        for (const auto& e : doc["DataObjects"]) byKey[e["Key"].get<std::string>()] = e["Value"];
+        EXPECT_EQ(byKey["gameControllerData"]["Money"].get<double>(), 5000.25);
+        EXPECT_EQ(byKey["gameControllerData"]["Diamonds"].get<double>(), 12.0);
+        EXPECT_TRUE(byKey["gameControllerData"]["IsClaimedRateUsReward"].get<bool>());
+        EXPECT_NEAR(byKey["gameControllerData"]["PlayTime"].get<double>(), 100.0 + 2 * 8.45, 0.5);
+        EXPECT_EQ(byKey["currentDaySessionCount"].get<int>(), 2);
+        EXPECT_FALSE(byKey["savedGameDateTime"].get<std::string>().empty());
+        EXPECT_EQ(byKey["levelController"]["CurrentLevelDataIndex"].get<int>(), 0);
+    }
 }
 
 }  // namespace

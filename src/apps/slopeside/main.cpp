@@ -8,6 +8,7 @@
 #include "engine/content/ContentError.h"
 #include "engine/core/Log.h"
 #include "game/GameHost.h"
+#include "game/foundation/format/Culture.h"
 #include "RunCommand.h"
 #include "SaveCommand.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     runCmd->add_option("--content", run.launch.contentDir, "Content folder");
     runCmd->add_option("--data-dir", run.launch.dataDir, "Data directory (saves and settings)");
     runCmd->add_flag("--dev-log", devLog, "Show the development log");
+    std::string culture;
+    runCmd->add_option("--culture", culture, "Number format culture (invariant, en-US, de-DE, fr-FR); default from the environment");
 
     std::string validateDir = DefaultContentDir();
     auto* validateCmd = app.add_subcommand("validate", "Check a content folder");
@@ -64,6 +67,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     eng::Log::SetDevLogEnabled(devLog);
+    if (!culture.empty()) slopeside::Culture::SetCurrent(culture);
 
     try {
         if (*runCmd) return slopeside::cli::Run(run, std::cout);

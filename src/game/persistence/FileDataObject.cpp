@@ -26,7 +26,9 @@ Json FileDataObject::ToJson() const {
     return Json{{"FileName", FileName}, {"DataObjects", std::move(entries)}};
 }
 
-FileDataObject FileDataObject::FromJson(const Json& j) {
+FileDataObject FileDataObject::FromJson(const Json& j) { return FromJson(Json(j)); }
+
+FileDataObject FileDataObject::FromJson(Json&& j) {
     if (!j.is_object()) throw std::runtime_error("the save document is not a JSON object");
     FileDataObject doc;
     // A stored or downloaded document never chooses where saves go: the name is always "data".
@@ -34,11 +36,14 @@ FileDataObject FileDataObject::FromJson(const Json& j) {
     auto entries = j.find("DataObjects");
     if (entries == j.end() || entries->is_null()) return doc;
     if (!entries->is_array()) throw std::runtime_error("DataObjects is not an array");
+    doc.DataObjects.reserve(entries->size());
     for (size_t i = 0; i < entries->size(); ++i) {
-        const Json& e = (*entries)[i];
-        if (!e.is_object() || !e.contains("Key") || !e["Key"].is_string())
+        Json& e = (*entries)[i];
+        auto key = e.is_object() ? e.find("Key") : e.end();
+        if (!e.is_object() || key == e.end() || !key->is_string())
             throw std::runtime_error("entry " + std::to_string(i) + " of DataObjects has no text Key");
-        doc.Set(e["Key"].get<std::string>(), e.contains("Value") ? e["Value"] : Json());
+        auto value = e.find("Value");
+        doc.Set(key->get<std::string>(), value == e.end() ? Json() : std::move(*value));
     }
     return doc;
 }
@@ -50,13 +55,26 @@ FileDataObject FileDataObject::Parse(const std::string& text) {
     } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
         throw std::runtime_error(std::string("the save is not valid JSON: ") + e.what());
     }
-    return FromJson(j);
+    return FromJson(std::move(j));
 }
 
 std::string FileDataObject::Serialize() const {
-    const Json j = ToJson();
-    if (ContainsNonFinite(j)) throw std::runtime_error("the document holds a non-finite number");
-    return j.dump();
+    // Written piece by piece: the same text as ToJson().dump(), without copying every record.
+    std::string out = R"({"FileName":)";
+    out += Json(FileName).dump();
+    out += R"(,"DataObjects":[)";
+    for (size_t i = 0; i < DataObjects.size(); ++i) {
+        const DataObject& d = DataObjects[i];
+        if (ContainsNonFinite(d.Value)) throw std::runtime_error("the document holds a non-finite number under '" + d.Key + "'");
+        if (i) out += ',';
+        out += R"({"Key":)";
+        out += Json(d.Key).dump();
+        out += R"(,"Value":)";
+        out += d.Value.dump();
+        out += '}';
+    }
+    out += "]}";
+    return out;
 }
 
 bool ContainsNonFinite(const Json& j) {

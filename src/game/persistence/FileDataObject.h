@@ -27,6 +27,7 @@ struct FileDataObject {
     Json ToJson() const;
     // Reads a document; throws std::runtime_error naming what is wrong.
     static FileDataObject FromJson(const Json& j);
+    static FileDataObject FromJson(Json&& j);
     // Parses the document's JSON text; throws std::runtime_error naming what is wrong.
     static FileDataObject Parse(const std::string& text);
     // The text to store: compact JSON; throws when the document holds a non-finite number.

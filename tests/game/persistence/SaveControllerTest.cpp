@@ -307,3 +307,18 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileDataObjectTest, SerialisedTextIsTheDocumentJson) {
+    FileDataObject doc;
+    doc.Set("a\"quote", Json{{"x", 1.5}, {"list", {1, 2}}});
+    doc.Set("b", Json("text"));
+    doc.Set("c", Json());
+    EXPECT_EQ(doc.Serialize(), doc.ToJson().dump());
+    const FileDataObject back = FileDataObject::Parse(doc.Serialize());
+    EXPECT_EQ(back.Serialize(), doc.Serialize());
+    EXPECT_THROW(FileDataObject::Parse("[1e999]"), std::runtime_error);  // out-of-range numbers are parse errors too
+}
+
+}  // namespace
