@@ -2,6 +2,8 @@
 // serialise and encode; then decode and parse. The disk flush is not included.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+
 #include "engine/core/World.h"
 #include "game/foundation/Events.h"
 #include "game/persistence/CryptoUtil.h"
@@ -11,17 +13,16 @@ namespace {
 
 using namespace slopeside;
 
+// The shape of the records the game writes most: a section's bought flag and levels.
 struct SectionLikeRecord {
+    bool IsBought = true;
     int ProfitLevel = 17;
     int StandsLevel = 4;
     int ProcessingLevel = 9;
-    bool IsBought = true;
-    double Earned = 123456789.125;
-    std::vector<int> ProcessingLevels{1, 2, 3, 4, 5};
 };
 void to_json(Json& j, const SectionLikeRecord& r) {
-    j = Json{{"ProfitLevel", r.ProfitLevel}, {"StandsLevel", r.StandsLevel}, {"ProcessingLevel", r.ProcessingLevel},
-             {"IsBought", r.IsBought}, {"Earned", r.Earned}, {"ProcessingLevels", r.ProcessingLevels}};
+    j = Json{{"IsBought", r.IsBought}, {"ProfitLevel", r.ProfitLevel}, {"StandsLevel", r.StandsLevel},
+             {"ProcessingLevel", r.ProcessingLevel}};
 }
 
 // A controller that writes one record when a save is prepared.
@@ -40,7 +41,8 @@ struct Fixture {
         save = &world.CreateObject("Save").AddComponent<SaveController>();
         for (int i = 0; i < 100; ++i) {
             auto& w = world.CreateObject("Writer").AddComponent<RecordWriter>();
-            w.key = "section-" + std::to_string(i) + "-0f4c6a1e-8d2b-4e77-9b35";
+            // Keys are the sections' asset GUIDs.
+            w.key = fmt::format("{:08x}-5b3d-4e8a-b6f0-1a2b3c4d5e{:02}", 0x9f1c2a7e + i, i);
         }
     }
 };

@@ -5,19 +5,31 @@
 
 namespace slopeside {
 
+void FileDataObject::SyncIndex() const {
+    if (index_.size() == DataObjects.size()) return;
+    index_.clear();
+    // The first entry of a key wins, as lookups by key always found the first one.
+    for (size_t i = 0; i < DataObjects.size(); ++i) index_.emplace(DataObjects[i].Key, i);
+}
+
 const DataObject* FileDataObject::Find(const std::string& key) const {
-    for (const auto& d : DataObjects)
-        if (d.Key == key) return &d;
-    return nullptr;
+    SyncIndex();
+    auto it = index_.find(key);
+    if (it == index_.end() || it->second >= DataObjects.size() || DataObjects[it->second].Key != key) {
+        for (const auto& d : DataObjects)
+            if (d.Key == key) return &d;
+        return nullptr;
+    }
+    return &DataObjects[it->second];
 }
 
 void FileDataObject::Set(const std::string& key, Json value) {
-    for (auto& d : DataObjects)
-        if (d.Key == key) {
-            d.Value = std::move(value);
-            return;
-        }
+    if (const DataObject* found = Find(key)) {
+        DataObjects[static_cast<size_t>(found - DataObjects.data())].Value = std::move(value);
+        return;
+    }
     DataObjects.push_back(DataObject{key, std::move(value)});
+    index_.emplace(key, DataObjects.size() - 1);
 }
 
 Json FileDataObject::ToJson() const {
@@ -58,17 +70,32 @@ FileDataObject FileDataObject::Parse(const std::string& text) {
     return FromJson(std::move(j));
 }
 
+namespace {
+// Appends a JSON string; plain printable ASCII is copied as it is, anything else goes through
+// the JSON library's escaping.
+void AppendJsonString(std::string& out, const std::string& s) {
+    for (unsigned char c : s)
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            out += Json(s).dump();
+            return;
+        }
+    out += '"';
+    out += s;
+    out += '"';
+}
+}  // namespace
+
 std::string FileDataObject::Serialize() const {
     // Written piece by piece: the same text as ToJson().dump(), without copying every record.
     std::string out = R"({"FileName":)";
-    out += Json(FileName).dump();
+    AppendJsonString(out, FileName);
     out += R"(,"DataObjects":[)";
     for (size_t i = 0; i < DataObjects.size(); ++i) {
         const DataObject& d = DataObjects[i];
         if (ContainsNonFinite(d.Value)) throw std::runtime_error("the document holds a non-finite number under '" + d.Key + "'");
         if (i) out += ',';
         out += R"({"Key":)";
-        out += Json(d.Key).dump();
+        AppendJsonString(out, d.Key);
         out += R"(,"Value":)";
         out += d.Value.dump();
         out += '}';

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace slopeside {
@@ -32,6 +33,11 @@ struct FileDataObject {
     static FileDataObject Parse(const std::string& text);
     // The text to store: compact JSON; throws when the document holds a non-finite number.
     std::string Serialize() const;
+
+private:
+    // Key to position, rebuilt whenever the entry list was changed from outside.
+    mutable std::unordered_map<std::string, size_t> index_;
+    void SyncIndex() const;
 };
 
 // True when the JSON holds a NaN or infinite number anywhere (JSON cannot store them).
