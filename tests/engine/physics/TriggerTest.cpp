@@ -157,16 +157,15 @@ TEST_F(TriggerTest, ACollidersDepartureWhileInsideSendsTheExitAtOnce) {
         SceneObject& client = Box("Client", {0, 0, 0}, {1, 1, 1}, false, c.triggerLeaves ? nullptr : &holder);
         Step();
         ASSERT_EQ(TakeLog().size(), 2u);
-        const eng::ObjectId zoneId = zone.Id(), clientId = client.Id();
+        const eng::ObjectId zoneId = zone.Id(), clientId = client.Id(), holderId = holder.Id();
         c.leave(world, c.triggerLeaves ? zone : client);
         Step();  // deferred destruction happens at the end of this frame
         EXPECT_EQ(TakeLog(), c.expected);
         Step(2);
         EXPECT_TRUE(TakeLog().empty()) << "no second exit, nothing sent to a destroyed object";
         // Clean up whatever is left.
-        for (eng::ObjectId id : {zoneId, clientId})
+        for (eng::ObjectId id : {zoneId, clientId, holderId})
             if (auto* o = static_cast<SceneObject*>(eng::Object::Resolve(id))) world.DestroyImmediate(*o);
-        if (auto* h = static_cast<SceneObject*>(eng::Object::Resolve(holder.Id()))) world.DestroyImmediate(*h);
         TakeLog();
     }
 }
