@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <random>
 
 #include "engine/core/World.h"
@@ -69,21 +70,35 @@ struct Level {
     }
 };
 
-benchmark::Counter MillisecondsPerIteration(benchmark::State& state) {
-    return benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
+// Wall time of the measured part only, per iteration, in the unit the counter's name gives
+// (a rate counter would print its figure with a misleading "s").
+class PerIteration {
+public:
+    void Start() { start_ = std::chrono::steady_clock::now(); }
+    void Stop() { total_ += std::chrono::steady_clock::now() - start_; }
+    benchmark::Counter Counter(double unitsPerSecond) const {
+        return benchmark::Counter(std::chrono::duration<double>(total_).count() * unitsPerSecond,
+                                  benchmark::Counter::kAvgIterations);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::duration total_{};
+};
 
 void BM_TriggerStep(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     level.physics->Step();
+    PerIteration timer;
     for (auto _ : state) {
         state.PauseTiming();
         level.Move(0.02f);
         state.ResumeTiming();
+        timer.Start();
         level.physics->Step();
+        timer.Stop();
     }
-    state.counters["ms_per_step"] = MillisecondsPerIteration(state);
+    state.counters["ms_per_step"] = timer.Counter(1e3);
     state.counters["contacts"] = static_cast<double>(level.physics->contactCount());
 }
 BENCHMARK(BM_TriggerStep)->Args({10000, 200})->Args({1000, 200})->Unit(benchmark::kMillisecond);
@@ -93,18 +108,21 @@ void BM_TriggerAllPairs(benchmark::State& state) {
     Level level(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::vector<eng::OrientedBox> boxes(level.colliders.size()), zones(level.triggers.size());
     long overlaps = 0;
+    PerIteration timer;
     for (auto _ : state) {
         state.PauseTiming();
         level.Move(0.02f);
         state.ResumeTiming();
+        timer.Start();
         for (size_t i = 0; i < boxes.size(); ++i) boxes[i] = level.colliders[i]->ComputeWorldBox();
         for (size_t i = 0; i < zones.size(); ++i) zones[i] = level.triggers[i]->ComputeWorldBox();
         overlaps = 0;
         for (const auto& b : boxes)
             for (const auto& z : zones) overlaps += b.Overlaps(z);
         benchmark::DoNotOptimize(overlaps);
+        timer.Stop();
     }
-    state.counters["ms_per_step"] = MillisecondsPerIteration(state);
+    state.counters["ms_per_step"] = timer.Counter(1e3);
     state.counters["contacts"] = static_cast<double>(overlaps);
 }
 BENCHMARK(BM_TriggerAllPairs)->Args({10000, 200})->Unit(benchmark::kMillisecond);
@@ -118,13 +136,15 @@ void BM_RaycastAll(benchmark::State& state) {
     std::vector<eng::RaycastHit> hits;
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> pos(0.0f, Level::kSide), dir(-1.0f, 1.0f);
+    PerIteration timer;
     for (auto _ : state) {
         const eng::Ray ray{{pos(rng), 0.5f, pos(rng)}, {dir(rng), 0, dir(rng)}};
+        timer.Start();
         eng::Physics::RaycastAll(ray, 1.0f, eng::LayerMask::Everything(), hits);
+        timer.Stop();
         benchmark::DoNotOptimize(hits.data());
     }
-    state.counters["us_per_ray"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_ray"] = timer.Counter(1e6);
 }
 BENCHMARK(BM_RaycastAll)->ArgName("autoSync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
