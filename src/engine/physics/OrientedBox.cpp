@@ -19,13 +19,6 @@ Bounds OrientedBox::Aabb() const {
     return Bounds{center, e * 2.0f};
 }
 
-bool OrientedBox::Contains(const Vec3& p) const {
-    const Vec3 d = p - center;
-    for (int i = 0; i < 3; ++i)
-        if (std::abs(glm::dot(d, axis[i])) > halfExtents[i]) return false;
-    return true;
-}
-
 bool OrientedBox::Overlaps(const OrientedBox& o) const {
     // Gottschalk's 15 axes, with the rotation of `o` expressed in this box's frame. The small
     // bias keeps near-parallel edge pairs from producing a false separating axis.

@@ -14,8 +14,6 @@ struct OrientedBox {
 
     // The smallest axis-aligned box around this one.
     Bounds Aabb() const;
-    // Points on the faces count as inside.
-    bool Contains(const Vec3& point) const;
     // Separating-axis test; boxes that only touch overlap.
     bool Overlaps(const OrientedBox& other) const;
     // Where a ray with a unit direction enters the box within [0, maxDistance]. A ray that
