@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace eng {
+
+// A smooth curve through anchor points, open or closed, measured by distance along it.
+//
+// The curve is a centripetal Catmull-Rom spline: each piece between two anchors is a cubic
+// whose end tangents come from the neighbouring anchors, weighted by the square roots of the
+// chord lengths, so it passes through every anchor, turns smoothly there and never loops or
+// overshoots between anchors that lie close together. An open path's end tangents point along
+// its first and last chords. Consecutive equal anchors count once.
+//
+// A table filled when the anchors are set holds the distance and the speed of the curve at
+// 32 samples per piece. A query finds its sample interval by binary search and inverts the
+// distance there with a cubic that matches the speeds at both ends, so equal steps in
+// distance are equal steps along the curve; it allocates nothing.
+class SmoothPath {
+public:
+    // What a distance outside [0, Length()] means: Auto wraps around on a closed path and stops
+    // at the ends of an open one; Wrap and Clamp force either.
+    enum class Ends { Auto, Wrap, Clamp };
+
+    SmoothPath() = default;
+    SmoothPath(std::vector<Vec3> anchors, bool closed) { SetAnchors(std::move(anchors), closed); }
+
+    void SetAnchors(std::vector<Vec3> anchors, bool closed);
+    const std::vector<Vec3>& anchors() const { return anchors_; }
+    bool closed() const { return closed_; }
+
+    float Length() const { return length_; }
+    // With fewer than two distinct anchors the path is that anchor (or the origin).
+    Vec3 PointAtDistance(float distance, Ends ends = Ends::Auto) const;
+    // Unit tangent in the direction of travel; the zero vector when the path has no length.
+    Vec3 DirectionAtDistance(float distance, Ends ends = Ends::Auto) const;
+
+private:
+    // p(t) = ((a t + b) t + c) t + d for t in [0, 1].
+    struct Piece {
+        Vec3 a, b, c, d;
+    };
+    static constexpr uint32_t kSamplesPerPiece = 32;
+
+    static Vec3 Point(const Piece& p, float t) { return ((p.a * t + p.b) * t + p.c) * t + p.d; }
+    static Vec3 Velocity(const Piece& p, float t) { return (3.0f * p.a * t + 2.0f * p.b) * t + p.c; }
+
+    void Locate(float distance, Ends ends, uint32_t& piece, float& t) const;
+
+    std::vector<Vec3> anchors_;
+    bool closed_ = false;
+    std::vector<Piece> pieces_;
+    std::vector<float> table_;  // distance at sample k, kSamplesPerPiece samples per piece
+    std::vector<Vec2> speed_;   // |dp/dt| at the start and end of the interval after sample k
+    float length_ = 0.0f;
+};
+
+}  // namespace eng

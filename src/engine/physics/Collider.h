@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/physics/OrientedBox.h"
+
+namespace eng {
+
+class PhysicsWorld;
+
+// Base of the colliders. An enabled collider on an active object takes part in ray casts and
+// in the trigger overlap test that runs after every fixed step. Trigger events go to the
+// components of the collider's own object: OnTriggerEnter/OnTriggerExit(the other collider).
+class Collider : public Component {
+public:
+    // A trigger reports overlaps; two colliders that are not triggers never produce events.
+    bool isTrigger = false;
+
+    ~Collider() override;
+    void OnEnable() final;
+    void OnDisable() final;
+
+    // The collider's box as its transform places it now.
+    virtual OrientedBox ComputeWorldBox() const = 0;
+    // Axis-aligned bounds of that box.
+    Bounds bounds() const { return ComputeWorldBox().Aabb(); }
+
+    int layer() const;
+    const std::string& tag() const;
+    bool CompareTag(const std::string& tag) const;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* physics_ = nullptr;
+    uint32_t key_ = 0;   // registration order in its physics world, kept for the collider's life
+    int32_t entry_ = -1; // index in the physics world's collider list while registered
+};
+
+}  // namespace eng

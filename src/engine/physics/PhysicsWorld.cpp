@@ -1,0 +1,331 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+
+namespace eng {
+namespace {
+
+// Installed physics worlds by world; a physics world removes itself when it ends.
+std::vector<std::pair<const World*, PhysicsWorld*>>& Installed() {
+    static std::vector<std::pair<const World*, PhysicsWorld*>> installed;
+    return installed;
+}
+
+bool AabbOverlap(const Vec3& amin, const Vec3& amax, const Vec3& bmin, const Vec3& bmax) {
+    return amin.x <= bmax.x && bmin.x <= amax.x && amin.y <= bmax.y && bmin.y <= amax.y && amin.z <= bmax.z &&
+           bmin.z <= amax.z;
+}
+
+// Slab test of a ray against axis-aligned bounds: a cheap reject before the exact box test.
+bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec3& min, const Vec3& max) {
+    float t0 = 0.0f, t1 = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        float a = (min[i] - o[i]) * invDir[i];
+        float b = (max[i] - o[i]) * invDir[i];
+        if (std::isnan(a) || std::isnan(b)) {  // parallel and on a slab face
+            if (o[i] < min[i] || o[i] > max[i]) return false;
+            continue;
+        }
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+constexpr float kMinCellSize = 0.25f;
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) { Installed().emplace_back(&world, this); }
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Entry& e : entries_) {
+        e.collider->physics_ = nullptr;
+        e.collider->entry_ = -1;
+    }
+    auto& v = Installed();
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.second == this; }), v.end());
+}
+
+PhysicsWorld* PhysicsWorld::Find(const World& world) {
+    for (const auto& [w, p] : Installed())
+        if (w == &world) return p;
+    return nullptr;
+}
+
+// --------------------------------------------------------------------------- registration
+
+void PhysicsWorld::Register(Collider& c) {
+    if (c.physics_) return;
+    if (c.key_ == 0) c.key_ = nextKey_++;
+    c.physics_ = this;
+    c.entry_ = static_cast<int32_t>(entries_.size());
+    Entry e{};
+    e.collider = &c;
+    e.id = c.Id();
+    e.object = c.gameObject().Id();
+    e.key = c.key_;
+    Sync(e);
+    entries_.push_back(e);
+}
+
+void PhysicsWorld::Unregister(Collider& c, bool notify) {
+    if (c.physics_ != this || c.entry_ < 0) return;
+    const size_t idx = static_cast<size_t>(c.entry_);
+    if (idx + 1 != entries_.size()) {
+        entries_[idx] = entries_.back();
+        entries_[idx].collider->entry_ = static_cast<int32_t>(idx);
+    }
+    entries_.pop_back();
+    c.physics_ = nullptr;
+    c.entry_ = -1;
+
+    const uint32_t key = c.key_;
+    std::vector<Contact> gone;
+    auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const Contact& k) {
+        if (!Involves(k, key)) return false;
+        if (k.told) gone.push_back(k);
+        return true;
+    });
+    contacts_.erase(keep, contacts_.end());
+    if (dispatching_) {
+        // Events of this step not delivered yet: an enter is dropped, an exit is sent now,
+        // while the collider still exists.
+        for (size_t i = cursor_ + 1; i < events_.size(); ++i) {
+            Event& ev = events_[i];
+            if (ev.done || !Involves(ev.pair, key)) continue;
+            ev.done = true;
+            if (!ev.enter) gone.push_back(ev.pair);
+        }
+    }
+    if (!notify || gone.empty() || world_.quitting()) return;
+    std::sort(gone.begin(), gone.end());
+    // Its own object hears of it only when the object stays (the collider alone went away).
+    const bool ownSide = !c.enabled() || c.destroyRequested();
+    for (const Contact& k : gone) Deliver(Kind::Exit, k, ownSide ? 0u : key);
+}
+
+// ------------------------------------------------------------------------------ the step
+
+void PhysicsWorld::Sync(Entry& e) {
+    e.trigger = e.collider->isTrigger;
+    e.box = e.collider->ComputeWorldBox();
+    const Bounds b = e.box.Aabb();
+    e.min = b.Min();
+    e.max = b.Max();
+}
+
+void PhysicsWorld::SyncTransforms() {
+    for (Entry& e : entries_) Sync(e);
+}
+
+void PhysicsWorld::Consider(uint32_t query, uint32_t candidate) {
+    if (query == candidate) return;
+    const Entry& q = entries_[query];
+    const Entry& t = entries_[candidate];
+    // Two triggers find each other twice; keep the find from the lower key.
+    if (q.trigger && q.key > t.key) return;
+    if (q.object == t.object) return;
+    if (!AabbOverlap(q.min, q.max, t.min, t.max) || !q.box.Overlaps(t.box)) return;
+    Contact k{};
+    const bool qFirst = q.key < t.key;
+    k.a = qFirst ? q.key : t.key;
+    k.b = qFirst ? t.key : q.key;
+    k.ida = qFirst ? q.id : t.id;
+    k.idb = qFirst ? t.id : q.id;
+    pairs_.push_back(k);
+}
+
+void PhysicsWorld::FindPairs() {
+    pairs_.clear();
+    // Cells as wide as a typical trigger, so that most triggers sit in a few cells.
+    float extentSum = 0.0f;
+    size_t triggers = 0;
+    for (const Entry& e : entries_) {
+        if (!e.trigger) continue;
+        const float extent = std::max(e.max.x - e.min.x, e.max.z - e.min.z);
+        if (std::isfinite(extent)) extentSum += extent;
+        ++triggers;
+    }
+    if (triggers == 0) return;
+    const float mean = extentSum / static_cast<float>(triggers);
+    grid_.Begin(std::max(kMinCellSize, mean));
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].trigger) grid_.Add(i, entries_[i].min, entries_[i].max);
+    grid_.Finish();
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
+    std::sort(pairs_.begin(), pairs_.end());
+}
+
+void PhysicsWorld::Step() {
+    if (world_.quitting() || dispatching_) return;
+    SyncTransforms();
+    FindPairs();
+
+    // Merge the sorted old and new pair lists: kept pairs stay entered, new ones wait for
+    // their enter, missing ones exit.
+    merged_.clear();
+    events_.clear();
+    enters_.clear();
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < pairs_.size()) {
+        if (j == pairs_.size() || (i < contacts_.size() && contacts_[i] < pairs_[j])) {
+            events_.push_back({contacts_[i++], false, false});
+        } else if (i == contacts_.size() || pairs_[j] < contacts_[i]) {
+            Contact k = pairs_[j++];
+            k.told = 0;
+            merged_.push_back(k);
+            enters_.push_back({k, true, false});
+        } else {
+            merged_.push_back(contacts_[i]);
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(merged_);
+    events_.insert(events_.end(), enters_.begin(), enters_.end());
+    if (events_.empty()) return;
+
+    dispatching_ = true;
+    for (cursor_ = 0; cursor_ < events_.size(); ++cursor_) {
+        Event& ev = events_[cursor_];
+        if (ev.done) continue;
+        ev.done = true;
+        const Contact pair = ev.pair;
+        if (ev.enter) {
+            Deliver(Kind::Enter, pair, 0);
+        } else {
+            Deliver(Kind::Exit, pair, 0);
+        }
+    }
+    dispatching_ = false;
+    events_.clear();
+}
+
+PhysicsWorld::Contact* PhysicsWorld::FindContact(uint32_t a, uint32_t b) {
+    Contact probe{};
+    probe.a = a;
+    probe.b = b;
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), probe);
+    return it != contacts_.end() && it->a == a && it->b == b ? &*it : nullptr;
+}
+
+bool PhysicsWorld::AreTouching(const Collider& x, const Collider& y) const {
+    Contact probe{};
+    probe.a = std::min(x.key_, y.key_);
+    probe.b = std::max(x.key_, y.key_);
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), probe);
+    return it != contacts_.end() && it->a == probe.a && it->b == probe.b && x.physics_ == this &&
+           y.physics_ == this;
+}
+
+void PhysicsWorld::Deliver(Kind kind, const Contact& pair, uint32_t skipKey) {
+    auto* a = static_cast<Collider*>(Object::Resolve(pair.ida));
+    auto* b = static_cast<Collider*>(Object::Resolve(pair.idb));
+    if (!a || !b) return;
+    // The trigger's object first; of two triggers, the one enabled first.
+    const bool aFirst = a->isTrigger || !b->isTrigger;
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool sideA = (turn == 0) == aFirst;
+        if ((sideA ? pair.a : pair.b) == skipKey) continue;
+        const uint8_t bit = sideA ? 1 : 2;
+        if (kind == Kind::Enter) {
+            // A callback may have ended the overlap already; whoever has not heard the enter
+            // then hears nothing, not even the exit.
+            Contact* live = FindContact(pair.a, pair.b);
+            if (!live) return;
+            live->told |= bit;
+        } else if (!(pair.told & bit)) {
+            continue;
+        }
+        NotifyObject(kind, sideA ? pair.ida : pair.idb, sideA ? pair.idb : pair.ida);
+    }
+}
+
+void PhysicsWorld::NotifyObject(Kind kind, ObjectId receiver, ObjectId other) {
+    auto* r = static_cast<Collider*>(Object::Resolve(receiver));
+    if (!r) return;
+    const ObjectId objectId = r->gameObject().Id();
+    // Callbacks may add, disable or destroy anything: look everything up again before each call.
+    for (size_t i = 0;; ++i) {
+        auto* object = static_cast<SceneObject*>(Object::Resolve(objectId));
+        auto* o = static_cast<Collider*>(Object::Resolve(other));
+        if (!object || !o || i >= object->components().size()) return;
+        Component* c = object->components()[i].get();
+        if (!c->isActiveAndEnabled()) continue;
+        if (kind == Kind::Enter) c->OnTriggerEnter(*o);
+        else c->OnTriggerExit(*o);
+    }
+}
+
+// ---------------------------------------------------------------------------------- queries
+
+bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit,
+                           QueryTriggers triggers) {
+    const float len = glm::length(ray.direction);
+    if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return false;
+    if (autoSyncTransforms) SyncTransforms();
+    const Vec3 dir = ray.direction / len;
+    const Vec3 inv = 1.0f / dir;
+    bool found = false;
+    float best = maxDistance;
+    uint32_t bestKey = 0;
+    for (const Entry& e : entries_) {
+        if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
+        if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!mask.Contains(e.collider->layer())) continue;
+        float t;
+        Vec3 n;
+        if (!e.box.Raycast(ray.origin, dir, best, t, n)) continue;
+        if (found && (t > best || (t == best && e.key > bestKey))) continue;
+        found = true;
+        best = t;
+        bestKey = e.key;
+        hit.point = ray.origin + dir * t;
+        hit.normal = n;
+        hit.distance = t;
+        hit.colliderId = e.id;
+    }
+    return found;
+}
+
+void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, std::vector<RaycastHit>& out,
+                              QueryTriggers triggers) {
+    out.clear();
+    const float len = glm::length(ray.direction);
+    if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return;
+    if (autoSyncTransforms) SyncTransforms();
+    const Vec3 dir = ray.direction / len;
+    const Vec3 inv = 1.0f / dir;
+    for (const Entry& e : entries_) {
+        if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
+        if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!mask.Contains(e.collider->layer())) continue;
+        float t;
+        Vec3 n;
+        if (!e.box.Raycast(ray.origin, dir, maxDistance, t, n)) continue;
+        RaycastHit h;
+        h.point = ray.origin + dir * t;
+        h.normal = n;
+        h.distance = t;
+        h.colliderId = e.id;
+        out.push_back(h);
+    }
+    // Equal distances keep the order in which the colliders were first enabled.
+    std::sort(out.begin(), out.end(), [](const RaycastHit& x, const RaycastHit& y) {
+        if (x.distance != y.distance) return x.distance < y.distance;
+        return static_cast<Collider*>(Object::Resolve(x.colliderId))->key_ <
+               static_cast<Collider*>(Object::Resolve(y.colliderId))->key_;
+    });
+}
+
+}  // namespace eng

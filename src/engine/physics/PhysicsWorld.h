@@ -1,0 +1,109 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/math/Ray.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/OrientedBox.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/TriggerGrid.h"
+
+namespace eng {
+
+class Collider;
+class World;
+
+// The colliders of one world: trigger events after every fixed step, and ray casts.
+//
+// Trigger events. After every fixed step every enabled collider on an active object is tested
+// against every enabled trigger (a trigger against another trigger too; never two colliders of
+// the same object), wherever its transform has put it: objects need no body to be moved.
+// A pair that starts to overlap gets OnTriggerEnter, a pair that stops gets OnTriggerExit, on
+// the enabled components of both objects: first the trigger's object (given the other
+// collider), then the other object (given the trigger). Exits come before enters, pairs in
+// the order the colliders were first enabled, so runs repeat exactly. A collider that leaves
+// while it touches triggers (disabled, its object deactivated or destroyed) sends the exits at
+// once, while it still exists: the objects it touched get OnTriggerExit, and so does its own
+// object when only the collider went away (disabled or destroyed on its own). Nothing is sent
+// while the world quits. Overlaps are sampled at fixed steps: an object that crosses a
+// trigger within one step is not seen.
+//
+// Queries see each collider where its transform is at the moment of the query
+// (`autoSyncTransforms`); turn that off to read the boxes of the last fixed step instead.
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The physics world installed on `world`, or nullptr.
+    static PhysicsWorld* Find(const World& world);
+
+    // Recomputes the boxes and dispatches trigger events (the world runs it after each fixed step).
+    void Step();
+    // Recomputes every collider's box from its transform.
+    void SyncTransforms();
+    bool autoSyncTransforms = true;
+
+    bool Raycast(const Ray& ray, float maxDistance, LayerMask mask, RaycastHit& hit, QueryTriggers triggers);
+    // Every hit along the ray, nearest first (equal distances in collider order); `out` is reused.
+    void RaycastAll(const Ray& ray, float maxDistance, LayerMask mask, std::vector<RaycastHit>& out,
+                    QueryTriggers triggers);
+
+    size_t colliderCount() const { return entries_.size(); }
+    // Pairs that overlapped at the last dispatch and are still registered.
+    size_t contactCount() const { return contacts_.size(); }
+    bool AreTouching(const Collider& a, const Collider& b) const;
+
+private:
+    friend class Collider;
+
+    struct Entry {
+        Collider* collider;
+        ObjectId id;
+        ObjectId object;
+        uint32_t key;
+        bool trigger;
+        OrientedBox box;
+        Vec3 min, max;
+    };
+    // A pair of colliders by key, lower key first.
+    struct Contact {
+        uint32_t a, b;
+        ObjectId ida, idb;
+        uint8_t told;  // which objects have heard the enter: 1 a's, 2 b's
+        bool operator<(const Contact& o) const { return a != o.a ? a < o.a : b < o.b; }
+    };
+    struct Event {
+        Contact pair;
+        bool enter;
+        bool done;
+    };
+    enum class Kind { Enter, Exit };
+
+    void Register(Collider& c);
+    void Unregister(Collider& c, bool notify);
+    void Sync(Entry& e);
+    void FindPairs();
+    void Consider(uint32_t query, uint32_t candidate);
+    void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
+    void NotifyObject(Kind kind, ObjectId receiver, ObjectId other);
+    Contact* FindContact(uint32_t a, uint32_t b);
+    bool Involves(const Contact& c, uint32_t key) const { return c.a == key || c.b == key; }
+
+    World& world_;
+    uint32_t nextKey_ = 1;
+    std::vector<Entry> entries_;
+    std::vector<Contact> contacts_;  // sorted
+    std::vector<Contact> pairs_;     // found this step, then sorted
+    std::vector<Contact> merged_;
+    std::vector<Event> events_;
+    std::vector<Event> enters_;
+    TriggerGrid grid_;
+    bool dispatching_ = false;
+    size_t cursor_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "engine/math/RoadGraph.h"
+
+using eng::RoadGraph;
+using Nodes = std::vector<RoadGraph::NodeId>;
+
+namespace {
+
+// Spawner 0 -> junction 1 -> parking 2 -> exit 3, a detour 1 -> 4 -> 3 that is longer in
+// steps but cheaper, a one-way road 3 -> 0, and an island 5 -> 6 nothing reaches.
+RoadGraph Roads() {
+    RoadGraph g;
+    for (int payload = 100; payload <= 106; ++payload) g.AddNode(payload);
+    g.Connect(0, 1, 1, "default");
+    g.Connect(1, 2, 1, "default");
+    g.Connect(2, 3, 5, "default");
+    g.Connect(1, 4, 1, "detour");
+    g.Connect(4, 3, 1, "detour");
+    g.Connect(3, 0, 1, "default");
+    g.Connect(5, 6, 1, "default");
+    return g;
+}
+
+TEST(RoadGraphTest, ShortestPaths) {
+    const RoadGraph g = Roads();
+    struct Case {
+        RoadGraph::NodeId from, to;
+        bool found;
+        Nodes nodes;
+        float cost;
+    };
+    const std::vector<Case> cases{
+        {0, 3, true, {0, 1, 4, 3}, 3},    // the cheaper detour, not the fewer steps
+        {0, 2, true, {0, 1, 2}, 2},
+        {3, 2, true, {3, 0, 1, 2}, 3},    // round the loop
+        {2, 2, true, {2}, 0},             // a node to itself
+        {5, 6, true, {5, 6}, 1},
+        {6, 5, false, {}, 0},             // edges are one-way
+        {0, 5, false, {}, 0},             // unreachable island
+        {5, 0, false, {}, 0},
+        {0, 42, false, {}, 0},            // unknown node
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        const RoadGraph::Path p = g.ShortestPath(c.from, c.to);
+        EXPECT_EQ(p.found, c.found);
+        EXPECT_EQ(p.nodes, c.nodes);
+        if (c.found) {
+            EXPECT_FLOAT_EQ(p.cost, c.cost);
+        }
+    }
+    // Searching again gives the same answer (the search scratch is reused).
+    EXPECT_EQ(g.ShortestPath(0, 3).nodes, (Nodes{0, 1, 4, 3}));
+}
+
+TEST(RoadGraphTest, NodesAndEdgesKeepWhatTheyWereGiven) {
+    RoadGraph g = Roads();
+    EXPECT_EQ(g.nodeCount(), 7u);
+    EXPECT_EQ(g.edgeCount(), 7u);
+    EXPECT_EQ(g.Payload(4), 104);
+    const auto edges = g.EdgesFrom(1);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ(edges[0].to, 2u);
+    EXPECT_EQ(edges[0].label, "default");
+    EXPECT_EQ(edges[1].to, 4u);
+    EXPECT_EQ(edges[1].label, "detour");
+    // Edges Dijkstra cannot use are refused.
+    EXPECT_FALSE(g.Connect(0, 9, 1, "default"));
+    EXPECT_FALSE(g.Connect(0, 3, -1, "default"));
+    EXPECT_FALSE(g.Connect(0, 3, std::numeric_limits<float>::quiet_NaN(), "default"));
+    EXPECT_EQ(g.edgeCount(), 7u);
+    g.Clear();
+    EXPECT_EQ(g.nodeCount(), 0u);
+    EXPECT_FALSE(g.ShortestPath(0, 0).found);
+}
+
+}  // namespace

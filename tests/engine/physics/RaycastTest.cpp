@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "TestSupport.h"
+#include "engine/content/JsonReader.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsTypes.h"
+
+using eng::BoxCollider;
+using eng::LayerMask;
+using eng::Physics;
+using eng::RaycastHit;
+using eng::SceneObject;
+using eng::Vec3;
+
+namespace {
+
+class RaycastTest : public ::testing::Test {
+protected:
+    RaycastTest() { eng::Time::Reset(); }
+
+    SceneObject& Box(const std::string& name, Vec3 position, Vec3 size, int layer = 0, bool trigger = false,
+                     SceneObject* parent = nullptr) {
+        SceneObject& o = world.CreateObject(name, parent);
+        o.SetLayer(layer);
+        o.transform().SetPosition(position);
+        auto& box = o.AddComponent<BoxCollider>();
+        box.size = size;
+        box.isTrigger = trigger;
+        return o;
+    }
+    static std::string NameOf(const RaycastHit& h) { return h.gameObject() ? h.gameObject()->name() : "?"; }
+
+    eng::World world;
+};
+
+TEST_F(RaycastTest, RaycastAllIsNearestFirstAndHonoursTheMask) {
+    Box("Far", {0, 0, 15}, {2, 2, 2}, 2);
+    Box("Near", {0, 0, 5}, {2, 2, 2}, 1);
+    Box("Middle", {0, 0, 10}, {2, 2, 2}, 0);
+    Box("Behind", {0, 0, -5}, {2, 2, 2}, 0);
+    Box("Beside", {5, 0, 10}, {2, 2, 2}, 0);
+    const eng::Ray ray{{0, 0, 0}, {0, 0, 3}};  // not unit: distances are still in world units
+
+    struct Case {
+        LayerMask mask;
+        float maxDistance;
+        std::vector<std::pair<std::string, float>> hits;
+    };
+    const std::vector<Case> cases{
+        {LayerMask::Everything(), Physics::kInfinity, {{"Near", 4}, {"Middle", 9}, {"Far", 14}}},
+        {LayerMask::Of({0, 2}), Physics::kInfinity, {{"Middle", 9}, {"Far", 14}}},
+        {LayerMask::Layer(1), Physics::kInfinity, {{"Near", 4}}},
+        {LayerMask::Nothing(), Physics::kInfinity, {}},
+        {LayerMask::Everything(), 9.5f, {{"Near", 4}, {"Middle", 9}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<std::string, float>> got;
+        for (const RaycastHit& h : Physics::RaycastAll(ray, c.maxDistance, c.mask)) {
+            got.emplace_back(NameOf(h), h.distance);
+            EXPECT_NEAR(h.point.z, h.distance, 1e-4f);
+            EXPECT_EQ(h.normal, Vec3(0, 0, -1));
+        }
+        EXPECT_EQ(got, c.hits) << "mask " << c.mask.value << " max " << c.maxDistance;
+
+        RaycastHit first;
+        const bool any = Physics::Raycast(ray, c.maxDistance, c.mask, first);
+        ASSERT_EQ(any, !c.hits.empty());
+        if (any) {
+            EXPECT_EQ(NameOf(first), c.hits.front().first);
+        }
+    }
+}
+
+TEST_F(RaycastTest, TriggersAreHitUnlessIgnored) {
+    Box("TapZone", {0, 0, 5}, {2, 2, 2}, 0, true);
+    Box("Wall", {0, 0, 10}, {2, 2, 2});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, LayerMask::Everything(), hit));
+    EXPECT_EQ(NameOf(hit), "TapZone");
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, Physics::kInfinity, LayerMask::Everything(), hit,
+                                 eng::QueryTriggers::Ignore));
+    EXPECT_EQ(NameOf(hit), "Wall");
+}
+
+TEST_F(RaycastTest, TurnedAndScaledBoxIsHitOnItsRealFaces) {
+    // A cube of size 2 turned 45 degrees about the vertical, under a parent that doubles it:
+    // world half diagonal 2 * sqrt(2).
+    SceneObject& parent = world.CreateObject("Parent");
+    parent.transform().SetLocalScale({2, 2, 2});
+    parent.transform().SetPosition({0, 0, 10});
+    parent.transform().SetRotation(eng::QuatFromEulerDegrees({0, 45, 0}));
+    Box("Cube", {0, 0, 10}, {2, 2, 2}, 0, false, &parent);
+    const float corner = 10.0f - 2.0f * std::sqrt(2.0f);
+    const float s = std::sqrt(0.5f);
+
+    struct Case {
+        float x;
+        bool hit;
+        float distance;
+        Vec3 normal;
+    };
+    const std::vector<Case> cases{
+        {0.5f, true, corner + 0.5f, {s, 0, -s}},   // the faces slope at 45 degrees from the front corner
+        {-1.0f, true, corner + 1.0f, {-s, 0, -s}},
+        {2.5f, true, corner + 2.5f, {s, 0, -s}},   // beyond an unturned cube's side, inside the turned one
+        {2.9f, false, 0, {}},                      // past the side corner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        RaycastHit hit;
+        ASSERT_EQ(Physics::Raycast({c.x, 0, 0}, {0, 0, 1}, 100.0f, LayerMask::Everything(), hit), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        EXPECT_NEAR(hit.point.z, c.distance, 1e-4f);
+        EXPECT_NEAR(glm::length(hit.normal - c.normal), 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(RaycastTest, ARayDoesNotHitTheBoxItStartsIn) {
+    // A car's obstacle ray starts inside the car's own box.
+    Box("Car", {0, 0, 0}, {2, 2, 4});
+    Box("CarAhead", {0, 0, 4}, {2, 2, 4});
+    const auto hits = Physics::RaycastAll({{0, 0, 1.5f}, {0, 0, 1}}, 1.0f);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(NameOf(hits[0]), "CarAhead");
+    EXPECT_NEAR(hits[0].distance, 0.5f, 1e-5f);
+}
+
+TEST_F(RaycastTest, QueriesSeeObjectsWhereTheyAreNow) {
+    SceneObject& box = Box("Box", {0, 0, 5}, {1, 1, 1});
+    world.Step(0.02f);
+    box.transform().SetPosition({0, 0, 20});  // moved after the fixed step, in the same frame
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, LayerMask::Everything(), hit));
+    EXPECT_NEAR(hit.distance, 19.5f, 1e-5f);
+
+    box.GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f, LayerMask::Everything(), hit));
+}
+
+TEST_F(RaycastTest, LinecastStopsAtTheSegmentsEnd) {
+    Box("Post", {0, 0, 10}, {2, 2, 2});
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 8.9f}));
+    ASSERT_TRUE(Physics::Linecast({0, 0, 0}, {0, 0, 9.1f}, LayerMask::Everything(), hit));
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-5f);
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 20}, LayerMask::Layer(3)));
+    EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0})) << "an empty segment hits nothing";
+}
+
+TEST_F(RaycastTest, BoxColliderReadsItsAuthoredFields) {
+    eng::TypeRegistry registry;
+    eng::RegisterPhysicsTypes(registry);
+    const auto* type = registry.FindComponent("BoxCollider");
+    ASSERT_NE(type, nullptr);
+    SceneObject& o = world.CreateObject("Gate");
+    auto& c = static_cast<BoxCollider&>(type->add(o));
+    const eng::Json json = eng::Json::parse(R"({"center": [1, 2, 3], "size": [4, 5, 6], "isTrigger": true})");
+    std::vector<eng::JsonReader::Deferred> deferred;
+    const std::string file = "gate.json";
+    eng::JsonReader reader(file, json, "", deferred);
+    type->read(c, reader);
+    reader.CheckNoUnknownKeys();
+    EXPECT_EQ(c.center, Vec3(1, 2, 3));
+    EXPECT_EQ(c.size, Vec3(4, 5, 6));
+    EXPECT_TRUE(c.isTrigger);
+}
+
+}  // namespace

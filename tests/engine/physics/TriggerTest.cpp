@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "TestSupport.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
+
+using eng::BoxCollider;
+using eng::SceneObject;
+using eng::Vec3;
+
+namespace {
+
+// Writes "<own object> enter|exit <other object>" for every trigger callback it receives.
+struct Recorder : eng::Component {
+    std::vector<std::string>* log = nullptr;
+    void OnTriggerEnter(eng::Collider& other) override { Write("enter", other); }
+    void OnTriggerExit(eng::Collider& other) override { Write("exit", other); }
+    void Write(const char* what, const eng::Collider& other) {
+        log->push_back(name() + " " + what + " " + other.gameObject().name());
+    }
+};
+
+class TriggerTest : public ::testing::Test {
+protected:
+    TriggerTest() { eng::Time::Reset(); }
+
+    SceneObject& Box(const std::string& name, Vec3 position, Vec3 size, bool trigger, SceneObject* parent = nullptr) {
+        SceneObject& o = world.CreateObject(name, parent);
+        o.transform().SetPosition(position);
+        auto& box = o.AddComponent<BoxCollider>();
+        box.size = size;
+        box.isTrigger = trigger;
+        o.AddComponent<Recorder>().log = &log;
+        return o;
+    }
+    // One frame of one fixed step.
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) world.Step(0.02f);
+    }
+    std::vector<std::string> TakeLog() { return std::exchange(log, {}); }
+
+    eng::World world;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(TriggerTest, ObjectMovedByItsTransformEntersAndLeavesOnBothSides) {
+    Box("Gate", {5, 0, 0}, {2, 2, 2}, true);
+    SceneObject& car = Box("Car", {0, 0, 0}, {1, 1, 1}, false);
+    std::vector<std::pair<int, std::string>> seen;
+    for (int x = 0; x <= 9; ++x) {
+        car.transform().SetPosition({float(x), 0, 0});
+        Step();
+        for (auto& line : TakeLog()) seen.emplace_back(x, line);
+    }
+    // The boxes overlap while |x - 5| <= 1.5; touching counts.
+    const std::vector<std::pair<int, std::string>> expected{
+        {4, "Gate enter Car"}, {4, "Car enter Gate"}, {7, "Gate exit Car"}, {7, "Car exit Gate"}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TriggerTest, ColliderOnAChildMovesWithItsParent) {
+    Box("Seat", {0, 10, 0}, {1, 1, 1}, true);
+    SceneObject& chair = world.CreateObject("Chair");
+    Box("Rider", {0, 0, 0}, {0.5f, 0.5f, 0.5f}, false, &chair);
+    Step();
+    EXPECT_TRUE(TakeLog().empty());
+    chair.transform().SetPosition({0, 10, 0});
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Seat enter Rider", "Rider enter Seat"}));
+    // Turning the parent swings the child out of the seat: the child sits 3 units off the pivot.
+    chair.transform().SetPosition({0, 10, -3});
+    chair.GetChild(0)->transform().SetLocalPosition({0, 0, 3});
+    Step();
+    EXPECT_TRUE(TakeLog().empty());
+    chair.transform().SetRotation(eng::QuatFromEulerDegrees({0, 90, 0}));
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Seat exit Rider", "Rider exit Seat"}));
+}
+
+TEST_F(TriggerTest, TurnedBoxesAreTestedAsTheyAreNotAsTheirBounds) {
+    // A cube turned 45 degrees: its bounds reach the probe, its corner does not.
+    SceneObject& zone = Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+    zone.transform().SetRotation(eng::QuatFromEulerDegrees({0, 45, 0}));
+    SceneObject& probe = Box("Probe", {1.25f, 0, 1.25f}, {0.4f, 0.4f, 0.4f}, false);
+    Box("Far", {50, 0, 50}, {1, 1, 1}, false);
+    Step(3);
+    EXPECT_TRUE(TakeLog().empty());
+    // On the turned face's side: inside the box, though outside where an unturned cube would end.
+    probe.transform().SetPosition({1.2f, 0, 0});
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Zone enter Probe", "Probe enter Zone"}));
+}
+
+TEST_F(TriggerTest, WhichPairsReport) {
+    struct Case {
+        const char* what;
+        bool firstTrigger, secondTrigger, sameObject;
+        Log expected;
+    };
+    const std::vector<Case> cases{
+        {"trigger and collider", true, false, false, {"A enter B", "B enter A"}},
+        {"collider and trigger", false, true, false, {"B enter A", "A enter B"}},
+        {"two triggers, once each", true, true, false, {"A enter B", "B enter A"}},
+        {"two colliders", false, false, false, {}},
+        {"a trigger and a collider of one object", true, false, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& a = Box("A", {0, 0, 0}, {1, 1, 1}, c.firstTrigger);
+        SceneObject* b = &a;
+        if (c.sameObject) {
+            auto& extra = a.AddComponent<BoxCollider>();
+            extra.isTrigger = c.secondTrigger;
+        } else {
+            b = &Box("B", {0.5f, 0, 0}, {1, 1, 1}, c.secondTrigger);
+        }
+        Step(2);
+        EXPECT_EQ(TakeLog(), c.expected);
+        world.DestroyImmediate(a);
+        if (b != &a) world.DestroyImmediate(*b);
+        TakeLog();
+    }
+}
+
+TEST_F(TriggerTest, ACollidersDepartureWhileInsideSendsTheExitAtOnce) {
+    struct Case {
+        const char* what;
+        bool triggerLeaves;  // otherwise the visitor does
+        std::function<void(eng::World&, SceneObject&)> leave;
+        Log expected;
+    };
+    auto disable = [](eng::World&, SceneObject& o) { o.GetComponent<BoxCollider>()->SetEnabled(false); };
+    auto deactivate = [](eng::World&, SceneObject& o) { o.SetActive(false); };
+    auto destroyNow = [](eng::World& w, SceneObject& o) { w.DestroyImmediate(o); };
+    auto destroyCollider = [](eng::World& w, SceneObject& o) { w.Destroy(*o.GetComponent<BoxCollider>()); };
+    auto destroyParent = [](eng::World& w, SceneObject& o) { w.Destroy(*o.parent()); };
+    const std::vector<Case> cases{
+        // The object stays: both sides hear of it.
+        {"collider disabled", false, disable, {"Zone exit Client", "Client exit Zone"}},
+        {"collider destroyed", false, destroyCollider, {"Zone exit Client", "Client exit Zone"}},
+        {"trigger disabled", true, disable, {"Zone exit Client", "Client exit Zone"}},
+        // The object goes: only the other side hears.
+        {"object deactivated", false, deactivate, {"Zone exit Client"}},
+        {"object destroyed at once", false, destroyNow, {"Zone exit Client"}},
+        {"parent destroyed at the end of the frame", false, destroyParent, {"Zone exit Client"}},
+        {"trigger's object destroyed", true, destroyNow, {"Client exit Zone"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneObject& holder = world.CreateObject("Holder");
+        SceneObject& zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true, c.triggerLeaves ? &holder : nullptr);
+        SceneObject& client = Box("Client", {0, 0, 0}, {1, 1, 1}, false, c.triggerLeaves ? nullptr : &holder);
+        Step();
+        ASSERT_EQ(TakeLog().size(), 2u);
+        const eng::ObjectId zoneId = zone.Id(), clientId = client.Id(), holderId = holder.Id();
+        c.leave(world, c.triggerLeaves ? zone : client);
+        Step();  // deferred destruction happens at the end of this frame
+        EXPECT_EQ(TakeLog(), c.expected);
+        Step(2);
+        EXPECT_TRUE(TakeLog().empty()) << "no second exit, nothing sent to a destroyed object";
+        // Clean up whatever is left.
+        for (eng::ObjectId id : {zoneId, clientId, holderId})
+            if (auto* o = static_cast<SceneObject*>(eng::Object::Resolve(id))) world.DestroyImmediate(*o);
+        TakeLog();
+    }
+}
+
+TEST_F(TriggerTest, ReenabledColliderEntersAgain) {
+    Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    SceneObject& client = Box("Client", {0, 0, 0}, {1, 1, 1}, false);
+    Step();
+    client.SetActive(false);
+    Step();
+    TakeLog();
+    client.SetActive(true);
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Zone enter Client", "Client enter Zone"}));
+}
+
+// On entering, sends the visitor away.
+struct Bouncer : eng::Component {
+    enum Mode { Deactivate, Destroy, DisableCollider } mode = Deactivate;
+    void OnTriggerEnter(eng::Collider& other) override {
+        switch (mode) {
+            case Deactivate: other.gameObject().SetActive(false); break;
+            case Destroy: world().DestroyImmediate(other.gameObject()); break;
+            case DisableCollider: other.SetEnabled(false); break;
+        }
+    }
+};
+
+TEST_F(TriggerTest, CallbacksMayRemoveObjectsWhileEventsAreDelivered) {
+    for (auto mode : {Bouncer::Deactivate, Bouncer::Destroy, Bouncer::DisableCollider}) {
+        SCOPED_TRACE(mode);
+        SceneObject& door = Box("Door", {0, 0, 0}, {4, 4, 4}, true);
+        door.AddComponent<Bouncer>().mode = mode;
+        Box("A", {0, 0, 0}, {1, 1, 1}, false);
+        Box("B", {0.5f, 0, 0}, {1, 1, 1}, false);
+        Step();
+        // Each visitor leaves inside the door's enter call: the door hears the exit at once;
+        // the visitor, whose turn had not come, hears neither enter nor exit.
+        EXPECT_EQ(TakeLog(), (Log{"Door enter A", "Door exit A", "Door enter B", "Door exit B"}));
+        Step();
+        EXPECT_TRUE(TakeLog().empty());
+        EXPECT_EQ(eng::Physics::Current()->contactCount(), 0u);
+        world.DestroyImmediate(door);
+        for (const char* n : {"A", "B"})
+            for (auto& r : world.activeScene()->rootObjects())
+                if (r->name() == n) {
+                    world.DestroyImmediate(*r);
+                    break;
+                }
+    }
+}
+
+TEST_F(TriggerTest, EventsComeInAFixedOrderExitsFirst) {
+    // Pairs are ordered by the order the colliders were first enabled.
+    Box("T1", {0, 0, 0}, {2, 2, 2}, true);
+    Box("T2", {10, 0, 0}, {2, 2, 2}, true);
+    SceneObject& v1 = Box("V1", {10, 0, 0}, {1, 1, 1}, false);
+    SceneObject& v2 = Box("V2", {20, 0, 0}, {1, 1, 1}, false);
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"T2 enter V1", "V1 enter T2"}));
+    v2.transform().SetPosition({10, 0, 0});
+    v1.transform().SetPosition({0, 0, 0});
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"T2 exit V1", "V1 exit T2", "T1 enter V1", "V1 enter T1", "T2 enter V2", "V2 enter T2"}));
+}
+
+TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
+    // Random turned boxes of mixed sizes, some triggers (one very large), moved between steps,
+    // including across negative coordinates and cell edges.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-30.0f, 30.0f), size(0.2f, 6.0f), angle(0.0f, 360.0f);
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject& o = world.CreateObject("B" + std::to_string(i));
+        auto& b = o.AddComponent<BoxCollider>();
+        b.isTrigger = i % 5 == 0;
+        b.size = i == 0 ? Vec3{80, 2, 80} : Vec3{size(rng), size(rng), size(rng)};
+        b.center = {0.1f, 0, -0.2f};
+        boxes.push_back(&b);
+    }
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    for (int round = 0; round < 5; ++round) {
+        for (BoxCollider* b : boxes) {
+            b->transform().SetPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
+            b->transform().SetRotation(eng::QuatFromEulerDegrees({angle(rng), angle(rng), angle(rng)}));
+        }
+        Step();
+        size_t expected = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!boxes[i]->isTrigger && !boxes[j]->isTrigger) continue;
+                const bool touching = boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
+                expected += touching;
+                ASSERT_EQ(physics.AreTouching(*boxes[i], *boxes[j]), touching) << i << " and " << j;
+            }
+        EXPECT_EQ(physics.contactCount(), expected);
+        EXPECT_GT(expected, 20u);
+    }
+}
+
+}  // namespace
