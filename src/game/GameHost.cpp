@@ -1,6 +1,7 @@
 #include "game/GameHost.h"
 
 #include "engine/core/Random.h"
+#include "engine/physics/Physics.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
@@ -23,6 +24,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     eng::Random::Seed(options_.seed);
     eng::Content::SetCurrent(content_);
     world_ = std::make_unique<eng::World>();
+    eng::Physics::Install(*world_);
     world_->SetSceneSource(content_);
     world_->SetBuildScenes(content_->buildScenes());
     world_->LoadScene(content_->buildScenes().front());

@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/physics/PhysicsTypes.h"
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/EverythingLoadedEventTrigger.h"
@@ -15,6 +16,9 @@
 namespace slopeside {
 
 void RegisterGameTypes(eng::TypeRegistry& r) {
+    // The engine's own components that content may use.
+    eng::RegisterPhysicsTypes(r);
+
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");
     r.RegisterAsset<LevelDataCollection>("LevelDataCollection");

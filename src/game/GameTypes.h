@@ -3,7 +3,8 @@
 
 namespace slopeside {
 
-// Registers every component and data asset type that content files may name.
+// Registers every component and data asset type that content files may name, the engine's
+// own (physics, navigation, animation) included.
 void RegisterGameTypes(eng::TypeRegistry& registry = eng::TypeRegistry::Global());
 
 }  // namespace slopeside
