@@ -100,11 +100,7 @@ void TweenEngine::Detach(uint64_t serial) {
 }
 
 void TweenEngine::Reserve(size_t count) {
-    while (slots_.size() < count) {
-        slots_.emplace_back();
-        slots_.back().self = static_cast<uint32_t>(slots_.size() - 1);
-        free_.push_back(slots_.back().self);
-    }
+    while (slots_.size() < count) free_.push_back(slots_.Add().self);
     running_.reserve(count);
     pendingFree_.reserve(count);
     free_.reserve(count);
@@ -126,9 +122,7 @@ Tween TweenEngine::Create(TweenKind kind, ObjectId target, float duration) {
         index = free_.back();
         free_.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-        slots_.back().self = index;
+        index = slots_.Add().self;
     }
     Slot& s = slots_[index];
     s.alive = true;
@@ -193,7 +187,12 @@ void TweenEngine::Advance(float scaledDelta, float unscaledDelta) {
 
 void TweenEngine::Step(Slot& s, double dt) {
     if (!s.alive || s.paused || s.complete || s.inSequence) return;
-    if (TargetGone(s)) {
+    SceneObject* target = nullptr;
+    if (s.target && !(target = static_cast<SceneObject*>(Object::Resolve(s.target)))) {
+        Kill(s);
+        return;
+    }
+    if (s.link && !Object::Resolve(s.link)) {
         Kill(s);
         return;
     }
@@ -209,7 +208,7 @@ void TweenEngine::Step(Slot& s, double dt) {
         if (!s.alive || s.generation != generation) return;
     }
     s.elapsed += dt;
-    Render(s, s.elapsed);
+    Render(s, target, s.elapsed);
     if (s.alive && s.generation == generation) FinishIfDone(s);
 }
 
@@ -330,11 +329,13 @@ double TweenEngine::LoopPosition(const Slot& s, double elapsed, int& loop) const
     return t;
 }
 
-void TweenEngine::Render(Slot& s, double elapsed) {
+void TweenEngine::Render(Slot& s, double elapsed) { Render(s, TargetOf(s), elapsed); }
+
+void TweenEngine::Render(Slot& s, SceneObject* target, double elapsed) {
     int loop = 0;
     const double t = LoopPosition(s, elapsed, loop);
     if (s.kind != TweenKind::Sequence) {
-        RenderValue(s, TargetOf(s), EaseValue(s.ease, static_cast<float>(t)));
+        RenderValue(s, target, EaseValue(s.ease, static_cast<float>(t)));
         return;
     }
     const bool yoyo = s.loopType == LoopType::Yoyo;
@@ -589,14 +590,15 @@ void TweenEngine::Rewind(Slot& s) {
 }
 
 void TweenEngine::KillAll() {
-    for (Slot& s : slots_)
-        if (s.alive) Kill(s);
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].alive) Kill(slots_[i]);
 }
 
 int TweenEngine::KillTweensOf(const Object& object, bool complete) {
     const ObjectId id = object.Id();
     int killed = 0;
-    for (Slot& s : slots_) {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& s = slots_[i];
         if (!s.alive || s.inSequence || !(s.target == id || s.link == id)) continue;
         if (complete) Complete(s);
         if (s.alive) Kill(s);

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,8 +37,7 @@ enum class PathType : uint8_t { Linear, CubicBezier };
 // current world; it attaches itself to a world when the first tween is made there, and kills
 // every tween when that world goes away.
 //
-// Slots live in a deque so that callbacks may start tweens while the engine runs without
-// moving the slot being advanced. Killed slots return to the free list only after the frame's
+// Killed slots return to the free list only after the frame's
 // pass, so a handle never names a reused slot within a frame. Nothing is allocated per frame
 // once the pool and each slot's buffers have reached their working sizes.
 class TweenEngine {
@@ -87,38 +85,42 @@ public:
     };
 
     struct Slot {
-        uint32_t self = 0;  // index in the pool
-        uint32_t generation = 1;
+        // Read every frame; kept together at the front.
         bool alive = false;
         bool started = false;  // start values read
         bool complete = false;
         bool paused = false;
-        bool autoKill = true;
-        bool unscaled = false;
-        bool inRunList = false;
         bool inSequence = false;
+        bool unscaled = false;
+        bool autoKill = true;
+        bool inRunList = false;
         TweenKind kind = TweenKind::Value;
-        Ease ease = Ease::Default;
-        LoopType loopType = LoopType::Restart;
         PathType pathType = PathType::Linear;
         bool yawOnly = false;
         bool fadeOut = true;
+        Ease ease = Ease::Default;
+        LoopType loopType = LoopType::Restart;
         int loops = 1;
-        int count = 1;  // jumps, or vibrations of a punch or shake
         float duration = 0.0f;
         float delay = 0.0f;
-        float height = 0.0f;  // jump height
-        float elasticity = 1.0f;
-        float randomness = 90.0f;
-        uint32_t serial = 0;  // seeds the shake
+        uint32_t generation = 1;
         double delayElapsed = 0.0;
         double elapsed = 0.0;
-        double sequencePosition = -1.0;  // sequences: last local time rendered
-        int sequenceLoop = 0;
         ObjectId target;
         ObjectId link;
         Vec4 from{0.0f}, to{0.0f};
         Quat qFrom{1.0f, 0.0f, 0.0f, 0.0f}, qTo{1.0f, 0.0f, 0.0f, 0.0f};
+        int count = 1;  // jumps, or vibrations of a punch or shake
+        float height = 0.0f;  // jump height
+        float elasticity = 1.0f;
+        float randomness = 90.0f;
+        // Set up once, or used by some kinds only.
+        uint32_t self = 0;    // index in the pool
+        uint32_t serial = 0;  // seeds the shake
+        double sequencePosition = -1.0;  // sequences: last local time rendered
+        int sequenceLoop = 0;
+        float sequenceEnd = 0.0f;  // sequences: where the next Append goes
+        float lastAppendAt = 0.0f;
         std::vector<Vec3> points;  // path points (start first) or shake offsets
         std::vector<float> lengths;  // path: cumulative lengths of the sampled curve
         std::function<Vec4()> get;
@@ -126,8 +128,6 @@ public:
         std::function<void()> onComplete;
         std::vector<SequenceEntry> entries;
         std::vector<std::function<void()>> callbacks;
-        float sequenceEnd = 0.0f;  // sequences: where the next Append goes
-        float lastAppendAt = 0.0f;
     };
 
 private:
@@ -141,6 +141,7 @@ private:
     void Step(Slot& s, double dt);
     void Start(Slot& s);
     void Render(Slot& s, double elapsed);
+    void Render(Slot& s, SceneObject* target, double elapsed);
     void RenderValue(Slot& s, SceneObject* target, float e);
     void RenderSequence(Slot& s, double position, bool fireCallbacks);
     void ApplyChild(Slot& child, double local);
@@ -155,7 +156,27 @@ private:
     void Free(uint32_t index);
     void Compact();
 
-    std::deque<Slot> slots_;
+    // Slots in chunks: stable addresses, so callbacks may start tweens while a slot runs.
+    class Pool {
+    public:
+        size_t size() const { return size_; }
+        Slot& operator[](size_t i) { return chunks_[i >> kShift][i & kMask]; }
+        const Slot& operator[](size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+        Slot& Add() {
+            if (size_ == chunks_.size() << kShift) chunks_.push_back(std::make_unique<Slot[]>(size_t{1} << kShift));
+            Slot& s = (*this)[size_];
+            s.self = static_cast<uint32_t>(size_++);
+            return s;
+        }
+
+    private:
+        static constexpr size_t kShift = 6;
+        static constexpr size_t kMask = (size_t{1} << kShift) - 1;
+        std::vector<std::unique_ptr<Slot[]>> chunks_;
+        size_t size_ = 0;
+    };
+
+    Pool slots_;
     std::vector<uint32_t> free_;
     std::vector<uint32_t> running_;
     std::vector<uint32_t> pendingFree_;
