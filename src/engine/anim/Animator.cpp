@@ -22,15 +22,7 @@ void Animator::Build() {
         r.weight = l.weight;
         runtime_.push_back(std::move(r));
     }
-    stateLayer_.assign(states.size(), 0);
-    speedParameter_.assign(states.size(), -1);
-    for (size_t i = 0; i < states.size(); ++i) {
-        const std::string& layer = states[i].layer;
-        if (layer.empty()) continue;
-        const int l = GetLayerIndex(layer);
-        if (l < 0) Log::Warn("animator on '{}': state '{}' names an unknown layer '{}'", name(), states[i].name, layer);
-        stateLayer_[i] = std::max(0, l);
-    }
+    MapStates();
     for (size_t l = 0; l < runtime_.size(); ++l) {
         const std::string& wanted = layers[l].defaultState;
         for (size_t i = 0; i < states.size(); ++i) {
@@ -43,8 +35,24 @@ void Animator::Build() {
     }
 }
 
+void Animator::MapStates() {
+    const size_t known = stateLayer_.size();
+    stateLayer_.resize(states.size(), 0);
+    speedParameter_.resize(states.size(), -1);
+    for (size_t i = known; i < states.size(); ++i) {
+        const std::string& layer = states[i].layer;
+        if (layer.empty()) continue;
+        const int l = GetLayerIndex(layer);
+        if (l < 0) Log::Warn("animator on '{}': state '{}' names an unknown layer '{}'", name(), states[i].name, layer);
+        stateLayer_[i] = std::max(0, l);
+    }
+}
+
 void Animator::EnsureBuilt() const {
-    if (!built_) const_cast<Animator*>(this)->Build();
+    auto* self = const_cast<Animator*>(this);
+    if (!built_) self->Build();
+    // States added by code after the table was read.
+    else if (stateLayer_.size() != states.size()) self->MapStates();
 }
 
 // ------------------------------------------------------------------------------ parameters
@@ -181,7 +189,7 @@ int Animator::layerCount() const {
 }
 
 int Animator::GetLayerIndex(const std::string& n) const {
-    EnsureBuilt();
+    if (!built_) EnsureBuilt();
     for (size_t i = 0; i < runtime_.size(); ++i)
         if (runtime_[i].name == n) return static_cast<int>(i);
     return -1;

@@ -139,6 +139,7 @@ private:
     };
 
     void Build();
+    void MapStates();
     void EnsureBuilt() const;
     int FindState(const std::string& name, int layer) const;
     int LayerOfState(int state) const;
@@ -149,7 +150,7 @@ private:
 
     mutable bool built_ = false;
     std::vector<LayerState> runtime_;
-    std::vector<int> stateLayer_;
+    std::vector<int> stateLayer_;              // per state: its layer
     mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet
 };
 
