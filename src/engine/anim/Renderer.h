@@ -7,7 +7,8 @@
 
 namespace eng {
 
-// A texture set on one renderer only, over its shared material (a per-renderer property block).
+// A texture set on one renderer only, over its shared material: renderers share a material and
+// still differ in colour.
 struct TextureOverride {
     std::string property;
     std::string texture;

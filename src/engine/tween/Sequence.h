@@ -8,7 +8,8 @@ namespace eng {
 // A timeline of tweens and callbacks played as one tween. Tweens placed in a sequence are
 // driven by it (their own delays count as part of their place on the timeline) and die with
 // it. Endless loops of a child count as one loop. A part whose target is destroyed ends and the
-// rest plays on; SetLink ties the whole sequence to an object.
+// rest plays on; SetLink ties the whole sequence to an object. Set a part's delay, loops and
+// ease before adding it; Complete() and Rewind() belong to the sequence, not to its parts.
 class Sequence : public Tween {
 public:
     Sequence() = default;

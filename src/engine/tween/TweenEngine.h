@@ -33,13 +33,13 @@ enum class TweenKind : uint8_t {
 enum class PathType : uint8_t { Linear, CubicBezier };
 
 // Runs every tween: a pool of slots reused by generation, advanced once per frame after the
-// routines (World frame phase AfterRoutines) with the scaled frame delta. One engine serves the
-// current world; it attaches itself to a world when the first tween is made there, and kills
-// every tween when that world goes away.
+// routines (World frame phase AfterRoutines) with the scaled frame delta. Like the clocks, one
+// engine serves the one current world: it attaches itself to a world when the first tween is
+// made there, and kills every tween when that world goes away.
 //
-// Killed slots return to the free list only after the frame's
-// pass, so a handle never names a reused slot within a frame. Nothing is allocated per frame
-// once the pool and each slot's buffers have reached their working sizes.
+// Killed slots return to the free list only after the frame's pass, so a handle never names a
+// reused slot within a frame. Nothing is allocated per frame once the pool and each slot's
+// buffers have reached their working sizes.
 class TweenEngine {
 public:
     static TweenEngine& Instance();
