@@ -572,7 +572,7 @@ void TweenEngine::Kill(Slot& s) {
 }
 
 void TweenEngine::Rewind(Slot& s) {
-    if (!s.alive) return;
+    if (!s.alive || s.inSequence) return;
     if (s.started) {
         if (s.kind == TweenKind::Sequence) {
             RenderSequence(s, 0.0, false);
