@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/anim/AnimTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/DataAssets.h"
@@ -18,6 +19,7 @@ namespace slopeside {
 void RegisterGameTypes(eng::TypeRegistry& r) {
     // The engine's own components that content may use.
     eng::RegisterPhysicsTypes(r);
+    eng::RegisterAnimTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");

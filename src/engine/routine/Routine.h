@@ -30,6 +30,10 @@ struct WaitRequest {
 
 class Routine;
 
+// Note for routine bodies: GCC 12 miscompiles a lambda with a non-trivial capture (a string, a
+// vector) written inside a co_await expression, freeing the capture twice. Name the lambda first
+// and then `co_await WaitUntil(pred);`. Captures of pointers and numbers are fine.
+//
 // A routine is a C++20 coroutine hosted by a component. Started with Component::StartRoutine,
 // its first segment runs before StartRoutine returns; later segments are resumed by the
 // scheduler at most once per frame. It stops when its host is disabled or destroyed.

@@ -1,0 +1,10 @@
+#pragma once
+#include "engine/content/TypeRegistry.h"
+
+namespace eng {
+
+// Registers the animation and presentation components under their content names: Animator,
+// LegacyAnimation, ParticleSystem, Renderer, TrailRenderer, MeshFilter.
+void RegisterAnimTypes(TypeRegistry& registry = TypeRegistry::Global());
+
+}  // namespace eng

@@ -1,0 +1,242 @@
+#include "engine/anim/Animator.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/time/Time.h"
+
+namespace eng {
+namespace {
+const std::string kEmpty;
+}  // namespace
+
+void Animator::Build() {
+    if (built_) return;
+    built_ = true;
+    runtime_.clear();
+    if (layers.empty()) layers.push_back(AnimatorLayerData{"Base Layer", 1.0f, ""});
+    for (const AnimatorLayerData& l : layers) {
+        LayerState r;
+        r.name = l.name;
+        r.weight = l.weight;
+        runtime_.push_back(std::move(r));
+    }
+    MapStates();
+    for (size_t l = 0; l < runtime_.size(); ++l) {
+        const std::string& wanted = layers[l].defaultState;
+        for (size_t i = 0; i < states.size(); ++i) {
+            if (stateLayer_[i] != static_cast<int>(l)) continue;
+            if (wanted.empty() || states[i].name == wanted) {
+                runtime_[l].current = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+}
+
+void Animator::MapStates() {
+    const size_t known = stateLayer_.size();
+    stateLayer_.resize(states.size(), 0);
+    speedParameter_.resize(states.size(), -1);
+    for (size_t i = known; i < states.size(); ++i) {
+        const std::string& layer = states[i].layer;
+        if (layer.empty()) continue;
+        const int l = GetLayerIndex(layer);
+        if (l < 0) Log::Warn("animator on '{}': state '{}' names an unknown layer '{}'", name(), states[i].name, layer);
+        stateLayer_[i] = std::max(0, l);
+    }
+}
+
+void Animator::EnsureBuilt() const {
+    auto* self = const_cast<Animator*>(this);
+    if (!built_) self->Build();
+    // States added by code after the table was read.
+    else if (stateLayer_.size() != states.size()) self->MapStates();
+}
+
+// ------------------------------------------------------------------------------ parameters
+
+int Animator::FindParameter(const std::string& n) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+AnimatorParameter& Animator::Parameter(const std::string& n, AnimatorParameterType type) {
+    const int i = FindParameter(n);
+    if (i >= 0) return parameters[static_cast<size_t>(i)];
+    parameters.push_back(AnimatorParameter{n, type, 0.0f});
+    return parameters.back();
+}
+
+void Animator::SetBool(const std::string& n, bool value) { Parameter(n, AnimatorParameterType::Bool).value = value ? 1.0f : 0.0f; }
+bool Animator::GetBool(const std::string& n) const {
+    const int i = FindParameter(n);
+    return i >= 0 && parameters[static_cast<size_t>(i)].value != 0.0f;
+}
+void Animator::SetFloat(const std::string& n, float value) { Parameter(n, AnimatorParameterType::Float).value = value; }
+float Animator::GetFloat(const std::string& n) const {
+    const int i = FindParameter(n);
+    return i >= 0 ? parameters[static_cast<size_t>(i)].value : 0.0f;
+}
+void Animator::SetInteger(const std::string& n, int value) {
+    Parameter(n, AnimatorParameterType::Int).value = static_cast<float>(value);
+}
+int Animator::GetInteger(const std::string& n) const { return static_cast<int>(GetFloat(n)); }
+void Animator::SetTrigger(const std::string& n) { Parameter(n, AnimatorParameterType::Trigger).value = 1.0f; }
+void Animator::ResetTrigger(const std::string& n) { Parameter(n, AnimatorParameterType::Trigger).value = 0.0f; }
+bool Animator::GetTrigger(const std::string& n) const { return GetBool(n); }
+bool Animator::HasParameter(const std::string& n) const { return FindParameter(n) >= 0; }
+
+// ---------------------------------------------------------------------------------- states
+
+int Animator::FindState(const std::string& n, int layer) const {
+    EnsureBuilt();
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == n && (layer < 0 || stateLayer_[i] == layer)) return static_cast<int>(i);
+    return -1;
+}
+
+int Animator::LayerOfState(int state) const { return stateLayer_[static_cast<size_t>(state)]; }
+
+bool Animator::HasState(const std::string& n, int layer) const { return FindState(n, layer) >= 0; }
+
+bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
+    const int s = FindState(state, layer);
+    if (s < 0) {
+        Log::Dev("animator on '{}' has no state '{}'", name(), state);
+        return false;
+    }
+    LayerState& l = runtime_[static_cast<size_t>(LayerOfState(s))];
+    l.current = s;
+    l.time = normalizedTime;
+    l.next = -1;
+    l.fade = l.fadeElapsed = 0.0f;
+    return true;
+}
+
+bool Animator::CrossFade(const std::string& state, float seconds, int layer) {
+    if (seconds <= 0.0f) return Play(state, layer);
+    const int s = FindState(state, layer);
+    if (s < 0) {
+        Log::Dev("animator on '{}' has no state '{}'", name(), state);
+        return false;
+    }
+    LayerState& l = runtime_[static_cast<size_t>(LayerOfState(s))];
+    if (l.current < 0) return Play(state, layer);
+    // Fading into the state it is already fading into keeps that fade going.
+    if (l.next == s) return true;
+    l.next = s;
+    l.nextTime = 0.0;
+    l.fade = seconds;
+    l.fadeElapsed = 0.0f;
+    return true;
+}
+
+double Animator::Rate(int state) const {
+    const AnimatorStateData& d = states[static_cast<size_t>(state)];
+    double rate = static_cast<double>(d.speed) * speed;
+    if (!d.speedParameter.empty()) {
+        int& p = speedParameter_[static_cast<size_t>(state)];
+        if (p < 0 || static_cast<size_t>(p) >= parameters.size() || parameters[static_cast<size_t>(p)].name != d.speedParameter)
+            p = FindParameter(d.speedParameter);
+        if (p >= 0) rate *= parameters[static_cast<size_t>(p)].value;
+    }
+    return rate;
+}
+
+void Animator::Advance() { Advance(Time::deltaTime()); }
+
+void Animator::Advance(float deltaTime) {
+    EnsureBuilt();
+    for (LayerState& l : runtime_) AdvanceLayer(l, deltaTime);
+}
+
+void Animator::AdvanceLayer(LayerState& l, double dt) {
+    auto step = [&](int state, double& time) {
+        const float length = states[static_cast<size_t>(state)].length;
+        if (length <= 0.0f) time = std::max(time, 1.0);
+        else time += dt * Rate(state) / length;
+    };
+    if (l.current >= 0) step(l.current, l.time);
+    if (l.next >= 0) {
+        step(l.next, l.nextTime);
+        l.fadeElapsed += static_cast<float>(dt);
+        if (l.fadeElapsed >= l.fade - 1e-6f) {
+            l.current = l.next;
+            l.time = l.nextTime;
+            l.next = -1;
+            l.fade = l.fadeElapsed = 0.0f;
+        }
+    }
+    // A state that has played through moves on to its successor, if it names one.
+    if (l.current >= 0 && l.next < 0) {
+        const AnimatorStateData& d = states[static_cast<size_t>(l.current)];
+        if (!d.loop && !d.next.empty() && l.time >= 1.0) {
+            const int layer = static_cast<int>(&l - runtime_.data());
+            if (d.nextFade > 0.0f) CrossFade(d.next, d.nextFade, layer);
+            else Play(d.next, layer);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------- layers
+
+int Animator::layerCount() const {
+    EnsureBuilt();
+    return static_cast<int>(runtime_.size());
+}
+
+int Animator::GetLayerIndex(const std::string& n) const {
+    if (!built_) EnsureBuilt();
+    for (size_t i = 0; i < runtime_.size(); ++i)
+        if (runtime_[i].name == n) return static_cast<int>(i);
+    return -1;
+}
+
+const std::string& Animator::GetLayerName(int layer) const {
+    return layer >= 0 && layer < layerCount() ? runtime_[static_cast<size_t>(layer)].name : kEmpty;
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    if (layer >= 0 && layer < layerCount()) runtime_[static_cast<size_t>(layer)].weight = std::clamp(weight, 0.0f, 1.0f);
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    return layer >= 0 && layer < layerCount() ? runtime_[static_cast<size_t>(layer)].weight : 0.0f;
+}
+
+bool Animator::IsInState(int layer, const std::string& n) const {
+    if (layer < 0 || layer >= layerCount()) return false;
+    const int s = runtime_[static_cast<size_t>(layer)].current;
+    return s >= 0 && states[static_cast<size_t>(s)].name == n;
+}
+
+const std::string& Animator::CurrentStateName(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return kEmpty;
+    const int s = runtime_[static_cast<size_t>(layer)].current;
+    return s >= 0 ? states[static_cast<size_t>(s)].name : kEmpty;
+}
+
+float Animator::NormalizedTime(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return 0.0f;
+    return static_cast<float>(runtime_[static_cast<size_t>(layer)].time);
+}
+
+float Animator::CurrentStateLength(int layer) const {
+    if (layer < 0 || layer >= layerCount()) return 0.0f;
+    const int s = runtime_[static_cast<size_t>(layer)].current;
+    return s >= 0 ? states[static_cast<size_t>(s)].length : 0.0f;
+}
+
+bool Animator::IsInTransition(int layer) const {
+    return layer >= 0 && layer < layerCount() && runtime_[static_cast<size_t>(layer)].next >= 0;
+}
+
+const std::string& Animator::NextStateName(int layer) const {
+    if (!IsInTransition(layer)) return kEmpty;
+    return states[static_cast<size_t>(runtime_[static_cast<size_t>(layer)].next)].name;
+}
+
+}  // namespace eng

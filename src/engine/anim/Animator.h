@@ -1,0 +1,157 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/content/JsonReader.h"
+#include "engine/core/Component.h"
+
+namespace eng {
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+
+template <>
+struct EnumNames<AnimatorParameterType> {
+    static constexpr bool defined = true;
+    static constexpr std::pair<const char*, AnimatorParameterType> values[] = {
+        {"Float", AnimatorParameterType::Float},
+        {"Int", AnimatorParameterType::Int},
+        {"Bool", AnimatorParameterType::Bool},
+        {"Trigger", AnimatorParameterType::Trigger},
+    };
+};
+
+// A named parameter and its value (bools and triggers are 0 or 1).
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType type = AnimatorParameterType::Float;
+    float value = 0.0f;
+    template <class V> void Reflect(V& v) {
+        v("name", name);
+        v("type", type);
+        v("value", value);
+    }
+};
+
+// One state of the state table. Its normalised time grows by delta × speed × (the float
+// parameter named `speedParameter`, when there is one) ÷ length. A state that does not loop
+// and names a `next` state fades into it over `nextFade` seconds once it has played through.
+struct AnimatorStateData {
+    std::string name;
+    std::string layer;  // layer name; empty for the first layer
+    float length = 1.0f;
+    bool loop = false;
+    float speed = 1.0f;
+    std::string speedParameter;
+    std::string next;
+    float nextFade = 0.0f;
+    template <class V> void Reflect(V& v) {
+        v("name", name);
+        v("layer", layer);
+        v("length", length);
+        v("loop", loop);
+        v("speed", speed);
+        v("speedParameter", speedParameter);
+        v("next", next);
+        v("nextFade", nextFade);
+    }
+};
+
+struct AnimatorLayerData {
+    std::string name;
+    float weight = 1.0f;
+    std::string defaultState;  // empty: the layer's first state
+    template <class V> void Reflect(V& v) {
+        v("name", name);
+        v("weight", weight);
+        v("defaultState", defaultState);
+    }
+};
+
+// Character animation as state, without drawing: parameters, layers with weights, and per
+// layer the current state with its normalised time and an optional cross-fade into the next.
+// A state being faded in becomes the layer's current state when the fade ends; IsInState
+// answers for the current state only. Normalised time keeps growing past 1 (its whole part
+// counts the plays), so "has played through" is NormalizedTime(layer) >= 1.
+class Animator : public Component {
+public:
+    // Authored: layers (none means one base layer), the state table and parameter defaults.
+    std::vector<AnimatorLayerData> layers;
+    std::vector<AnimatorStateData> states;
+    std::vector<AnimatorParameter> parameters;
+    float speed = 1.0f;
+
+    template <class V> void Reflect(V& v) {
+        v("layers", layers);
+        v("states", states);
+        v("parameters", parameters);
+        v("speed", speed);
+    }
+
+    void Awake() override { Build(); }
+    void Update() override { Advance(); }
+
+    // Parameters. Setting one that is not declared creates it.
+    void SetBool(const std::string& name, bool value);
+    bool GetBool(const std::string& name) const;
+    void SetFloat(const std::string& name, float value);
+    float GetFloat(const std::string& name) const;
+    void SetInteger(const std::string& name, int value);
+    int GetInteger(const std::string& name) const;
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool GetTrigger(const std::string& name) const;
+    bool HasParameter(const std::string& name) const;
+
+    // Starts a state at once (at `normalizedTime`). Layer -1: the layer the state belongs to.
+    // An unknown state changes nothing and returns false.
+    bool Play(const std::string& state, int layer = -1, float normalizedTime = 0.0f);
+    // Fades from the current state into `state` over `seconds`; both advance meanwhile.
+    bool CrossFade(const std::string& state, float seconds, int layer = -1);
+
+    int layerCount() const;
+    int GetLayerIndex(const std::string& name) const;  // -1 when there is none
+    const std::string& GetLayerName(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    float GetLayerWeight(int layer) const;
+
+    bool IsInState(int layer, const std::string& name) const;
+    const std::string& CurrentStateName(int layer) const;
+    float NormalizedTime(int layer) const;
+    float CurrentStateLength(int layer) const;
+    bool IsInTransition(int layer) const;
+    const std::string& NextStateName(int layer) const;
+    bool HasState(const std::string& name, int layer = -1) const;
+
+    // Advances by `deltaTime` seconds (Update does this with the scaled frame delta).
+    void Advance(float deltaTime);
+    void Advance();
+
+private:
+    struct LayerState {
+        std::string name;
+        float weight = 1.0f;
+        int current = -1;  // index into states
+        double time = 0.0;  // normalised
+        int next = -1;
+        double nextTime = 0.0;
+        float fade = 0.0f;
+        float fadeElapsed = 0.0f;
+    };
+
+    void Build();
+    void MapStates();
+    void EnsureBuilt() const;
+    int FindState(const std::string& name, int layer) const;
+    int LayerOfState(int state) const;
+    int FindParameter(const std::string& name) const;
+    AnimatorParameter& Parameter(const std::string& name, AnimatorParameterType type);
+    double Rate(int state) const;  // normalised time per second
+    void AdvanceLayer(LayerState& l, double dt);
+
+    mutable bool built_ = false;
+    std::vector<LayerState> runtime_;
+    std::vector<int> stateLayer_;              // per state: its layer
+    mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet
+};
+
+}  // namespace eng

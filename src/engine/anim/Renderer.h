@@ -1,0 +1,49 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+
+namespace eng {
+
+// A texture set on one renderer only, over its shared material: renderers share a material and
+// still differ in colour.
+struct TextureOverride {
+    std::string property;
+    std::string texture;
+    template <class V> void Reflect(V& v) {
+        v("property", property);
+        v("texture", texture);
+    }
+};
+
+// What the window draws for an object: shown while the component is enabled (SetEnabled);
+// material and mesh are asset ids. `localBounds` is the box the drawing fills, in the object's
+// own space; headless code reads it for visibility tests.
+class Renderer : public Component {
+public:
+    std::string material;
+    std::string mesh;  // skinned renderers carry their mesh; others take it from a MeshFilter
+    std::vector<TextureOverride> textureOverrides;
+    Bounds localBounds{Vec3(0.0f), Vec3(1.0f)};
+
+    template <class V> void Reflect(V& v) {
+        v("material", material);
+        v("mesh", mesh);
+        v("textureOverrides", textureOverrides);
+        v("boundsCenter", localBounds.center);
+        v("boundsSize", localBounds.size);
+    }
+
+    void SetTexture(const std::string& property, const std::string& texture);
+    // The override for `property`, or nullptr when the shared material's texture shows.
+    const std::string* GetTexture(const std::string& property) const;
+    void ClearTextureOverrides() { textureOverrides.clear(); }
+    // The mesh drawn: this renderer's own, else the MeshFilter's on the same object.
+    const std::string& DrawnMesh() const;
+    // `localBounds` through the object's world transform, as an axis-aligned box.
+    Bounds WorldBounds() const;
+};
+
+}  // namespace eng
