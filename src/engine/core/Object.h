@@ -24,9 +24,20 @@ public:
     ObjectId Id() const { return id_; }
 
     // The live object behind an id, or nullptr once it has been destroyed.
-    static Object* Resolve(ObjectId id);
+    static Object* Resolve(ObjectId id) {
+        if (id.index >= slots_.size()) return nullptr;
+        const Slot& s = slots_[id.index];
+        return s.generation == id.generation ? s.object : nullptr;
+    }
 
 private:
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // Slot table shared by every world of the process (tests create several worlds in a row).
+    static inline std::vector<Slot> slots_;
+    static inline std::vector<uint32_t> freeList_;
     ObjectId id_;
 };
 
