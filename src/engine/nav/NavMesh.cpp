@@ -82,6 +82,8 @@ NavMesh::~NavMesh() { Deactivate(); }
 
 bool NavMesh::built() const { return impl_->query != nullptr; }
 
+dtNavMesh* NavMesh::detourMesh() const { return built() ? impl_->mesh : nullptr; }
+
 void NavMesh::Clear() {
     impl_->Reset();
     flat_ = true;
@@ -128,15 +130,12 @@ unsigned char* BuildTile(BuildContext& ctx, const NavGeometry& geometry, const s
     solid.reset();
 
     // Obstacles are cut before erosion, so agents keep their radius from them as from walls.
-    float outline[3 * 64];
+    std::vector<float> outline;
     for (const NavGeometry::Obstacle& o : geometry.obstacles()) {
-        const int n = std::min(static_cast<int>(o.outline.size()), 64);
-        for (int i = 0; i < n; ++i) {
-            outline[i * 3] = o.outline[i].x;
-            outline[i * 3 + 1] = o.yMax;
-            outline[i * 3 + 2] = o.outline[i].y;
-        }
-        rcMarkConvexPolyArea(&ctx, outline, n, o.yMin - s.agentHeight + s.cellHeight, o.yMax, RC_NULL_AREA, *chf);
+        outline.clear();
+        for (const Vec2& p : o.outline) outline.insert(outline.end(), {p.x, o.yMax, p.y});
+        rcMarkConvexPolyArea(&ctx, outline.data(), static_cast<int>(o.outline.size()), o.yMin - s.agentHeight + s.cellHeight,
+                             o.yMax, RC_NULL_AREA, *chf);
     }
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return nullptr;
 

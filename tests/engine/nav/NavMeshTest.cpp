@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -128,6 +129,29 @@ TEST(NavMeshTest, NearestPointAndOnMeshQueries) {
     };
     for (const OnMesh& c : onMesh)
         EXPECT_EQ(mesh.IsOnMesh(c.p), c.on) << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
+TEST(NavMeshTest, ConcaveFloorOutlinesAreWalkableExactlyInside) {
+    // An L: a 20 x 6 bar along x and a 6 x 20 bar along z, either winding.
+    const std::vector<eng::Vec2> ell = {{0, 0}, {20, 0}, {20, 6}, {6, 6}, {6, 20}, {0, 20}};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "clockwise" : "counter-clockwise");
+        std::vector<eng::Vec2> outline = ell;
+        if (reversed) std::reverse(outline.begin(), outline.end());
+        eng::NavGeometry g;
+        ASSERT_TRUE(g.AddFloorPolygon(1.5f, outline));
+        NavMesh mesh;
+        ASSERT_TRUE(mesh.Build(g, TestSettings()));
+        EXPECT_TRUE(mesh.IsOnMesh({17, 1.5f, 3}));
+        EXPECT_TRUE(mesh.IsOnMesh({3, 1.5f, 17}));
+        EXPECT_FALSE(mesh.IsOnMesh({12, 1.5f, 12}));  // the notch
+        NavPath path;
+        EXPECT_EQ(mesh.ComputePath({17, 1.5f, 3}, {3, 1.5f, 17}, path), NavPathStatus::Complete);
+    }
+    const std::vector<eng::Vec2> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    eng::NavGeometry g;
+    EXPECT_FALSE(g.AddFloorPolygon(0.0f, bowTie));
+    EXPECT_TRUE(g.empty());
 }
 
 TEST(NavMeshTest, PathOverSlopedGroundFollowsTheSurface) {
