@@ -8,6 +8,8 @@
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavPath.h"
 
+class dtNavMesh;
+
 namespace eng {
 
 // How walkable regions are split into polygons. Watershed gives the best polygons but is slow on
@@ -88,6 +90,9 @@ public:
 
     // Half size of the box in which path ends and placements look for the mesh.
     Vec3 searchExtents() const { return searchExtents_; }
+    // The Detour mesh underneath, for tools and for measuring Detour's own crowd beside our
+    // agents (read it, do not change it), or nullptr before a build.
+    dtNavMesh* detourMesh() const;
 
     // The mesh agents walk on: the one made active last that is still active.
     static NavMesh* Active();
