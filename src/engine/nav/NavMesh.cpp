@@ -38,7 +38,7 @@ protected:
     }
 };
 
-struct HeightfieldDeleter {
+struct RecastDeleter {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
     void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
     void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
@@ -46,7 +46,9 @@ struct HeightfieldDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
 template <class T>
-using RcPtr = std::unique_ptr<T, HeightfieldDeleter>;
+using RcPtr = std::unique_ptr<T, RecastDeleter>;
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 const float* Ptr(const Vec3& v) { return &v.x; }
 float* Ptr(Vec3& v) { return &v.x; }
@@ -91,7 +93,6 @@ void NavMesh::Clear() {
     version_ = ++g_lastVersion;
 }
 
-
 namespace {
 
 // What one tile build needs besides the geometry.
@@ -99,7 +100,6 @@ struct TileJob {
     rcConfig cfg;                      // the tile's grid, borders included
     const NavBuildSettings* settings;  // the caller's settings
     bool horizontalOnly;               // every input triangle is horizontal
-    float tileBmin[3], tileBmax[3];    // the tile without its borders
     int tx, ty;
 };
 
@@ -294,18 +294,12 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
         for (int tx = 0; tx < tilesX; ++tx) {
             job.tx = tx;
             job.ty = ty;
-            job.tileBmin[0] = bmin.x + static_cast<float>(tx) * tileWorld;
-            job.tileBmin[1] = bmin.y;
-            job.tileBmin[2] = bmin.z + static_cast<float>(ty) * tileWorld;
-            job.tileBmax[0] = job.tileBmin[0] + tileWorld;
-            job.tileBmax[1] = bmax.y;
-            job.tileBmax[2] = job.tileBmin[2] + tileWorld;
-            rcVcopy(cfg.bmin, job.tileBmin);
-            rcVcopy(cfg.bmax, job.tileBmax);
-            cfg.bmin[0] -= border;
-            cfg.bmin[2] -= border;
-            cfg.bmax[0] += border;
-            cfg.bmax[2] += border;
+            cfg.bmin[0] = bmin.x + static_cast<float>(tx) * tileWorld - border;
+            cfg.bmin[1] = bmin.y;
+            cfg.bmin[2] = bmin.z + static_cast<float>(ty) * tileWorld - border;
+            cfg.bmax[0] = bmin.x + static_cast<float>(tx + 1) * tileWorld + border;
+            cfg.bmax[1] = bmax.y;
+            cfg.bmax[2] = bmin.z + static_cast<float>(ty + 1) * tileWorld + border;
             tileTris.clear();
             for (int i = 0; i < ntris; ++i) {
                 const Vec3 &a = verts[tris[i * 3]], &b = verts[tris[i * 3 + 1]], &c = verts[tris[i * 3 + 2]];
@@ -383,7 +377,7 @@ void NavMesh::ClassifyFlat() {
 }
 
 std::optional<Vec3> NavMesh::NearestPointInBox(const Vec3& p, const Vec3& halfExtents) const {
-    if (!built()) return std::nullopt;
+    if (!built() || !Finite(p) || !Finite(halfExtents)) return std::nullopt;
     dtPolyRef ref = 0;
     Vec3 pt;
     if (dtStatusFailed(impl_->query->findNearestPoly(Ptr(p), Ptr(halfExtents), &impl_->filter, &ref, Ptr(pt))) || !ref)
@@ -402,7 +396,7 @@ std::optional<Vec3> NavMesh::NearestPoint(const Vec3& p, float maxDistance) cons
 }
 
 bool NavMesh::IsOnMesh(const Vec3& p, float verticalTolerance) const {
-    if (!built()) return false;
+    if (!built() || !Finite(p)) return false;
     const float tol = verticalTolerance < 0.0f ? settings_.agentMaxClimb : verticalTolerance;
     const Vec3 ext(0.5f * settings_.cellSize, tol, 0.5f * settings_.cellSize);
     dtPolyRef ref = 0;
@@ -415,7 +409,7 @@ bool NavMesh::IsOnMesh(const Vec3& p, float verticalTolerance) const {
 }
 
 std::optional<float> NavMesh::HeightAt(const Vec3& p) const {
-    if (!built()) return std::nullopt;
+    if (!built() || !Finite(p)) return std::nullopt;
     const Vec3 ext(0.5f * settings_.cellSize, searchExtents_.y, 0.5f * settings_.cellSize);
     dtPolyRef ref = 0;
     Vec3 pt;
@@ -428,7 +422,7 @@ std::optional<float> NavMesh::HeightAt(const Vec3& p) const {
 
 NavPathStatus NavMesh::ComputePath(const Vec3& from, const Vec3& to, NavPath& out) const {
     out.Clear();
-    if (!built()) return out.status;
+    if (!built() || !Finite(from) || !Finite(to)) return out.status;
     Impl& m = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
     Vec3 startPt, endPt;
@@ -470,7 +464,7 @@ NavPathStatus NavMesh::ComputePath(const Vec3& from, const Vec3& to, NavPath& ou
 }
 
 std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) const {
-    if (!built()) return std::nullopt;
+    if (!built() || !Finite(from) || !Finite(to)) return std::nullopt;
     Impl& m = *impl_;
     dtPolyRef startRef = 0;
     Vec3 startPt;

@@ -65,6 +65,7 @@ TEST(NavMeshTest, UnreachableEndsGivePartialPathsAndAnOffMeshStartNone) {
         {"end far off the mesh", {5, 0, 10}, {200, 0, 10}, NavPathStatus::Partial},
         {"end inside the gap", {5, 0, 10}, {25, 0, 10}, NavPathStatus::Partial},
         {"start off the mesh", {5, 0, 60}, {10, 0, 10}, NavPathStatus::Invalid},
+        {"end not a number", {5, 0, 10}, {std::nanf(""), 0, 10}, NavPathStatus::Invalid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +109,7 @@ TEST(NavMeshTest, NearestPointAndOnMeshQueries) {
         {"inside the wall, limit too small", {19.5f, 0, 15}, 0.5f, std::nullopt, 0.0f},
         {"far away, no limit", {100, 0, 100}, NavMesh::kNoLimit, Vec3(39.6f, 0, 39.6f), 0.3f},
         {"far away, limited", {100, 0, 100}, 50.0f, std::nullopt, 0.0f},
+        {"not a number", {std::nanf(""), 0, 10}, NavMesh::kNoLimit, std::nullopt, 0.0f},
     };
     for (const Nearest& c : nearest) {
         SCOPED_TRACE(c.what);
