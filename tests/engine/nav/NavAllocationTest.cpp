@@ -12,31 +12,46 @@
 #include "TestSupport.h"
 #include "engine/nav/NavAgent.h"
 
+// Sanitizers bring their own allocation functions; there the count is not taken.
+#if defined(__SANITIZE_ADDRESS__)
+#define NAV_COUNT_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define NAV_COUNT_ALLOCATIONS 0
+#endif
+#endif
+#ifndef NAV_COUNT_ALLOCATIONS
+#define NAV_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 thread_local bool g_counting = false;
 thread_local long g_allocations = 0;
 
 // Out of line, so that the compiler does not pair our delete's free with its own new.
-[[gnu::noinline]] void* Allocate(std::size_t size) {
+[[maybe_unused, gnu::noinline]] void* Allocate(std::size_t size) {
     if (g_counting) ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-[[gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
+[[maybe_unused, gnu::noinline]] void Release(void* p) noexcept { std::free(p); }
 }  // namespace
 
+#if NAV_COUNT_ALLOCATIONS
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void operator delete(void* p) noexcept { Release(p); }
 void operator delete[](void* p) noexcept { Release(p); }
 void operator delete(void* p, std::size_t) noexcept { Release(p); }
 void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+#endif
 
 namespace {
 
 void* volatile g_sink = nullptr;
 
 TEST(NavAgentAllocation, WalkingFramesAllocateNothing) {
+    if (!NAV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     eng::Time::Reset();
     eng::World world;
     auto scenes = std::make_shared<testing_support::CodeScenes>();
