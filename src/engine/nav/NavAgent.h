@@ -16,20 +16,26 @@ class NavAgentSystem;
 // its transform. Agents of a world move together once per frame, after the routines and before
 // LateUpdate.
 //
+// The agent stands on the mesh point nearest its transform (within 2 x radius + 0.5 m across and
+// `height` up or down) when it is enabled, when the active mesh changes (a rebuild, another
+// level) and when something else moves its transform; a path it follows is then recomputed.
+// Disabling the agent drops its path.
+//
 // Remaining distance is measured along the corners: 0 without a path, kUnknownDistance while a
-// path waits to be recomputed, never infinite or NaN.
+// path waits to be recomputed, never infinite or NaN. Once the agent has stopped at the end it
+// reads at most the stopping distance, and the velocity is exactly zero.
 class NavAgent : public Component {
 public:
     static constexpr float kUnknownDistance = 1.0e9f;
 
-    float speed = 3.5f;          // metres per second
-    float angularSpeed = 360.0f; // degrees per second the transform turns towards the walk
-    float acceleration = 8.0f;   // metres per second squared; 0 or less: full speed at once
-    float radius = 0.5f;
-    float height = 2.0f;
+    float speed = 3.5f;             // metres per second
+    float angularSpeed = 360.0f;    // degrees per second the transform turns towards the walk
+    float acceleration = 8.0f;      // metres per second squared; 0 or less: full speed at once
+    float radius = 0.5f;            // with height: how far off the mesh the agent may be placed
+    float height = 2.0f;            // (the mesh's own clearance comes from its build settings)
     float stoppingDistance = 0.0f;  // the walk ends this far (along the path) before its end
     bool autoBraking = true;        // slow down so as to stop at the end instead of halting there
-    bool updateRotation = true;     // turn the transform towards the walking direction
+    bool updateRotation = true;     // turn the transform (yaw only) towards the walk
 
     template <class V>
     void Reflect(V& v) {
