@@ -211,6 +211,32 @@ TEST_F(NavAgentTest, ClearPathDisableAndOutsideMovesStopOrRedirectTheWalk) {
     EXPECT_NEAR(glm::distance(a.transform().position(), Vec3(5, 0, 35)), 0.0f, 1e-4f);
 }
 
+TEST_F(NavAgentTest, TurnsTowardsTheWalkAtItsAngularSpeed) {
+    for (bool update : {true, false}) {
+        SCOPED_TRACE(update ? "turning" : "not turning");
+        Start(WallLevel());
+        NavAgent& a = Spawn({5, 0, 35});  // facing +z
+        a.updateRotation = update;
+        a.angularSpeed = 90.0f;
+        ASSERT_TRUE(a.SetDestination({15, 0, 35}));  // due +x
+        float previous = 0.0f;
+        for (int i = 0; i < 90; ++i) {
+            world_->Step(kDt);
+            const Vec3 f = a.transform().forward();
+            const float yaw = glm::degrees(std::atan2(f.x, f.z));
+            EXPECT_LE(yaw - previous, 90.0f * kDt + 1e-3f);
+            previous = yaw;
+        }
+        const Vec3 f = a.transform().forward();
+        if (update) {
+            EXPECT_NEAR(f.x, 1.0f, 1e-4f);  // a quarter turn in a second, then straight on
+            EXPECT_NEAR(f.z, 0.0f, 1e-3f);
+        } else {
+            EXPECT_EQ(a.transform().rotation(), eng::kQuatIdentity);
+        }
+    }
+}
+
 // The same level, agents and seed give the same positions, bit for bit.
 std::vector<Vec3> RunCrowd(uint64_t seed) {
     eng::Time::Reset();
