@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/anim/AnimTypes.h"
+#include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/DataAssets.h"
@@ -20,6 +21,7 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     // The engine's own components that content may use.
     eng::RegisterPhysicsTypes(r);
     eng::RegisterAnimTypes(r);
+    eng::RegisterNavTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");

@@ -1,0 +1,137 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/math/Math.h"
+#include "engine/nav/NavPath.h"
+
+namespace eng {
+
+class NavMesh;
+class NavAgentSystem;
+
+// A character walking on the active navigation mesh. A new destination computes a path at once
+// (Detour: nearest polygons, corridor, corners); each frame the agent then walks along the
+// corners with its own light kinematics (accelerate to `speed`, brake before the end) and writes
+// its transform. Agents of a world move together once per frame, after the routines and before
+// LateUpdate.
+//
+// The agent stands on the mesh point nearest its transform (within 2 x radius + 0.5 m across and
+// `height` up or down) when it is enabled, when the active mesh changes (a rebuild, another
+// level) and when something else moves its transform; a path it follows is then recomputed.
+// Disabling the agent drops its path.
+//
+// Remaining distance is measured along the corners: 0 without a path, kUnknownDistance while a
+// path waits to be recomputed, never infinite or NaN. Once the agent has stopped at the end it
+// reads at most the stopping distance, and the velocity is exactly zero.
+class NavAgent : public Component {
+public:
+    static constexpr float kUnknownDistance = 1.0e9f;
+
+    float speed = 3.5f;             // metres per second
+    float angularSpeed = 360.0f;    // degrees per second the transform turns towards the walk
+    float acceleration = 8.0f;      // metres per second squared; 0 or less: full speed at once
+    float radius = 0.5f;            // with height: how far off the mesh the agent may be placed
+    float height = 2.0f;            // (the mesh's own clearance comes from its build settings)
+    float stoppingDistance = 0.0f;  // the walk ends this far (along the path) before its end
+    bool autoBraking = true;        // slow down so as to stop at the end instead of halting there
+    bool updateRotation = true;     // turn the transform (yaw only) towards the walk
+
+    template <class V>
+    void Reflect(V& v) {
+        v("speed", speed);
+        v("angularSpeed", angularSpeed);
+        v("acceleration", acceleration);
+        v("radius", radius);
+        v("height", height);
+        v("stoppingDistance", stoppingDistance);
+        v("autoBraking", autoBraking);
+        v("updateRotation", updateRotation);
+    }
+
+    NavAgent() = default;
+    ~NavAgent() override;
+
+    // Computes a path from the agent to `target` and follows it. False (and no path) when the
+    // agent is not on the mesh or no path exists; a partial path is followed and returns true.
+    bool SetDestination(const Vec3& target);
+    // The end of the current path's request, placed on the mesh; the agent's own position
+    // when it has no path.
+    Vec3 destination() const;
+    // A path from the agent's position to `target`, without following it.
+    bool CalculatePath(const Vec3& target, NavPath& out) const;
+    // Follows a computed path from the agent's current position. False for an invalid path.
+    bool SetPath(const NavPath& path);
+    const NavPath& path() const { return path_; }
+    // Drops the path; the agent stops where it stands.
+    void ClearPath();
+
+    bool pathPending() const { return repath_; }
+    NavPathStatus pathStatus() const { return path_.status; }
+    bool hasPath() const { return !path_.corners.empty(); }
+    float remainingDistance() const;
+    Vec3 velocity() const { return velocity_; }
+    // The corner the agent walks towards (its position when it has none).
+    Vec3 steeringTarget() const;
+    bool isOnNavMesh() const { return onMesh_ && system_ != nullptr; }
+    bool isStopped() const { return stopped_; }
+    // A stopped agent brakes and stays, keeping its path.
+    void SetStopped(bool stopped) { stopped_ = stopped; }
+
+    // Moves the agent to the mesh point nearest to `position` (within its placement box) and
+    // drops its path. Off the mesh the transform still moves there; the agent is then off the
+    // mesh and returns false.
+    bool Warp(const Vec3& position);
+    // Moves by `offset`, sliding along the mesh surface and stopping at its edges. A path being
+    // followed is recomputed from the new position.
+    void Move(const Vec3& offset);
+
+    // The position this frame's walk has reached, before it is written to the transform (the
+    // place where a separation pass between neighbours would adjust agents).
+    const Vec3& nextPosition() const { return position_; }
+    void SetNextPosition(const Vec3& p) { position_ = p; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavAgentSystem;
+
+    // Per-frame work, driven by the system: follow mesh changes and outside moves, walk, turn;
+    // then write the transform.
+    void Advance(const NavMesh* mesh, float dt);
+    void Commit();
+    // Takes a new mesh, or a transform moved from outside, into account.
+    void Sync(const NavMesh* mesh);
+    bool Place(const NavMesh* mesh, const Vec3& p);
+    void WriteTransform();
+    bool FollowNewPath();
+    void AimAtNextCorner();
+    void Walk(float dt);
+    void Turn(float dt);
+    void Stop();
+    Vec3 PlacementExtents() const;
+
+    NavPath path_;
+    std::vector<float> tail_;  // tail_[i]: length of the path from corner i to its end
+    size_t next_ = 0;          // index of the corner walked towards
+    Vec3 position_{0.0f};
+    Vec3 written_{0.0f};  // what was last written to the transform
+    Vec3 velocity_{0.0f};
+    Vec3 direction_{0.0f};
+    Vec3 requested_{0.0f};  // the target asked for, to recompute the path
+    float currentSpeed_ = 0.0f;
+    float targetYaw_ = 0.0f;
+    float yaw_ = 0.0f;
+    bool turning_ = false;
+    bool rotationDirty_ = false;
+    bool onMesh_ = false;
+    bool stopped_ = false;
+    bool repath_ = false;
+    bool arrived_ = false;  // reached the stopping point of the current path
+    uint64_t meshVersion_ = 0;
+    NavAgentSystem* system_ = nullptr;
+    size_t systemIndex_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+namespace eng {
+
+class NavAgent;
+class World;
+
+// Moves the enabled agents of one world once per frame (after the routines, before LateUpdate):
+// each agent walks its path, then the adjust hook may correct the reached positions (the place
+// for a separation pass between neighbours), then the positions are written to the transforms.
+class NavAgentSystem {
+public:
+    // The world's system, created and added to its frame on first use.
+    static NavAgentSystem& For(World& world);
+    // The world's system if it exists.
+    static NavAgentSystem* Find(const World& world);
+
+    void Add(NavAgent& agent);
+    void Remove(NavAgent& agent);
+    // Agents in the order they move; removal moves the last agent into the gap.
+    const std::vector<NavAgent*>& agents() const { return agents_; }
+
+    // Runs after every agent walked and before the transforms are written. It may change the
+    // agents' next positions (keeping them on the mesh); it must not enable or disable agents.
+    using AdjustHook = std::function<void(const std::vector<NavAgent*>& agents, float dt)>;
+    void SetAdjustHook(AdjustHook hook) { adjust_ = std::move(hook); }
+
+    void Step(float dt);
+
+private:
+    std::vector<NavAgent*> agents_;
+    AdjustHook adjust_;
+};
+
+}  // namespace eng

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "engine/math/Math.h"
+#include "engine/nav/NavGeometry.h"
+#include "engine/nav/NavPath.h"
+
+class dtNavMesh;
+
+namespace eng {
+
+// How walkable regions are split into polygons. Watershed gives the best polygons but is slow on
+// large open floors, monotone is the fastest and gives long thin polygons, layers lie in between
+// and suit small tiles.
+enum class NavPartition { Watershed = 0, Monotone = 1, Layers = 2 };
+
+// Voxel resolution and the agent the mesh is built for (distances in metres).
+struct NavBuildSettings {
+    float cellSize = 0.4f;     // horizontal voxel size
+    float cellHeight = 0.05f;  // vertical voxel size
+    float agentRadius = 0.3f;  // the walkable area keeps this distance from walls and edges
+    float agentHeight = 2.0f;  // the clearance a floor needs
+    float agentMaxClimb = 0.4f;
+    float agentMaxSlope = 45.0f;  // degrees
+    float minRegionArea = 1.0f;   // square metres: smaller islands are dropped
+    NavPartition partition = NavPartition::Layers;
+    int tileCells = 64;  // the mesh is built in square tiles of this many cells a side
+
+    template <class V>
+    void Reflect(V& v) {
+        v("cellSize", cellSize);
+        v("cellHeight", cellHeight);
+        v("agentRadius", agentRadius);
+        v("agentHeight", agentHeight);
+        v("agentMaxClimb", agentMaxClimb);
+        v("agentMaxSlope", agentMaxSlope);
+        v("minRegionArea", minRegionArea);
+        v("partition", partition);
+        v("tileCells", tileCells);
+    }
+};
+
+// A navigation mesh built from walkable geometry, with its queries. One mesh serves a level;
+// `Active()` is the one agents walk on. Queries reuse internal buffers and do not allocate
+// once they have warmed up. Not copyable: agents and the active list refer to it by address.
+class NavMesh {
+public:
+    static constexpr float kNoLimit = std::numeric_limits<float>::infinity();
+
+    NavMesh();
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    // Builds the mesh, replacing any previous one. Returns false (and leaves the mesh empty)
+    // when the geometry has no walkable area or a build step fails.
+    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    void Clear();
+    bool built() const;
+    // Changes with every build of any mesh, so a holder can tell that what it walked on changed.
+    uint64_t version() const { return version_; }
+    const NavBuildSettings& settings() const { return settings_; }
+    int polygonCount() const { return polygonCount_; }
+    // Whether every polygon is horizontal and joins its neighbours at the same height; straight
+    // lines between path corners then lie on the surface.
+    bool flat() const { return flat_; }
+    // Milliseconds the last build took.
+    double buildMilliseconds() const { return buildMs_; }
+
+    // The nearest point of the mesh within `maxDistance` of `p` (kNoLimit: anywhere), or none.
+    std::optional<Vec3> NearestPoint(const Vec3& p, float maxDistance = kNoLimit) const;
+    // The nearest mesh point inside the box p ± halfExtents, or none.
+    std::optional<Vec3> NearestPointInBox(const Vec3& p, const Vec3& halfExtents) const;
+    // Whether `p` lies over the mesh (or within a centimetre of its outline) with the surface
+    // within `verticalTolerance` of it (default: the agent's climb height).
+    bool IsOnMesh(const Vec3& p, float verticalTolerance = -1.0f) const;
+    // The surface height under (p.x, p.z) nearest to p.y within the vertical search range.
+    std::optional<float> HeightAt(const Vec3& p) const;
+
+    // The shortest path from `from` to `to` into `out` (its buffers are reused). The start must
+    // lie within `searchExtents()` of the mesh. An end off the mesh, or one that cannot be
+    // reached, gives a partial path to the reachable point nearest to it.
+    NavPathStatus ComputePath(const Vec3& from, const Vec3& to, NavPath& out) const;
+    // Slides from `from` (on the mesh) towards `to` along the surface, stopping at edges. Returns
+    // the reached point on the surface, or none when `from` is off the mesh.
+    std::optional<Vec3> MoveAlongSurface(const Vec3& from, const Vec3& to) const;
+
+    // Half size of the box in which path ends and placements look for the mesh.
+    Vec3 searchExtents() const { return searchExtents_; }
+    // The Detour mesh underneath, for tools and for measuring Detour's own crowd beside our
+    // agents (read it, do not change it), or nullptr before a build.
+    dtNavMesh* detourMesh() const;
+
+    // The mesh agents walk on: the one made active last that is still active.
+    static NavMesh* Active();
+    void MakeActive();
+    void Deactivate();
+    bool isActive() const;
+
+private:
+    struct Impl;
+    void SnapToFloors(const NavGeometry& geometry);
+    void ClassifyFlat();
+
+    std::unique_ptr<Impl> impl_;
+    NavBuildSettings settings_;
+    Vec3 searchExtents_{1.0f, 2.0f, 1.0f};
+    Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
+    uint64_t version_ = 0;
+    int polygonCount_ = 0;
+    bool flat_ = true;
+    double buildMs_ = 0.0;
+};
+
+}  // namespace eng

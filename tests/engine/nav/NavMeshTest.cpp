@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "NavFixtures.h"
+#include "engine/nav/NavMesh.h"
+
+using eng::NavMesh;
+using eng::NavPath;
+using eng::NavPathStatus;
+using eng::Vec3;
+using namespace nav_fixtures;
+
+namespace {
+
+// Where segment a-b crosses the plane x = x0, as the z of the crossing.
+std::optional<float> CrossingZ(const Vec3& a, const Vec3& b, float x0) {
+    if ((a.x - x0) * (b.x - x0) > 0.0f || a.x == b.x) return std::nullopt;
+    const float t = (x0 - a.x) / (b.x - a.x);
+    return a.z + t * (b.z - a.z);
+}
+
+TEST(NavMeshTest, PathGoesRoundTheObstacleAndKeepsTheAgentRadiusFromIt) {
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(WallLevel(), TestSettings()));
+    NavPath path;
+    ASSERT_EQ(mesh.ComputePath({5, 0, 5}, {35, 0, 5}, path), NavPathStatus::Complete);
+    ASSERT_GE(path.corners.size(), 3u);
+    EXPECT_EQ(path.corners.front(), Vec3(5, 0, 5));
+    EXPECT_EQ(path.corners.back(), Vec3(35, 0, 5));
+    EXPECT_EQ(path.end, Vec3(35, 0, 5));
+    int crossings = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) {
+        EXPECT_EQ(path.corners[i].y, 0.0f);
+        if (auto z = CrossingZ(path.corners[i - 1], path.corners[i], 20.0f)) {
+            ++crossings;
+            // The radius, less what outline simplification may cut off the corner.
+            EXPECT_GE(*z, 30.0f + 0.4f - 0.2f) << "passes the wall's end too close";
+        }
+    }
+    EXPECT_EQ(crossings, 1);
+    // Round the end of the wall, 2.8 m wide with the radius: 2 x |(13.6, 25.4)| + 2.8, far more
+    // than the straight 30. Detour's corridors are near-shortest, not shortest.
+    EXPECT_NEAR(path.Length(), 60.4f, 1.0f);
+}
+
+TEST(NavMeshTest, UnreachableEndsGivePartialPathsAndAnOffMeshStartNone) {
+    // Two islands 10 m apart.
+    eng::NavGeometry g;
+    g.AddFloorRect(0.0f, {0, 0}, {20, 20});
+    g.AddFloorRect(0.0f, {30, 0}, {50, 20});
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(g, TestSettings()));
+    struct Case {
+        const char* what;
+        Vec3 from, to;
+        NavPathStatus status;
+    };
+    const Case cases[] = {
+        {"end on the other island", {5, 0, 10}, {40, 0, 10}, NavPathStatus::Partial},
+        {"end far off the mesh", {5, 0, 10}, {200, 0, 10}, NavPathStatus::Partial},
+        {"end inside the gap", {5, 0, 10}, {25, 0, 10}, NavPathStatus::Partial},
+        {"start off the mesh", {5, 0, 60}, {10, 0, 10}, NavPathStatus::Invalid},
+        {"end not a number", {5, 0, 10}, {std::nanf(""), 0, 10}, NavPathStatus::Invalid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavPath path;
+        EXPECT_EQ(mesh.ComputePath(c.from, c.to, path), c.status);
+        EXPECT_EQ(path.status, c.status);
+        if (c.status == NavPathStatus::Invalid) {
+            EXPECT_TRUE(path.corners.empty());
+            continue;
+        }
+        // The walk ends on the start's island, at its edge facing the target (Detour picks the
+        // polygon nearest the target by its corridor's estimate, so only roughly the nearest point).
+        ASSERT_FALSE(path.corners.empty());
+        EXPECT_NEAR(path.corners.back().x, 19.6f, 0.25f);
+        EXPECT_NEAR(path.corners.back().z, 10.0f, 3.0f);
+    }
+    NavMesh empty;
+    NavPath path;
+    EXPECT_EQ(empty.ComputePath({5, 0, 10}, {10, 0, 10}, path), NavPathStatus::Invalid);
+}
+
+TEST(NavMeshTest, NearestPointAndOnMeshQueries) {
+    // The wall level plus an upper floor at an odd height over its first ten metres.
+    eng::NavGeometry g = WallLevel();
+    g.AddFloorRect(3.3f, {0, 0}, {40, 10});
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(g, TestSettings()));
+
+    struct Nearest {
+        const char* what;
+        Vec3 p;
+        float limit;
+        std::optional<Vec3> expected;
+        float tolerance;  // horizontal
+    };
+    const Nearest nearest[] = {
+        {"above the floor", {10, 0.5f, 20}, 1.0f, Vec3(10, 0, 20), 0.0f},
+        {"just above the upper floor, at its own height", {5, 3.5f, 5}, 1.0f, Vec3(5, 3.3f, 5), 0.0f},
+        {"between the floors, nearer the lower", {5, 1.0f, 5}, 1.5f, Vec3(5, 0, 5), 0.0f},
+        {"inside the wall", {19.5f, 0, 15}, 3.0f, Vec3(18.6f, 0, 15), 0.25f},
+        {"inside the wall, limit too small", {19.5f, 0, 15}, 0.5f, std::nullopt, 0.0f},
+        {"far away, no limit", {100, 0, 100}, NavMesh::kNoLimit, Vec3(39.6f, 0, 39.6f), 0.3f},
+        {"far away, limited", {100, 0, 100}, 50.0f, std::nullopt, 0.0f},
+        {"not a number", {std::nanf(""), 0, 10}, NavMesh::kNoLimit, std::nullopt, 0.0f},
+    };
+    for (const Nearest& c : nearest) {
+        SCOPED_TRACE(c.what);
+        const std::optional<Vec3> found = mesh.NearestPoint(c.p, c.limit);
+        ASSERT_EQ(found.has_value(), c.expected.has_value());
+        if (!found) continue;
+        EXPECT_EQ(found->y, c.expected->y);  // exactly on the authored floor height
+        EXPECT_NEAR(found->x, c.expected->x, c.tolerance);
+        EXPECT_NEAR(found->z, c.expected->z, c.tolerance);
+    }
+
+    struct OnMesh {
+        Vec3 p;
+        bool on;
+    };
+    const OnMesh onMesh[] = {
+        {{10, 0, 20}, true}, {{10, 0.3f, 20}, true},  {{10, 1.0f, 20}, false}, {{5, 3.3f, 5}, true},
+        {{20, 0, 15}, false}, {{45, 0, 20}, false}, {{0.1f, 0, 20}, false},  // the last: within the radius of the edge
+    };
+    for (const OnMesh& c : onMesh)
+        EXPECT_EQ(mesh.IsOnMesh(c.p), c.on) << c.p.x << " " << c.p.y << " " << c.p.z;
+}
+
+TEST(NavMeshTest, ConcaveFloorOutlinesAreWalkableExactlyInside) {
+    // An L: a 20 x 6 bar along x and a 6 x 20 bar along z, either winding.
+    const std::vector<eng::Vec2> ell = {{0, 0}, {20, 0}, {20, 6}, {6, 6}, {6, 20}, {0, 20}};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "clockwise" : "counter-clockwise");
+        std::vector<eng::Vec2> outline = ell;
+        if (reversed) std::reverse(outline.begin(), outline.end());
+        eng::NavGeometry g;
+        ASSERT_TRUE(g.AddFloorPolygon(1.5f, outline));
+        NavMesh mesh;
+        ASSERT_TRUE(mesh.Build(g, TestSettings()));
+        EXPECT_TRUE(mesh.IsOnMesh({17, 1.5f, 3}));
+        EXPECT_TRUE(mesh.IsOnMesh({3, 1.5f, 17}));
+        EXPECT_FALSE(mesh.IsOnMesh({12, 1.5f, 12}));  // the notch
+        NavPath path;
+        EXPECT_EQ(mesh.ComputePath({17, 1.5f, 3}, {3, 1.5f, 17}, path), NavPathStatus::Complete);
+    }
+    const std::vector<eng::Vec2> bowTie = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};
+    eng::NavGeometry g;
+    EXPECT_FALSE(g.AddFloorPolygon(0.0f, bowTie));
+    EXPECT_TRUE(g.empty());
+}
+
+TEST(NavMeshTest, PathOverSlopedGroundFollowsTheSurface) {
+    // A ramp rising 2 m over 20 m, then a landing.
+    eng::NavGeometry g;
+    g.AddQuad({0, 0, 0}, {6, 0, 0}, {6, 2, 20}, {0, 2, 20});
+    g.AddFloorRect(2.0f, {0, 20}, {6, 30});
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(g, TestSettings()));
+    EXPECT_FALSE(mesh.flat());
+    NavPath path;
+    ASSERT_EQ(mesh.ComputePath({3, 0, 1}, {3, 2, 28}, path), NavPathStatus::Complete);
+    auto surface = [](float z) { return z < 20.0f ? z / 10.0f : 2.0f; };
+    // Straight lines between the corners stay on the surface.
+    for (size_t i = 1; i < path.corners.size(); ++i)
+        for (float t = 0.0f; t <= 1.0f; t += 0.1f) {
+            const Vec3 p = glm::mix(path.corners[i - 1], path.corners[i], t);
+            EXPECT_NEAR(p.y, surface(p.z), 0.12f) << "at z " << p.z;
+        }
+}
+
+}  // namespace
