@@ -521,10 +521,7 @@ void World::RunList(int list) {
 void World::RunSystems(FramePhase phase) {
     // By index: a system may add another while this loop runs.
     for (size_t i = 0; i < systems_.size(); ++i)
-        if (systems_[i].first == phase) {
-            auto fn = systems_[i].second;
-            fn();
-        }
+        if (systems_[i].first == phase) systems_[i].second();
 }
 
 void World::AddSystem(FramePhase phase, std::function<void()> fn) { systems_.emplace_back(phase, std::move(fn)); }

@@ -179,7 +179,8 @@ private:
     std::vector<Component*> startBatch_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<ObjectId> destroyComponentQueue_;
-    std::vector<std::pair<FramePhase, std::function<void()>>> systems_;
+    // A deque: a system added while systems run leaves the others where they are.
+    std::deque<std::pair<FramePhase, std::function<void()>>> systems_;
     uint64_t nextSeq_ = 1;
     bool paused_ = false;
     bool quitting_ = false;
