@@ -28,7 +28,7 @@ public:
 
     template <class V> void Reflect(V& v) {
         v.Required("guid", Guid);
-        v.Required("type", type);
+        v.Required("sectionType", type);  // "type" names the asset type in content
         v("icon", icon);
         v("sectionName", sectionName);
         v("sectionDescription", sectionDescription);
