@@ -573,3 +573,31 @@ TEST_F(SectionsControllerTest, RecordsAreSavedAndRestoredPerSectionClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionsControllerTest, AServiceRunsForTheProcessingTimeAnUpgradeChangesAtOnce) {
+    auto& automat = AddSection<SectionUniversal>(cat.Universal(SectionType::Automat, 10, 2, 3, true));
+    Load();
+    std::vector<std::string> log;
+    EventsController::RegisterListener(ProgressableStateEvent::Started, Listener(&log, [&](const Payload&) { log.push_back("started"); }));
+    EventsController::RegisterListener(ProgressableStateEvent::Completed,
+                                       Listener(&log, [&](const Payload&) { log.push_back("completed"); }));
+    ProgressableObjective& point = *automat.ProgressableObjectives[0];
+    auto& client = Client();
+    point.SetCurrentAgent(&client);
+    EXPECT_TRUE(point.IsBusy(&client) && point.IsProgressing(&client));
+    EXPECT_EQ(point.ProgressMaxValue, 2.0f);
+    world.RunFor(1.0, 0.1f);
+    ASSERT_TRUE(sections->UpgradeProcessingLevel(automat));  // 2 s → 2/1.05 s, for this service too
+    EXPECT_FLOAT_EQ(point.ProgressMaxValue, 2.0f / 1.05f);
+    EXPECT_GT(point.ProgressValue, 0.9f);
+    world.RunFor(0.8, 0.1f);
+    EXPECT_TRUE(point.IsBusy());
+    world.RunFor(0.3, 0.1f);  // it ends on the first frame at which the total is reached
+    EXPECT_FALSE(point.IsBusy());
+    point.StopProgress(&client);  // ended already: ignored
+    EXPECT_EQ(log, (std::vector<std::string>{"started", "completed"}));
+}
+
+}  // namespace
