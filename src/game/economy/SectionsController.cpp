@@ -61,12 +61,18 @@ double Price(double v, const char* what, const SectionBase& s) { return std::max
 // A processing time used as a divisor: at least 0.01 s.
 float Divisor(float t) { return t >= 0.01f ? t : 0.01f; }
 
-float BoosterBonus(const Factors& f, SectionType type, BoosterType booster) {
-    return f.boosters ? f.boosters->GetBonusMultiplierBySection(type, booster) : 0.0f;
+// The controllers a price reads: the discount booster and the stand-cost puzzles.
+struct PriceFactors {
+    const BoostersController* boosters = BoostersController::Instance();
+    const PuzzlesController* puzzles = PuzzlesController::Instance();
+};
+
+float BoosterBonus(const BoostersController* boosters, SectionType type, BoosterType booster) {
+    return boosters ? boosters->GetBonusMultiplierBySection(type, booster) : 0.0f;
 }
 
-float StandCostBonus(const Factors& f, SectionType type) {
-    return f.puzzles ? f.puzzles->GetTotalPuzzlesBonusMultiplier(PuzzleBonusType::StandCost, type, false) : 0.0f;
+float StandCostBonus(const PuzzlesController* puzzles, SectionType type) {
+    return puzzles ? puzzles->GetTotalPuzzlesBonusMultiplier(PuzzleBonusType::StandCost, type, false) : 0.0f;
 }
 
 float StaffTraining(const Factors& f) {
@@ -87,8 +93,8 @@ float Manager(const Factors& f, SectionType type) {
 
 // A price with the discount booster and the stand-cost puzzle bonus: each bracket in single
 // precision, multiplied into the double cost left to right.
-double Discounted(double cost, float discountBracket, const Factors& f, SectionType type) {
-    return cost * static_cast<double>(discountBracket) * static_cast<double>(std::fabs(1.0f - StandCostBonus(f, type)));
+double Discounted(double cost, float discountBracket, const PriceFactors& f, SectionType type) {
+    return cost * static_cast<double>(discountBracket) * static_cast<double>(std::fabs(1.0f - StandCostBonus(f.puzzles, type)));
 }
 
 double ProfitOf(const SectionBase& s, const Factors& f, double slalom) {
@@ -98,7 +104,7 @@ double ProfitOf(const SectionBase& s, const Factors& f, double slalom) {
     const SectionType type = s.Type();
     const int level = p->ProfitLevel;
     double v = curve->GetProfitByLevel(level);
-    v *= static_cast<double>(BoosterBonus(f, type, BoosterType::Profit) + 1.0f);
+    v *= static_cast<double>(BoosterBonus(f.boosters, type, BoosterType::Profit) + 1.0f);
     v *= curve->GetBonusMultiplierByLevel(level);
     v *= f.level ? f.level->GetLevelProfitMultiplier() : 1.0;
     v *= slalom;
@@ -114,7 +120,7 @@ float ProcessingTimeOf(const SectionBase& s, const Factors& f) {
     if (!u || !curve) return -1.0f;
     const SectionType type = s.Type();
     return curve->GetProcessingTime(u->ProcessingLevel) * StaffTraining(f) * Manager(f, type) *
-           std::fabs(1.0f - BoosterBonus(f, type, BoosterType::Speed));
+           std::fabs(1.0f - BoosterBonus(f.boosters, type, BoosterType::Speed));
 }
 
 float EntranceProcessingTimeOf(const SectionBase& s, int standIndex, const Factors& f) {
@@ -405,8 +411,8 @@ double SectionsController::GetProfitUpgradeCost(const SectionBase& s) {
     const UpgradeProfitData* curve = s.Curves().profit;
     const IProfitableSection* p = s.AsProfitable();
     if (!curve || !p) return -1.0;
-    const Factors f;
-    const float bracket = 1.0f - BoosterBonus(f, s.Type(), BoosterType::Discount);
+    const PriceFactors f;
+    const float bracket = 1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount);
     return Price(Discounted(curve->GetUpgradeCost(p->ProfitLevel), bracket, f, s.Type()), "the profit upgrade price", s);
 }
 
@@ -414,8 +420,8 @@ double SectionsController::GetStandsUpgradePrice(const SectionBase& s) {
     const UpgradeStandsData* curve = s.Curves().stands;
     const IStandSection* st = s.AsStand();
     if (!curve || !st) return -1.0;
-    const Factors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f, s.Type(), BoosterType::Discount));
+    const PriceFactors f;
+    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
     return Price(Discounted(curve->GetUpgradeCost(st->StandsLevel), bracket, f, s.Type()), "the stands upgrade price", s);
 }
 
@@ -423,8 +429,8 @@ double SectionsController::GetProcessingUpgradePrice(const SectionBase& s) {
     const UpgradeProcessingData* curve = s.Curves().processing;
     const IUniteProgressableSection* u = s.AsUnite();
     if (!curve || !u) return -1.0;
-    const Factors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f, s.Type(), BoosterType::Discount));
+    const PriceFactors f;
+    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
     return Price(Discounted(curve->GetUpgradeCost(u->ProcessingLevel), bracket, f, s.Type()),
                  "the processing upgrade price", s);
 }

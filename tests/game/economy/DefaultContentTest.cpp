@@ -39,8 +39,9 @@ std::shared_ptr<eng::Content> Shipped() {
 // The section definitions of resort `r` (1-based), by kind.
 std::map<SectionType, const SectionData*> Resort(const eng::Content& c, int r) {
     std::map<SectionType, const SectionData*> out;
+    const std::string prefix = fmt::format("r{}.", r);
     for (const SectionData* d : c.AssetsOfType<SectionData>())
-        if (d->id().rfind("r" + std::to_string(r) + ".", 0) == 0) out[d->type] = d;
+        if (d->id().rfind(prefix, 0) == 0) out[d->type] = d;
     return out;
 }
 
