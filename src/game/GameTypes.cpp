@@ -29,6 +29,7 @@
 #include "game/foundation/StartupComponents.h"
 #include "game/persistence/SaveController.h"
 #include "game/simulation/CarWaypoint.h"
+#include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
 
@@ -89,6 +90,7 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
+    r.RegisterComponent<NonSectionUsableObjective>("NonSectionUsableObjective");
 }
 
 }  // namespace slopeside

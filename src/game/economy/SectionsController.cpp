@@ -23,6 +23,7 @@
 #include "game/progression/PuzzlesController.h"
 #include "game/progression/SpecialBonusController.h"
 #include "game/simulation/ClientAgent.h"
+#include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/tutorial/TutorialController.h"
 
@@ -199,6 +200,7 @@ void SectionsController::OnDisable() {
 
 void SectionsController::OnEverythingLoaded(const Payload&) {
     Sections.clear();
+    NonSectionUsableObjectives.clear();
     slalom_.Reset();
     for (SectionBase* s : world().FindAll<SectionBase>()) {
         Sections.emplace_back(s);
@@ -206,6 +208,7 @@ void SectionsController::OnEverythingLoaded(const Payload&) {
         if (!s->data) eng::Log::Error("section '{}' has no definition", s->name());
         else CheckCurves(*s);
     }
+    for (NonSectionUsableObjective* o : world().FindAll<NonSectionUsableObjective>()) NonSectionUsableObjectives.emplace_back(o);
     for (const auto& ref : Sections)
         if (SectionBase* s = ref.Get()) RestoreSection(*s);
     for (const auto& ref : Sections) {
@@ -692,6 +695,13 @@ ProgressableObjective* SectionsController::GetProgressableStandObjective(Section
             if (p && p->StandIndex == standIndex) return p.Get();
         return nullptr;
     }
+    return nullptr;
+}
+
+NonSectionUsableObjective* SectionsController::GetNonSectionUsableObjectiveByType(NonUsableObjectiveType type) const {
+    for (const auto& ref : NonSectionUsableObjectives)
+        if (NonSectionUsableObjective* o = ref.Get(); o && o->Type() == type) return o;
+    eng::Log::Dev("NonSectionUsableObjective not found.");
     return nullptr;
 }
 

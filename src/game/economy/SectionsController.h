@@ -5,6 +5,7 @@
 #include "game/economy/SectionBase.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/MonoSingleton.h"
+#include "game/simulation/NonSectionUsableObjective.h"
 
 namespace slopeside {
 
@@ -23,6 +24,8 @@ class SectionsController : public MonoSingleton<SectionsController> {
 public:
     // Every section of the loaded scenes, in hierarchy order; filled when the level has loaded.
     std::vector<eng::Ref<SectionBase>> Sections;
+    // The park exits and ski-return points of the scene, filled with the sections.
+    std::vector<eng::Ref<NonSectionUsableObjective>> NonSectionUsableObjectives;
     eng::Ref<SectionBase> CurrentSelectedSection;
 
     void OnEnable() override;
@@ -104,6 +107,8 @@ public:
     ProgressableObjective* GetLeastOccupancyProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups) const;
     ProgressableObjective* GetRandomProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups) const;
     ProgressableObjective* GetProgressableStandObjective(SectionType type, int standIndex) const;
+    // The first place of that type, or none.
+    NonSectionUsableObjective* GetNonSectionUsableObjectiveByType(NonUsableObjectiveType type) const;
     std::vector<SectionBase*> GetSectionsOrderByAvgQueueOccupacy(const std::vector<SectionType>& exceptTypes) const;
     // After a stands upgrade: moves waiting clients one by one from the longest queues to the
     // shortest, up to the average queue length of the stands in use.

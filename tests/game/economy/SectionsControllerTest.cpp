@@ -355,6 +355,8 @@ TEST_F(SectionsControllerTest, ClientQueriesPickServicePointsSectionsAndLifts) {
     auto& automat = AddSection<SectionUniversal>(cat.Universal(SectionType::Automat, 10, 10, 3, true));
     auto& bar = AddSection<SectionUniversal>(cat.Universal(SectionType::Bar, 10, 10, 3, true));
     auto& shop = AddSection<SectionUniversal>(cat.Universal(SectionType::Shop, 10, 10, 3, false));
+    auto& exit = world.CreateObject("Exit").AddComponent<NonSectionUsableObjective>();
+    exit.type = NonUsableObjectiveType::ExitFromPark;
     auto& up = AddSection<SectionSnowLift>(cat.Section(SectionType::DefaultSnowLift, {}, false));
     up.floorUnder = FloorType::Zero;
     up.floorAbove = FloorType::One;
@@ -380,6 +382,8 @@ TEST_F(SectionsControllerTest, ClientQueriesPickServicePointsSectionsAndLifts) {
     EXPECT_EQ(sections->GetSnowLiftToMoveDown(FloorType::One), &up);
     EXPECT_EQ(sections->GetSnowLiftToMoveUp(FloorType::One), nullptr);
     (void)shop;
+    EXPECT_EQ(sections->GetNonSectionUsableObjectiveByType(NonUsableObjectiveType::ExitFromPark), &exit);
+    EXPECT_EQ(sections->GetNonSectionUsableObjectiveByType(NonUsableObjectiveType::VipExit), nullptr);
 }
 
 TEST_F(SectionsControllerTest, SortedOrderAndNavigationBetweenUniversalSections) {
