@@ -182,7 +182,6 @@ TEST_F(SectionsControllerTest, UpgradesRaiseTheirEventsInOrderAndNothingAtTheMax
     auto& slots = cat.Add<UpgradeSnowLiftSlotsData>();
     slots.snowLiftClientSlotTemplates = {cat.Template("Seat1", 0), cat.Template("Seat2", 0)};
     const_cast<SectionData*>(lift.data)->upgradeDatas.push_back(&slots);
-    lift.data->GetUpgradeType<UpgradeSnowLiftSlotsData>();
     auto& toilets = AddSection<SectionToiToi>(cat.Section(SectionType::ToiToi, {&cat.Add<UpgradeToiToiQueueData>()}, true));
     SectionEvents events;
     Load();
