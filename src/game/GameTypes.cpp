@@ -3,6 +3,22 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "game/economy/EnableDisableActivator.h"
+#include "game/economy/EnableDisableWithSection.h"
+#include "game/economy/GlobalSettingsController.h"
+#include "game/economy/InvokeExtraActionsWhenSectionUpgraded.h"
+#include "game/economy/ParkingController.h"
+#include "game/economy/SectionParkEntrance.h"
+#include "game/economy/SectionSkiSchool.h"
+#include "game/economy/SectionSlalom.h"
+#include "game/economy/SectionSnowLift.h"
+#include "game/economy/SectionToiToi.h"
+#include "game/economy/SectionsController.h"
+#include "game/economy/SlalomTimerObject.h"
+#include "game/economy/SnowCannon.h"
+#include "game/economy/SnowCannonsController.h"
+#include "game/economy/UIHideBeforeSpecificSectionBought.h"
+
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/EverythingLoadedEventTrigger.h"
@@ -14,6 +30,10 @@
 #include "game/foundation/StartupComponents.h"
 #include "game/foundation/TimeController.h"
 #include "game/persistence/SaveController.h"
+#include "game/simulation/CarWaypoint.h"
+#include "game/simulation/NonSectionUsableObjective.h"
+#include "game/simulation/ProgressableObjective.h"
+#include "game/simulation/SnowLift.h"
 
 namespace slopeside {
 
@@ -40,6 +60,43 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<LevelController>("LevelController");
     r.RegisterComponent<TimeController>("TimeController");
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
+
+
+    r.RegisterAsset<GlobalSettingsData>("GlobalSettingsData");
+    r.RegisterAsset<SectionData>("SectionData");
+    r.RegisterAsset<UpgradeProfitData>("UpgradeProfitData");
+    r.RegisterAsset<UpgradeProcessingData>("UpgradeProcessingData");
+    r.RegisterAsset<UpgradeToiToiProcessingData>("UpgradeToiToiProcessingData");
+    r.RegisterAsset<UpgradeStandsData>("UpgradeStandsData");
+    r.RegisterAsset<UpgradeSnowLiftSpeedData>("UpgradeSnowLiftSpeedData");
+    r.RegisterAsset<UpgradeSnowLiftSlotsData>("UpgradeSnowLiftSlotsData");
+    r.RegisterAsset<UpgradeToiToiQueueData>("UpgradeToiToiQueueData");
+    r.RegisterAsset<ParkingData>("ParkingData");
+
+    r.RegisterComponent<GlobalSettingsController>("GlobalSettingsController");
+    r.RegisterComponent<SectionsController>("SectionsController");
+    r.RegisterComponent<SectionUniversal>("SectionUniversal");
+    r.RegisterComponent<SectionSkiSchool>("SectionSkiSchool");
+    r.RegisterComponent<SectionParkEntrance>("SectionParkEntrance");
+    r.RegisterComponent<SectionSnowLift>("SectionSnowLift");
+    r.RegisterComponent<SectionToiToi>("SectionToiToi");
+    r.RegisterComponent<SectionSlalom>("SectionSlalom");
+    r.RegisterComponent<SlalomTimerObject>("SlalomTimerObject");
+    r.RegisterComponent<EnableDisableWithSection>("EnableDisableWithSection");
+    r.RegisterComponent<EnableDisableActivator>("EnableDisableActivator");
+    r.RegisterComponent<InvokeExtraActionsWhenSectionUpgraded>("InvokeExtraActionsWhenSectionUpgraded");
+    r.RegisterComponent<UIHideBeforeSpecificSectionBought>("UIHideBeforeSpecificSectionBought");
+    r.RegisterComponent<ParkingController>("ParkingController");
+    r.RegisterComponent<Parking>("Parking");
+    r.RegisterComponent<ParkingLevel>("ParkingLevel");
+    r.RegisterComponent<ParkingSlot>("ParkingSlot");
+    r.RegisterComponent<ParkingUndergroundSlot>("ParkingUndergroundSlot");
+    r.RegisterComponent<SnowCannonsController>("SnowCannonsController");
+    r.RegisterComponent<SnowCannon>("SnowCannon");
+    r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
+    r.RegisterComponent<SnowLift>("SnowLift");
+    r.RegisterComponent<CarWaypoint>("CarWaypoint");
+    r.RegisterComponent<NonSectionUsableObjective>("NonSectionUsableObjective");
 }
 
 }  // namespace slopeside

@@ -65,8 +65,16 @@ public:
         if (it == object_.end()) return;  // absent: the constructor's default stays
         Read(*it, field, pointer_ + "/" + PointerToken(key));
     }
+    // A field without a usable default: absent is an error naming the object's pointer.
+    template <class T>
+    void Required(const char* key, T& field) {
+        if (!object_.contains(key)) Fail(pointer_.empty() ? "/" : pointer_, std::string("missing field '") + key + "'");
+        (*this)(key, field);
+    }
     // Keys that are not fields but are allowed in the object.
     void Allow(const char* key) { seen_.insert(key); }
+    // The JSON pointer of one of this object's keys, for errors found after reading it.
+    std::string PointerOf(const char* key) const { return pointer_ + "/" + key; }
     // Fails on the first key that no field claimed.
     void CheckNoUnknownKeys() const;
 

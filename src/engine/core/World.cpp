@@ -17,6 +17,7 @@ World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
     persistent_->loaded_ = true;
     previous_ = g_current;
     g_current = this;
+    ++structureVersion_;  // lookups now search another world
 }
 
 World::~World() {
@@ -29,6 +30,7 @@ World::~World() {
     }
     while (!persistent_->roots_.empty()) DestroyImmediate(*persistent_->roots_.back());
     if (g_current == this) g_current = previous_;
+    ++structureVersion_;
 }
 
 World& World::Current() {
@@ -169,6 +171,7 @@ void World::UnloadNow(const std::string& name, const AsyncOp& op) {
 // ---------------------------------------------------------------------------------- objects
 
 void World::SetSceneOf(SceneObject& object, Scene* scene) {
+    ++structureVersion_;
     object.scene_ = scene;
     for (auto& ch : object.children_) SetSceneOf(*ch, scene);
 }
@@ -326,6 +329,7 @@ void World::DestroyQueued() {
 void World::SetHierarchyActive(SceneObject& object, bool parentActive, std::vector<SceneObject*>& changed) {
     const bool now = parentActive && object.activeSelf_;
     if (now == object.activeInHierarchy_) return;
+    ++structureVersion_;
     object.activeInHierarchy_ = now;
     changed.push_back(&object);
     for (auto& ch : object.children_) SetHierarchyActive(*ch, now, changed);
@@ -417,6 +421,7 @@ void World::CompactLists() {
 }
 
 void World::RegisterComponent(Component& c) {
+    ++structureVersion_;
     const std::type_index type(typeid(c));
     auto it = bucketIndex_.find(type);
     if (it == bucketIndex_.end()) {
@@ -428,6 +433,7 @@ void World::RegisterComponent(Component& c) {
 }
 
 void World::UnregisterComponent(Component& c) {
+    ++structureVersion_;
     RemoveFromLists(c);
     // Called from ~Component, where typeid no longer names the derived type: use the stored index.
     if (c.bucket_ < 0 || static_cast<size_t>(c.bucket_) >= buckets_.size()) return;

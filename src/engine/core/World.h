@@ -101,6 +101,9 @@ public:
     // First component of type T on an active object (the controller lookup); fast even when
     // there is none.
     template <class T> T* FindFirstActive() const;
+    // Changes whenever, in any world, a component is added or removed or an object's active
+    // state or scene changes: a lookup that found nothing stays true while it is unchanged.
+    static uint64_t structureVersion() { return structureVersion_; }
 
     // --- frames ---------------------------------------------------------------------------
     // Runs one frame of `dt` unscaled seconds.
@@ -192,6 +195,7 @@ private:
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;
+    inline static uint64_t structureVersion_ = 1;
 };
 
 template <class T>

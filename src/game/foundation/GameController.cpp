@@ -1,9 +1,13 @@
 #include "game/foundation/GameController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
+#include "game/economy/GlobalSettingsController.h"
+#include "game/economy/ParkingController.h"
+#include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/persistence/SaveController.h"
 
@@ -80,10 +84,22 @@ void GameController::RemoveDiamonds(double count) {
 }
 
 void GameController::ResetGame() {
-    // Sections, parking and the returning clients are reset by their controllers once the
-    // resort economy exists; the wallet part is here.
+    if (SectionsController* sections = SectionsController::Instance()) sections->ResetSections();
+    if (ParkingController* parking = ParkingController::Instance()) parking->ResetParking();
     RemoveMoney(Money);
     EventsController::TriggerEvent(GameControllerEvent::GameReseted);
+}
+
+double GameController::GetOfflineMoney(float offlineTime, bool managerPurchased, float multiplier) const {
+    const SectionsController* sections = SectionsController::Instance();
+    const double rate = sections ? sections->GetMoneyEarningsPerSecond(SectionType::None) : 0.0;
+    const double cap = managerPurchased ? MaxOfflineTimeWithManager : MaxOfflineTimeWithoutManager;
+    // A time that is not a number (a broken clock) counts as no time away.
+    const double t = std::isnan(offlineTime) ? 0.0 : std::clamp(static_cast<double>(offlineTime), 0.0, cap);
+    const double money = rate * multiplier * t * GlobalSettingsController::Settings().offlineBonusMultiplier;
+    if (std::isfinite(money)) return money;
+    eng::Log::Error("offline money is not finite ({}); read as 0", money);
+    return 0.0;
 }
 
 void GameController::OnPrepareSaveData(const Payload&) {

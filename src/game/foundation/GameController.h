@@ -52,6 +52,9 @@ public:
     void ClaimRateUsReward() { IsClaimedRateUsReward = true; }
     // Resets the resort before moving on: sections, parking and money; the rest carries over.
     void ResetGame();
+    // Money the resort earned while the game was away: the resort's earning rate × multiplier
+    // × the time away (capped at 2 h, 10 h with the offline manager) × the offline share.
+    double GetOfflineMoney(float offlineTime, bool managerPurchased, float multiplier) const;
 
 private:
     void OnPrepareSaveData(const Payload&);

@@ -1,0 +1,68 @@
+#include "game/economy/SectionUniversal.h"
+
+#include "game/economy/SectionsController.h"
+
+namespace slopeside {
+
+void SectionUniversal::Buy() {
+    SectionBase::Buy();
+    SetActiveStandsCount();
+}
+
+void SectionUniversal::ResetSection() {
+    ProfitLevel = 1;
+    StandsLevel = 1;
+    ProcessingLevel = 1;
+    SectionBase::ResetSection();
+}
+
+void SectionUniversal::CreateLevelObject() {
+    const UpgradeProfitData* curve = Curves().profit;
+    eng::SceneObject* o = CreateLevelObjectFromMilestone(curve ? curve->GetBonusDataByLevel(ProfitLevel) : nullptr);
+    if (!o) return;
+    ListProgressableObjectives(*o);
+    SetActiveStandsCount();
+    MarkProgressableObjectivesInitialized();
+}
+
+void SectionUniversal::SetCurrentLevelObjectAsUnused() {
+    RetireProgressableObjectives();
+    DisableCurrentLevelObjectsRenderers();
+}
+
+void SectionUniversal::ChangeLevelObjectWhenAvailable() {
+    const UpgradeProfitData* curve = Curves().profit;
+    if (!curve || !MilestoneChangesLevelObject(curve->GetBonusDataByLevel(ProfitLevel))) return;
+    SetCurrentLevelObjectAsUnused();
+    CreateLevelObject();
+}
+
+bool SectionUniversal::UpgradeProfitLevel() {
+    if (!Curves().profit || SectionsController::HasMaxLevel(*this)) return false;
+    ++ProfitLevel;
+    ChangeLevelObjectWhenAvailable();
+    return true;
+}
+
+bool SectionUniversal::UpgradeStandsLevel() {
+    if (!Curves().stands || SectionsController::HasMaxStandsLevel(*this)) return false;
+    ++StandsLevel;
+    SetActiveStandsCount();
+    return true;
+}
+
+bool SectionUniversal::UpgradeProcessingLevel() {
+    if (!Curves().processing || SectionsController::HasMaxProcessingLevel(*this)) return false;
+    ++ProcessingLevel;
+    UpdateProcessingTimes();
+    return true;
+}
+
+double SectionUniversal::GetEarnPerSecond() const {
+    const SectionsController* c = SectionsController::Instance();
+    return c ? c->GetEarnPerSecond(*this) : 0.0;
+}
+
+void SectionUniversal::SetActiveStandsCount() { SetActiveStands(StandsLevel); }
+
+}  // namespace slopeside

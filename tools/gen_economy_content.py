@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Writes the resorts' economy content: section definitions and curves, parking, global
+settings, the resorts list, the section level-object templates and the level scenes.
+
+Run from the repository root: python3 tools/gen_economy_content.py
+The generated JSON under content/ is what ships; content/README.md explains the numbers.
+"""
+import json
+import os
+import uuid
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
+
+# Each resort's sections cost COST[r] times and pay PROFIT[r] times the first resort's; the
+# resort's own profit bonus (LevelData) multiplies on top of that and compounds over resorts.
+COST = [1.0, 40.0, 1600.0]
+PROFIT = [1.0, 10.0, 100.0]
+RESORT_BONUS = [1.0, 2.0, 3.0]
+RESORT_UPGRADE_PRICE = [0, 25_000_000, 2_500_000_000]
+
+# Milestones of every profit curve: level, multiplier (they compound: x48 at level 100).
+PROFIT_MILESTONES = [(1, 1), (10, 2), (25, 2), (50, 2), (75, 2), (100, 3)]
+# The toilets' processing milestones choose their model.
+TOILET_MILESTONES = [1, 15, 30]
+
+# Paying sections in the fixed build order: kind, buy price, base profit per service, base
+# processing time (s), stands, first stand price (the step to 2 stands), build spot (x, z).
+PAYING = [
+    ("ParkEntrance", 0, 2, 4.0, 5, 60, (0, -14)),
+    ("Automat", 0, 3, 5.0, 3, 100, (8, -6)),
+    ("SkiRental", 300, 8, 6.0, 4, 450, (-8, -6)),
+    ("Bar", 2_000, 20, 8.0, 3, 3_000, (14, 2)),
+    ("Shop", 12_000, 50, 10.0, 4, 18_000, (-14, 2)),
+    ("Restaurant", 75_000, 130, 15.0, 4, 110_000, (18, 10)),
+    ("Jacuzzi", 400_000, 350, 20.0, 4, 600_000, (-18, 10)),
+    ("Massages", 2_500_000, 900, 25.0, 4, 3_700_000, (22, 18)),
+    ("SkiSchool", 15_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
+    ("ObservationTower", 90_000_000, 4_000, 12.0, 2, 130_000_000, (0, 30)),
+]
+BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
+LIFT_SPOT = (-4, 6)
+TOILETS_SPOT = (4, -18)
+SLALOM_SPOT = (-30, 40)
+CANNON_SPOTS = [(-12, 24), (-20, 34), (-36, 30), (-44, 44)]
+PARKING_SPOT = (0, -30)
+PARKING_LEVELS = 10
+SLOTS_PER_LEVEL = 4
+LIFT_SEAT_MODELS = 4
+
+
+def guid(name):
+    return str(uuid.uuid5(uuid.NAMESPACE_URL, "slopeside/" + name))
+
+
+def key(kind):
+    return kind[0].lower() + kind[1:]
+
+
+def rounded(x):
+    """Prices shown to the player: three significant digits."""
+    if x < 100:
+        return round(x)
+    digits = len(str(int(x))) - 3
+    return int(round(x / 10 ** digits) * 10 ** digits)
+
+
+def dumps(v, indent=0):
+    """JSON with short values on one line and long ones broken over lines."""
+    flat = json.dumps(v)
+    if len(flat) + indent <= 110 or not isinstance(v, (list, dict)):
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(v, list):
+        items = [pad + dumps(x, indent + 2) for x in v]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + dumps(x, indent + 2) for k, x in v.items()]
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
+def write(path, data):
+    full = os.path.join(ROOT, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        f.write(dumps(data) + "\n")
+
+
+def stand_children(count, prefix, renderer):
+    out = []
+    for i in range(count):
+        out.append({
+            "name": f"{prefix}_{i}",
+            "position": [round((i - (count - 1) / 2) * 2.0, 2), 0, 2],
+            "components": [
+                {"type": "ProgressableObjective", "queueLocator": f"queue{i}"},
+                {"type": "Renderer", "mesh": renderer},
+            ],
+            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
+        })
+    return out
+
+
+def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None):
+    t = {
+        "name": name,
+        "position": [spot[0], 0, spot[1]],
+        "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]}]
+        + stand_children(stands, stand_prefix, stand_mesh),
+    }
+    if extra:
+        t["children"] += extra
+    return t
+
+
+def templates():
+    """Section level objects: one per milestone, shared by the three resorts."""
+    for kind, _, _, _, stands, _, spot in PAYING:
+        for level, _ in PROFIT_MILESTONES:
+            name = f"{kind}_Lv{level}"
+            write(f"templates/sections/{key(kind)}_lv{level}.json",
+                  level_object(name, spot, f"{key(kind)}_lv{level}", stands, "Stand", f"{key(kind)}_stand"))
+        if kind not in BOUGHT_ON_START:
+            write(f"templates/sections/{key(kind)}_not_bought.json", {
+                "name": f"{kind}_NotBought", "position": [spot[0], 0, spot[1]],
+                "components": [{"type": "Renderer", "mesh": "construction_site"}]})
+    for level in TOILET_MILESTONES:
+        write(f"templates/sections/toiToi_lv{level}.json",
+              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}"))
+    write("templates/sections/toiToi_not_bought.json", {
+        "name": "ToiToi_NotBought", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
+        "components": [{"type": "Renderer", "mesh": "construction_site"}]})
+    lift = level_object("SnowLift", LIFT_SPOT, "snowLift_station", 3, "Gate", "snowLift_gate")
+    lift["components"] = [{"type": "SnowLift"}]
+    write("templates/sections/snowLift.json", lift)
+    for seats in range(1, LIFT_SEAT_MODELS + 1):
+        write(f"templates/sections/snowLift_seat{seats}.json", {
+            "name": f"SnowLiftSeat_{seats}", "components": [{"type": "Renderer", "mesh": f"chair_{seats}"}]})
+    write("templates/sections/slalom.json", {
+        "name": "SlalomCourse", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
+        "components": [{"type": "Renderer", "mesh": "slalom_gates"}],
+        "children": [{"name": "TimerBoard", "position": [2, 0, 0],
+                      "components": [{"type": "SlalomTimerObject"}, {"type": "Renderer", "mesh": "timer_board"}]}]})
+
+
+def resort_data(r):
+    c, p = COST[r], PROFIT[r]
+    prefix = f"r{r + 1}"
+    assets = []
+    sections = {}
+
+    def section(kind, curves, buy=0, templates_nonprofit=None, not_bought=True, build_view=True, stats=True):
+        sid = f"{prefix}.{key(kind)}"
+        entry = {
+            # "type" is the asset's type; the section kind is "sectionType".
+            "type": "SectionData", "id": sid, "guid": guid(sid), "sectionType": kind,
+            "icon": f"icon_{key(kind)}",
+            "sectionName": f"Section{kind}Name",
+            "sectionDescription": f"Section{kind}Description",
+            "buildViewDescription": f"Section{kind}BuildDescription",
+            "buyPrice": buy,
+            "isBoughtOnStart": kind in BOUGHT_ON_START,
+            "isVisibleInSectionBuildView": build_view,
+            "isVisibleInStatsView": stats,
+        }
+        if templates_nonprofit:
+            entry["nonProfitTemplate"] = templates_nonprofit
+        if not_bought and kind not in BOUGHT_ON_START:
+            entry["notBoughtTemplate"] = [f"sections/{key(kind)}_not_bought"]
+        entry["upgradeDatas"] = curves
+        sections[kind] = sid
+        assets.append(entry)
+
+    def curve(kind, ctype, fields):
+        cid = f"{prefix}.{key(kind)}.{ctype[len('Upgrade'):-len('Data')].lower()}"
+        assets.append({"type": ctype, "id": cid, **fields})
+        return cid
+
+    for kind, buy, base_profit, time, stands, first_stand, _ in PAYING:
+        buy_price = rounded(buy * c)
+        profit = base_profit * p
+        profit_cost = rounded(max(10.0, buy * 0.08) * c)
+        milestones = [{"level": lv, "profitsMultiplier": m, "bonusName": f"{kind}Milestone{lv}Name",
+                       "bonusDescription": f"{kind}Milestone{lv}Description",
+                       "sceneTemplates": [f"sections/{key(kind)}_lv{lv}"]} for lv, m in PROFIT_MILESTONES]
+        curves = [
+            curve(kind, "UpgradeProfitData", {
+                "baseProfit": profit, "baseProfitUpgradeCost": profit_cost,
+                "profitUpgradeBonus": round(profit * 0.4, 6), "profitUpgradeCostMultiplier": 1.12,
+                "bonusDatas": milestones}),
+            curve(kind, "UpgradeStandsData", {
+                "maxStands": stands,
+                "standsPrices": [rounded(first_stand * c * 5 ** i) for i in range(stands - 1)]}),
+            curve(kind, "UpgradeProcessingData", {
+                "baseProcessingTime": time, "processingLevelBonusMultiplier": 0.05,
+                "baseProcessingUpgradeCost": rounded(profit_cost * 3), "processingUpgradeCostMultiplier": 1.3,
+                "maxProcessingLevel": 40}),
+        ]
+        section(kind, curves, buy=buy_price, build_view=kind != "ParkEntrance")
+
+    lift_curves = [
+        curve("DefaultSnowLift", "UpgradeStandsData", {"maxStands": 3, "standsPrices": [rounded(150 * c), rounded(1500 * c)]}),
+        curve("DefaultSnowLift", "UpgradeProcessingData", {
+            "baseProcessingTime": 3.0, "baseProcessingUpgradeCost": rounded(40 * c),
+            "processingUpgradeCostMultiplier": 1.3, "maxProcessingLevel": 30}),
+        curve("DefaultSnowLift", "UpgradeSnowLiftSpeedData", {"baseSpeed": 1.0, "baseUpgradeCost": rounded(25 * c), "maxLevel": 20}),
+        curve("DefaultSnowLift", "UpgradeSnowLiftSlotsData", {
+            "slotsCount": 8,
+            "snowLiftClientSlotTemplates": [f"sections/snowLift_seat{s}" for s in range(1, LIFT_SEAT_MODELS + 1)],
+            "upgradePrices": [rounded(400 * c * 15 ** i) for i in range(LIFT_SEAT_MODELS - 1)]}),
+    ]
+    section("DefaultSnowLift", lift_curves, templates_nonprofit=["sections/snowLift"], build_view=False, stats=True)
+
+    toilet_curves = [
+        curve("ToiToi", "UpgradeStandsData", {"maxStands": 4, "standsPrices": [rounded(200 * c * 6 ** i) for i in range(3)]}),
+        curve("ToiToi", "UpgradeToiToiProcessingData", {
+            "baseProcessingTime": 10.0, "baseProcessingUpgradeCost": rounded(60 * c),
+            "processingUpgradeCostMultiplier": 1.3,
+            "bonusDatas": [{"level": lv, "bonusName": f"ToiToiMilestone{lv}Name",
+                            "bonusDescription": f"ToiToiMilestone{lv}Description",
+                            "sceneTemplates": [f"sections/toiToi_lv{lv}"]} for lv in TOILET_MILESTONES]}),
+        curve("ToiToi", "UpgradeToiToiQueueData", {"upgradeCost": [rounded(50 * c * 2 ** i) for i in range(10)]}),
+    ]
+    section("ToiToi", toilet_curves, buy=rounded(120 * c), build_view=False, stats=True)
+
+    section("Slalom", [], templates_nonprofit=["sections/slalom"], not_bought=False, build_view=False, stats=False)
+
+    assets.append({
+        "type": "ParkingData", "id": f"{prefix}.parking", "guid": guid(f"{prefix}.parking"),
+        "sectionName": "ParkingName",
+        "baseCarsPerMinute": 8, "carsSpeed": 4,
+        "advertisingBaseCost": rounded(20 * c), "advertisingUpgradeCostMultiplier": 1.25,
+        "advertisingCarsPerMinuteAddValue": 0.8,
+        "spaceUpgradesPrices": [rounded(50 * c * 6.5 ** i) for i in range(PARKING_LEVELS)],
+    })
+    return assets, sections
+
+
+def scene(r, sections):
+    prefix = f"r{r + 1}"
+    objects = [{"name": "LevelStart", "components": [{"type": "EverythingLoadedEventTrigger"}]}]
+    children = []
+    for kind, _, _, _, stands, _, spot in PAYING:
+        component = {"SkiSchool": "SectionSkiSchool", "ParkEntrance": "SectionParkEntrance"}.get(kind, "SectionUniversal")
+        obj = {"name": kind, "position": [spot[0], 0, spot[1]],
+               "components": [{"type": component, "data": sections[kind], "floorType": 0}]}
+        if kind == "SkiSchool":
+            obj["children"] = [{"name": f"Teacher_{i}", "id": f"teacher{i}"} for i in range(stands)]
+            obj["components"][0]["teacherAgents"] = [f"teacher{i}" for i in range(stands)]
+        children.append(obj)
+    children.insert(1, {"name": "DefaultSnowLift", "position": [LIFT_SPOT[0], 0, LIFT_SPOT[1]],
+                        "components": [{"type": "SectionSnowLift", "data": sections["DefaultSnowLift"],
+                                        "floorType": 0, "floorUnder": 0, "floorAbove": 1}]})
+    children.insert(2, {"name": "ToiToi", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
+                        "components": [{"type": "SectionToiToi", "data": sections["ToiToi"], "floorType": 0}]})
+    children.append({"name": "Slalom", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
+                     "components": [{"type": "SectionSlalom", "data": sections["Slalom"], "floorType": 1}]})
+    objects.append({"name": "Sections", "children": children})
+
+    levels = []
+    for lv in range(1, PARKING_LEVELS + 1):
+        row = lv - 1
+        levels.append({
+            "name": f"ParkingLevel_{lv}",
+            "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
+                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+            "children": [
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Slots", "id": f"parking.slots{lv}", "children": [
+                    {"name": f"ParkingSlot_{lv}_{s}", "position": [round((s - 1.5) * 3, 2), 0, -3.0 * row],
+                     "components": [{"type": "ParkingSlot"}]} for s in range(SLOTS_PER_LEVEL)]},
+            ]})
+    levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [14, 0, 0],
+                   "components": [{"type": "ParkingUndergroundSlot"}]})
+    objects.append({"name": "Parking", "id": "parking", "position": [PARKING_SPOT[0], 0, PARKING_SPOT[1]],
+                    "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
+                                    "undergroundSlot": "parking.underground"}],
+                    "children": levels})
+    objects.append({"name": "LevelControllers", "components": [{"type": "ParkingController", "parking": "parking"}]})
+
+    cannons = []
+    for i, (x, z) in enumerate(CANNON_SPOTS):
+        cannons.append({
+            "name": f"SnowCannon_{i + 1}", "position": [x, 0, z],
+            "components": [{"type": "SnowCannon", "destroyedParticles": f"cannon{i}.broken",
+                            "snowParticles": f"cannon{i}.snow", "repairEffect": f"cannon{i}.repair",
+                            "moneyTextSpawnLocator": f"cannon{i}.text", "cannonMeshRenderer": f"cannon{i}.model"}],
+            "children": [
+                {"name": "Model", "id": f"cannon{i}.model", "components": [{"type": "Renderer", "mesh": "snow_cannon"}]},
+                {"name": "SnowParticles", "id": f"cannon{i}.snow", "components": [{"type": "ParticleSystem"}]},
+                {"name": "DestroyedParticles", "id": f"cannon{i}.broken", "components": [{"type": "ParticleSystem"}]},
+                {"name": "RepairEffect", "id": f"cannon{i}.repair", "components": [{"type": "ParticleSystem"}]},
+                {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
+            ]})
+    objects.append({"name": "SnowCannons", "children": cannons})
+    write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
+
+
+def main():
+    templates()
+    for r in range(3):
+        assets, sections = resort_data(r)
+        write(f"data/economy/resort{r + 1}.json", assets)
+        scene(r, sections)
+    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings"}])
+    levels = []
+    for r in range(3):
+        levels.append({
+            "type": "LevelData", "id": f"level.{r + 1}",
+            "guid": "9f1c2a7e-5b3d-4e8a-b6f0-1a2b3c4d5e01" if r == 0 else guid(f"level.{r + 1}"),
+            "levelName": f"Level{r + 1}Name", "levelDescription": f"Level{r + 1}Description",
+            "profitBonusMultiplier": RESORT_BONUS[r], "upgradePrice": RESORT_UPGRADE_PRICE[r],
+            "imageSprite": f"resort_{r + 1}"})
+    levels.append({"type": "LevelDataCollection", "id": "levels", "levelsData": [f"level.{r + 1}" for r in range(3)]})
+    write("data/levels.json", levels)
+
+
+if __name__ == "__main__":
+    main()
