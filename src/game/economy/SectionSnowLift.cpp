@@ -1,5 +1,7 @@
 #include "game/economy/SectionSnowLift.h"
 
+#include "game/simulation/BehaviourAction.h"
+
 #include "engine/core/Log.h"
 #include "game/economy/SectionsController.h"
 #include "game/simulation/SnowLift.h"
@@ -68,6 +70,16 @@ void SectionSnowLift::SetSnowLiftSlots() {
 
 void SectionSnowLift::SetSnowLiftSpeed() {
     if (slopeside::SnowLift* lift = SnowLift.Get()) lift->SetSnowLiftSpeed(SectionsController::GetSnowLiftSpeed(*this));
+}
+
+}  // namespace slopeside
+
+namespace slopeside {
+
+BehaviourAction* SectionSnowLift::SkiSlopeSequencer() const {
+    for (ActionSequencer* s : gameObject().GetComponentsInChildren<ActionSequencer>(false))
+        if (s->gameObject().CompareTag("SkiSlope")) return s;
+    return nullptr;
 }
 
 }  // namespace slopeside

@@ -4,6 +4,7 @@
 namespace slopeside {
 
 class SnowLift;
+class BehaviourAction;
 
 // The owned, upgradable side of a snow lift between two floors: boarding gates (stands) with
 // one processing level, the rope speed and the seats per carrier. It pays nothing; its level
@@ -22,6 +23,9 @@ public:
         v("floorAbove", floorAbove);
         v("floorUnder", floorUnder);
     }
+
+    // The step sequence under this lift tagged "SkiSlope": the way down from its upper floor.
+    BehaviourAction* SkiSlopeSequencer() const;
 
     slopeside::FloorType FloorAbove() const { return floorAbove; }
     slopeside::FloorType FloorUnder() const { return floorUnder; }

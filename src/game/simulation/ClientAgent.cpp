@@ -1,23 +1,440 @@
 #include "game/simulation/ClientAgent.h"
 
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/Renderer.h"
+#include "engine/anim/TrailRenderer.h"
+#include "engine/core/Log.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/time/Time.h"
+#include "game/economy/GlobalSettingsController.h"
+#include "game/economy/SectionBase.h"
+#include "game/economy/SectionSnowLift.h"
+#include "game/economy/SectionsController.h"
+#include "game/foundation/Events.h"
+#include "game/foundation/RandomUtil.h"
+#include "game/progression/EpicUpgradesController.h"
+#include "game/simulation/BehaviourAction.h"
+#include "game/simulation/ClientsController.h"
+#include "game/simulation/NavMeshUtil.h"
 #include "game/simulation/ProgressableObjective.h"
 
 namespace slopeside {
 
-void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool /*forceLockActionBeforeGoToQueue*/) {
-    // Service points carry no before-queue step here, so the target is set at once either way.
-    PotentialProgressableTarget.Reset();
-    ProgressableTarget = point;
+void ClientAgent::Awake() {
+    nav_ = GetComponent<eng::NavAgent>();
+    animator_ = GetComponentInChildren<eng::Animator>(true);
+    items_ = GetComponentInChildren<AgentItems>(true);
+    for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>(true)) renderers_.emplace_back(r);
 }
 
-void ClientAgent::ResetProgressableTarget() {
+void ClientAgent::OnEnable() {
+    EventsController::RegisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
+    EventsController::RegisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
+    EventsController::RegisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
+                                       &ClientAgent::OnEpicUpgradeUpgraded);
+}
+
+void ClientAgent::OnDestroy() {
+    EventsController::UnregisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
+    EventsController::UnregisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
+    EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
+                                         &ClientAgent::OnEpicUpgradeUpgraded);
+    // No list keeps a client that is gone.
+    if (ProgressableObjective* t = ProgressableTarget.Get()) t->RemoveClient(this);
+    if (ProgressableObjective* t = PotentialProgressableTarget.Get()) t->RemoveClient(this);
+}
+
+bool ClientAgent::IsWalking() const {
+    const eng::Animator* a = animator_.Get();
+    return a && a->GetBool(isWalkingParamName);
+}
+
+// ----------------------------------------------------------------------------------- set-up
+
+void ClientAgent::Set(CarAgent* car) {
+    Car = car;
+    Set(false);
+}
+
+void ClientAgent::Set(bool forceHasOwnSkis) {
+    TravelledSnowLiftCount = 0;
+    TravelledObjectivesCount = 0;
+    ItemGroupType = RandomUtil::GetRandomTrue(0.5f) ? AgentSkisItem::ItemGroupType::Skis : AgentSkisItem::ItemGroupType::Snowboard;
+    const ClientsController* clients = ClientsController::Instance();
+    HasOwnSkis = forceHasOwnSkis || !clients || clients->HasOwnSkis();
+    WalkStateType = HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault;
+    SetCurrentActiveItemPlace(HasOwnSkis ? AgentSkisItem::ItemPlaceType::InHands : AgentSkisItem::ItemPlaceType::None);
+    SetCurrentActiveItem(AgentItem::ItemType::None);
+    if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->GetActionEnumerator(*this));
+    SetAgentSpeed();
+    SetSkiTrailEffectsActive(false);
+    meshesChosen_ = true;  // the skis and snowboard look is chosen once per client
+}
+
+void ClientAgent::SetAgentSpeed() {
+    eng::NavAgent* nav = nav_.Get();
+    const ClientsController* clients = ClientsController::Instance();
+    if (!nav || !clients) return;
+    float bonus = 0.0f;
+    // Without the epic upgrades controller in the loaded scenes there is no bonus.
+    if (const EpicUpgradesController* epic = EpicUpgradesController::Instance())
+        if (const EpicUpgrade* u = epic->GetEpicUpgradeByType(EpicUpgradeType::HungrySkiers))
+            bonus = EpicUpgradesController::GetCurrentBonusValue(*u);
+    nav->speed = clients->Data().clientSpeed * (1.0f + bonus);
+}
+
+void ClientAgent::OnEpicUpgradeUpgraded(const Payload& p) {
+    if (const auto* u = p.TryGet<const EpicUpgrade*>(); u && *u && (*u)->Data && (*u)->Data->epicUpgradeType == EpicUpgradeType::HungrySkiers) SetAgentSpeed();
+}
+
+void ClientAgent::SetCurrentActiveItem(AgentItem::ItemType type) {
+    if (AgentItems* i = items_.Get()) i->SetCurrentActiveItem(type);
+}
+
+void ClientAgent::SetCurrentActiveItemPlace(AgentSkisItem::ItemPlaceType place) {
+    if (AgentItems* i = items_.Get()) i->SetCurrentActiveItemPlace(place, ItemGroupType);
+}
+
+void ClientAgent::PlayParticles(int particleType) {
+    if (ClientAgentParticles* p = clientAgentParticles.Get()) p->Play(particleType);
+}
+
+void ClientAgent::SetSkiTrailEffectsActive(bool state) {
+    IsSkiing = state;
+    if (ItemGroupType == AgentSkisItem::ItemGroupType::Snowboard) {
+        if (auto* t = snowboardTrailEffect.Get()) t->emitting = state;
+    } else {
+        for (const auto& t : skiTrailEffects)
+            if (t) t->emitting = state;
+    }
+}
+
+void ClientAgent::DisableAllSkiTrailEffects() {
+    if (auto* t = snowboardTrailEffect.Get()) t->emitting = false;
+    for (const auto& t : skiTrailEffects)
+        if (t) t->emitting = false;
+}
+
+void ClientAgent::SetUseSkiSlopeAnimation(bool isUsing) {
+    eng::SceneObject* animObj = animatorObject.Get();
+    if (animObj) animObj->transform().SetLocalRotation(eng::kQuatIdentity);
+    eng::Animator* a = animator_.Get();
+    if (!a) return;
+    if (!isUsing) {
+        a->Play("Idle");
+    } else if (ItemGroupType == AgentSkisItem::ItemGroupType::Skis) {
+        a->Play("SkiingPose");
+    } else {
+        if (animObj) animObj->transform().SetLocalEulerAngles({0.0f, -90.0f, 0.0f});
+        a->Play("SnowboardPose");
+    }
+}
+
+void ClientAgent::ResetWalkStateType() {
+    WalkStateType = WalkAnimationStateType::None;
+    activeWalkStateType = WalkAnimationStateType::None;
+    if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+}
+
+void ClientAgent::SetRenderersEnabled(bool enabled) {
+    for (const auto& r : renderers_)
+        if (r) r->SetEnabled(enabled);
+}
+
+// ------------------------------------------------------------------------------ each frame
+
+void ClientAgent::Update() {
+    UpdateRotation();
+    UpdateJoinQueue();
+    UpdateChangeQueue();
+    UpdateQueueEmoji();
+}
+
+void ClientAgent::UpdateRotation() {
+    const eng::NavAgent* nav = nav_.Get();
+    if (!nav) return;
+    const eng::Vec3 v = nav->velocity();
+    if (glm::dot(v, v) < 1e-10f) return;  // a standing client keeps its facing
+    const eng::Vec3 n = glm::normalize(v);
+    const float yaw = std::atan2(n.x, n.z);
+    const eng::Quat target = glm::angleAxis(yaw, eng::kVec3Up);
+    const float t = std::clamp(eng::Time::deltaTime() * 30.0f, 0.0f, 1.0f);
+    transform().SetRotation(glm::slerp(transform().rotation(), target, t));
+}
+
+void ClientAgent::LateUpdate() {
+    // The walking animation follows the agent's motion.
+    eng::NavAgent* nav = nav_.Get();
+    eng::Animator* a = animator_.Get();
+    if (!nav || !a || !nav->enabled() || !nav->isOnNavMesh()) return;
+    const bool walking = nav->remainingDistance() > nav->stoppingDistance;
+    a->SetBool(isWalkingParamName, walking);
+    if (!walking || activeWalkStateType == WalkStateType) return;
+    const char* state = nullptr;
+    switch (WalkStateType) {
+        case WalkAnimationStateType::WalkDefault: state = "WalkDefault"; break;
+        case WalkAnimationStateType::WalkWithSkisOnLegs: state = "WalkWithSkisOnLegs"; break;
+        case WalkAnimationStateType::WalkWithSkisOnHands: state = "WalkWithSkisOnArm"; break;
+        case WalkAnimationStateType::None: break;
+    }
+    if (state) a->CrossFade(state, GlobalSettingsController::Settings().animatorCrossFadeDuration);
+    activeWalkStateType = WalkStateType;
+}
+
+void ClientAgent::UpdateJoinQueue() {
+    ProgressableObjective* target = ProgressableTarget.Get();
+    if (!target) return;
+    if (!target->IsMarkedUnused) {
+        if (target->ContainsClientAgent(this)) return;
+        timeInQueue = 0.0f;
+        canPlayQueueParticlesAgain = true;
+        changeQueueTimeProcess = 0.0f;
+        lastProgressableStandIndex = target->StandIndex;
+        target->AddClient(this);
+        StopWaitForUse();
+        waitForUse_ = StartRoutine(WaitForUse());
+        return;
+    }
+    if (target->IsBusy(this)) return;
+    // The level object was replaced: move to the new point of the same stand (joined next frame).
+    ProgressableObjective* next = nullptr;
+    if (IProgressableSection* s = target->ParentSection()) {
+        const auto& points = s->ProgressableObjectives;
+        if (lastProgressableStandIndex >= 0 && lastProgressableStandIndex < static_cast<int>(points.size()))
+            next = points[static_cast<size_t>(lastProgressableStandIndex)].Get();
+    }
+    // The old point forgets the client: it no longer waits there.
+    target->RemoveClient(this);
+    ProgressableTarget = next;
+    if (!next) ResetProgressableTarget();  // nothing to move to: on to the next target
+}
+
+void ClientAgent::StopWaitForUse() {
+    if (waitForUse_) StopRoutine(waitForUse_);
+    waitForUse_ = {};
+}
+
+eng::Routine ClientAgent::WaitForUse() {
+    QueueTimeArrival = NotArrived;
+    const eng::Ref<eng::NavAgent> nav = nav_;
+    if (nav) nav->autoBraking = false;
+    for (;;) {
+        ProgressableObjective* target = ProgressableTarget.Get();
+        if (!target) co_return;
+        const int index = target->GetQueueIndexByArrivalTimeAndDistance(this);
+        const eng::Vec3 place = target->GetQueuePosition(index);
+        if (nav) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
+        if (target->IsBusy(this)) {
+            co_await eng::WaitForSeconds(updateQueueTimeInterval);
+            continue;
+        }
+        if (nav) co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(nav, place);
+        target = ProgressableTarget.Get();
+        if (!target) co_return;
+        if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)
+            QueueTimeArrival = static_cast<float>(eng::Time::time());
+        if (QueueTimeArrival == NotArrived && nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
+            co_await eng::WaitForSeconds(0.25);
+            co_await eng::WaitForSeconds(0.25);
+            continue;
+        }
+        if (target->IsFirstInQueue(this) && target->CanUse()) {
+            if (nav) co_await NavMeshUtil::WaitForCompletePath(nav, target->GetQueuePosition(0));
+            target = ProgressableTarget.Get();
+            if (!target) co_return;
+            bool oldBusy = false;
+            if (IProgressableSection* s = target->ParentSection())
+                for (const auto& old : s->PreviousLevelObjectProgressableObjectivesStillBusy)
+                    if (old && old->StandIndex == target->StandIndex && old->IsBusy()) oldBusy = true;
+            if (oldBusy || target->IsBusy()) {
+                co_await eng::NextFrame();  // never loop within one frame
+                continue;
+            }
+            target->SetCurrentAgent(this);
+            co_await eng::WaitForSeconds(0.25);
+            continue;
+        }
+        co_await eng::WaitForSeconds(0.25);
+    }
+}
+
+void ClientAgent::UpdateChangeQueue() {
+    ProgressableObjective* target = ProgressableTarget.Get();
+    if (!target) return;
+    SectionBase* section = target->ParentSectionBase();
+    if (!section || section->Type() == SectionType::ToiToi || !section->AsUnite()) return;
+    const ClientsController* clients = ClientsController::Instance();
+    if (!clients) return;
+    const ClientsData& d = clients->Data();
+    if (target->GetQueueIndexByArrivalTimeAndDistance(this) < d.minClientsToChangeQueue || target->IsBusy(this)) return;
+    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target->ClientsCount());
+    if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
+    changeQueueTimeProcess += eng::Time::deltaTime();
+    if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
+    changeQueueTimeProcess = 0.0f;
+    const eng::Ref<ProgressableObjective> left = target;
+    ResetProgressableTarget();
+    IncrementPreviousTargetObjectiveCounter();
+    if (left && left->HasChangeQueueAction()) {
+        left->StartActionChangeQueue(*this);
+    } else {
+        eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
+        // Without a target the client would stand for ever: it goes on as after a service.
+        UseNonSectionUsableObjective(IsVipClient ? NonUsableObjectiveType::VipExit
+                                     : HasRentSkis ? NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark
+                                                   : NonUsableObjectiveType::ExitFromPark);
+    }
+}
+
+void ClientAgent::UpdateQueueEmoji() {
+    if (QueueTimeArrival == NotArrived) return;
+    const ClientsController* clients = ClientsController::Instance();
+    if (!clients) return;
+    const ClientsData& d = clients->Data();
+    timeInQueue += eng::Time::deltaTime();
+    if (!canPlayQueueParticlesAgain) return;
+    const ProgressableObjective* target = ProgressableTarget.Get();
+    const int index = target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
+    if (timeInQueue > d.timeAfterShowQueueEmoji || index >= d.minClientsToShowInstantQueueEmoji) {
+        if (RandomUtil::GetRandomTrue(d.queueEmojiChance)) {
+            static constexpr int kinds[] = {ClientAgentParticles::QueueAngry1, ClientAgentParticles::QueueAngry2,
+                                            ClientAgentParticles::QueueAngry3};
+            PlayParticles(RandomUtil::GetRandom(kinds));
+            canPlayQueueParticlesAgain = false;
+        }
+        timeInQueue = 0.0f;
+    }
+}
+
+// ---------------------------------------------------------------------------- the protocol
+
+void ClientAgent::OnProgressableStarted(const Payload& p) {
+    const auto* who = p.TryGet<ClientAgent*>();
+    if (!who || *who != this) return;
+    if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+}
+
+void ClientAgent::OnProgressableCompleted(const Payload& p) {
+    const auto* who = p.TryGet<ClientAgent*>();
+    if (!who || *who != this) return;
+    ++completedServices;
+    if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->GetActionEnumerator(*this));
     ProgressableObjective* left = ProgressableTarget.Get();
-    if (left) left->RemoveClient(this);
+    SectionBase* section = left ? left->ParentSectionBase() : nullptr;
+    ResetProgressableTarget();
+    IncrementPreviousTargetObjectiveCounter();
+    if (eng::NavAgent* nav = nav_.Get(); nav && nav->enabled() && nav->isOnNavMesh()) nav->ClearPath();
+    EventsController::TriggerEvent(ClientAgentEvent::ProgressCompleted, section);
+}
+
+void ClientAgent::SetPotentialProgressableObjective(ProgressableObjective* point) { PotentialProgressableTarget = point; }
+
+void ClientAgent::ResetProgressableTarget() {
+    StopWaitForUse();
+    ProgressableObjective* target = ProgressableTarget.Get();
+    if (target) target->RemoveClient(this);
     PotentialProgressableTarget.Reset();
     ProgressableTarget.Reset();
     QueueTimeArrival = NotArrived;
-    PreviousProgressableTarget = left;
+    if (target) PreviousProgressableTarget = target;
     lastProgressableStandIndex = 0;
+}
+
+void ClientAgent::IncrementPreviousTargetObjectiveCounter() {
+    const ProgressableObjective* prev = PreviousProgressableTarget.Get();
+    const SectionBase* section = prev ? const_cast<ProgressableObjective*>(prev)->ParentSectionBase() : nullptr;
+    if (!section) return;
+    const SectionType t = section->Type();
+    if (t == SectionType::SkiRental && !HasOwnSkis && !HasRentSkis) return;
+    if (t == SectionType::DefaultSnowLift) ++TravelledSnowLiftCount;
+    if (t != SectionType::ParkEntrance && t != SectionType::ToiToi) ++TravelledObjectivesCount;
+}
+
+void ClientAgent::ForceSetQueuePosition() {
+    eng::NavAgent* nav = nav_.Get();
+    ProgressableObjective* target = ProgressableTarget.Get();
+    if (!nav || !nav->enabled() || !target || !target->ContainsClientAgent(this) || target->IsBusy(this)) return;
+    nav->Warp(target->GetQueuePosition(target->GetQueueIndexByArrivalTimeAndDistance(this)));
+}
+
+// ---------------------------------------------------------------------------------- routing
+
+void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool forceLockActionBeforeGoToQueue) {
+    if (!point) {
+        ProgressableTarget.Reset();
+        return;
+    }
+    SectionBase* section = point->ParentSectionBase();
+    SectionsController* sections = SectionsController::Instance();
+    const FloorType floor = section ? section->FloorType() : currentFloorType;
+    if (floor == currentFloorType || !sections) {
+        SectionToReuseAfterChangeFloor = SectionType::None;
+        PotentialProgressableTarget = point;
+        if (point->HasActionBeforeGoToQueue() && !forceLockActionBeforeGoToQueue) {
+            const eng::Ref<ClientAgent> self(this);
+            const eng::Ref<ProgressableObjective> chosen(point);
+            point->StartActionBeforeGoToQueue(*this, [self, chosen] {
+                if (self && chosen && self->PotentialProgressableTarget == chosen.Get()) self->ProgressableTarget = chosen;
+            });
+        } else {
+            ProgressableTarget = point;
+        }
+        return;
+    }
+    SectionToReuseAfterChangeFloor = section->Type();
+    if (static_cast<int>(floor) > static_cast<int>(currentFloorType)) {
+        // Up: the lift that moves up from this floor.
+        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType))
+            SetProgressableObjective(sections->GetProgressableObjective(lift->Type(), false), false);
+        else
+            eng::Log::Dev("no lift goes up from floor {}", static_cast<int>(currentFloorType));
+        return;
+    }
+    // Down: ski down the slope of the lift that moves down.
+    if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
+        currentFloorType = lift->floorUnder;
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+    }
+}
+
+void ClientAgent::ChangeFloorAndReuseProgressableObjective(FloorType floor) {
+    if (SectionToReuseAfterChangeFloor == SectionType::None) return;
+    currentFloorType = floor;
+    if (SectionsController* sections = SectionsController::Instance())
+        SetProgressableObjective(sections->GetProgressableObjective(SectionToReuseAfterChangeFloor, false), false);
+}
+
+void ClientAgent::UseNonSectionUsableObjective(NonUsableObjectiveType type) {
+    SectionsController* sections = SectionsController::Instance();
+    NonSectionUsableObjective* exit = sections ? sections->GetNonSectionUsableObjectiveByType(type) : nullptr;
+    if (!exit) {
+        eng::Log::Dev("no exit place of type {}", static_cast<int>(type));
+        return;
+    }
+    const FloorType floor = exit->FloorType();
+    if (floor == currentFloorType) {
+        NonSectionObjectiveToUseAfterChangeFloor = NonUsableObjectiveType::None;
+        exit->Use(*this, nullptr);
+        return;
+    }
+    NonSectionObjectiveToUseAfterChangeFloor = type;
+    if (static_cast<int>(floor) > static_cast<int>(currentFloorType)) {
+        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType))
+            SetProgressableObjective(sections->GetProgressableObjective(lift->Type(), false), false);
+        return;
+    }
+    if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
+        currentFloorType = lift->floorUnder;
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+    }
+}
+
+void ClientAgent::ChangeFloorAndReuseUsableObjective(FloorType floor) {
+    currentFloorType = floor;
+    if (NonSectionObjectiveToUseAfterChangeFloor != NonUsableObjectiveType::None)
+        UseNonSectionUsableObjective(NonSectionObjectiveToUseAfterChangeFloor);
 }
 
 }  // namespace slopeside

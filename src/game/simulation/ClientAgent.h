@@ -1,32 +1,144 @@
 #pragma once
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/economy/SectionType.h"
+#include "game/foundation/EventsController.h"
+#include "engine/anim/Animator.h"
+#include "engine/anim/TrailRenderer.h"
+#include "engine/nav/NavAgent.h"
+#include "game/simulation/AgentItems.h"
+#include "game/simulation/BehaviourAction.h"
+#include "game/simulation/CarAgent.h"
+#include "game/simulation/NonSectionUsableObjective.h"
+
 
 namespace slopeside {
 
+class BehaviourAction;
+class CarAgent;
+class ClientAgentParticles;
 class ProgressableObjective;
 
-// A visitor. This is the part of the client the sections move between queues: its current,
-// potential and previous service point and the two target operations. Walking, queueing,
-// behaviour steps and payment come with the client simulation.
+// One visitor: walks on the navigation mesh, queues at service points, is served, pays, is
+// routed on and finally leaves. The queue protocol on the client's side runs here every frame.
 class ClientAgent : public eng::Component {
 public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
+    enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
 
-    eng::Ref<ProgressableObjective> ProgressableTarget;
+    // Authored references.
+    eng::Ref<BehaviourAction> spawnBehaviourAction;
+    eng::Ref<BehaviourAction> payBehaviourAction;
+    eng::Ref<ClientAgentParticles> clientAgentParticles;
+    std::vector<eng::Ref<eng::TrailRenderer>> skiTrailEffects;
+    eng::Ref<eng::TrailRenderer> snowboardTrailEffect;
+    eng::Ref<eng::SceneObject> animatorObject;  // the animator's own object (turned for snowboarders)
+
+    template <class V> void Reflect(V& v) {
+        v("spawnBehaviourAction", spawnBehaviourAction);
+        v("payBehaviourAction", payBehaviourAction);
+        v("clientAgentParticles", clientAgentParticles);
+        v("skiTrailEffects", skiTrailEffects);
+        v("snowboardTrailEffect", snowboardTrailEffect);
+        v("animatorObject", animatorObject);
+    }
+
+    // State.
     eng::Ref<ProgressableObjective> PotentialProgressableTarget;
+    eng::Ref<ProgressableObjective> ProgressableTarget;
     eng::Ref<ProgressableObjective> PreviousProgressableTarget;
+    eng::Ref<ProgressableObjective> ForcedTutorialNextProgressableTarget;
+    int TravelledSnowLiftCount = 0;
+    int TravelledObjectivesCount = 0;
+    bool IsTravelledObjectivesReseted = false;
+    bool HasOwnSkis = false;
+    AgentSkisItem::ItemGroupType ItemGroupType = AgentSkisItem::ItemGroupType::Skis;
+    bool IsVipClient = false;
+    bool HasRentSkis = false;
+    bool IsWaitingForFreeLiftGoal = false;
+    eng::Ref<CarAgent> Car;
+    WalkAnimationStateType WalkStateType = WalkAnimationStateType::None;
+    eng::Ref<eng::SceneObject> TemporaryLocator;
+    bool IsAgentUsingSnowLiftChairs = false;
     float QueueTimeArrival = NotArrived;
+    bool IsSkiing = false;
+    SectionType SectionToReuseAfterChangeFloor = SectionType::None;
+    NonUsableObjectiveType NonSectionObjectiveToUseAfterChangeFloor = NonUsableObjectiveType::None;
     int lastProgressableStandIndex = 0;
+    WalkAnimationStateType activeWalkStateType = WalkAnimationStateType::None;
+    float changeQueueTimeProcess = 0.0f;
+    float timeInQueue = 0.0f;
+    bool canPlayQueueParticlesAgain = true;
+    FloorType currentFloorType = FloorType::Zero;
+    std::string isWalkingParamName = "IsWalking";
+    std::string CarryLayer = "CarryLayer";
+    float updateQueueTimeInterval = 0.25f;
+    // Whether the client came with a car recreated at start-up.
+    bool ForcedSpawnOnNewSession = false;
 
-    // Chooses the point as target; with `forceLockActionBeforeGoToQueue` the point's
-    // before-queue step is skipped and the target is set at once.
-    void SetProgressableObjective(ProgressableObjective* point, bool forceLockActionBeforeGoToQueue);
-    // Leaves the queue: out of the target's list, no target, not arrived; the point left
-    // becomes the previous target.
+    eng::NavAgent* Agent() const { return nav_.Get(); }
+    eng::Animator* Animator() const { return animator_.Get(); }
+    AgentItems* ClientAgentItems() const { return items_.Get(); }
+    bool IsWalking() const;
+    bool WaitsInQueue() const { return QueueTimeArrival != NotArrived; }
+    FloorType CurrentFloorType() const { return currentFloorType; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    // Set-up after creation.
+    void Set(bool forceHasOwnSkis);
+    void Set(CarAgent* car);
+    void SetAgentSpeed();
+    void SetCurrentFloorType(FloorType floor) { currentFloorType = floor; }
+    void SetCurrentActiveItem(AgentItem::ItemType type);
+    void SetCurrentActiveItemPlace(AgentSkisItem::ItemPlaceType place);
+    void PlayParticles(int particleType);
+    void SetSkiTrailEffectsActive(bool state);
+    void DisableAllSkiTrailEffects();
+    void SetUseSkiSlopeAnimation(bool isUsing);
+    void ResetWalkStateType();
+    void SetRenderersEnabled(bool enabled);
+
+    // Queue protocol.
+    void SetPotentialProgressableObjective(ProgressableObjective* point);
     void ResetProgressableTarget();
+    void IncrementPreviousTargetObjectiveCounter();
+    void ForceSetQueuePosition();
+
+    // Routing (targets on other floors go through the lifts).
+    void SetProgressableObjective(ProgressableObjective* point, bool forceLockActionBeforeGoToQueue);
+    void ChangeFloorAndReuseProgressableObjective(FloorType floor);
+    void UseNonSectionUsableObjective(NonUsableObjectiveType type);
+    void ChangeFloorAndReuseUsableObjective(FloorType floor);
+
+    // Counters for reports: services completed by this client.
+    int completedServices = 0;
+
+private:
+    void OnProgressableStarted(const Payload& p);
+    void OnProgressableCompleted(const Payload& p);
+    void OnEpicUpgradeUpgraded(const Payload& p);
+    void UpdateRotation();
+    void UpdateJoinQueue();
+    void UpdateChangeQueue();
+    void UpdateQueueEmoji();
+    eng::Routine WaitForUse();
+    void StopWaitForUse();
+
+    eng::Ref<eng::NavAgent> nav_;
+    eng::Ref<eng::Animator> animator_;
+    eng::Ref<AgentItems> items_;
+    std::vector<eng::Ref<eng::Renderer>> renderers_;
+    eng::RoutineHandle waitForUse_;
+    bool meshesChosen_ = false;
 };
 
 }  // namespace slopeside

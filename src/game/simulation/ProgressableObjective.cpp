@@ -8,7 +8,9 @@
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
 #include "game/progression/SpecialBonusController.h"
+#include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientAgent.h"
+#include "game/simulation/ClientsController.h"
 
 namespace slopeside {
 
@@ -25,19 +27,104 @@ IProgressableSection* ProgressableObjective::ParentSection() {
 }
 
 void ProgressableObjective::SetCurrentAgent(ClientAgent* agent) {
+    if (!agent) return;
     CurrentAgent = agent;
+    if (BehaviourAction* before = ActionBeforeStartUse.Get()) {
+        agent->StartRoutine(BeforeStartThenProgress(*agent));
+        (void)before;
+        return;
+    }
+    StartProgress(agent);
+}
+
+eng::Routine ProgressableObjective::BeforeStartThenProgress(ClientAgent& agent) {
+    const eng::Ref<ProgressableObjective> self(this);
+    const eng::Ref<ClientAgent> client(&agent);
+    if (BehaviourAction* before = ActionBeforeStartUse.Get()) co_await before->GetActionEnumerator(agent);
+    if (self && client && self->IsBusy(client.Get())) self->StartProgress(client.Get());
+}
+
+void ProgressableObjective::StartProgress(ClientAgent* agent) {
     isProgressing_ = true;
     ProgressMaxValue = GetProgressMaxValue();
     ProgressValue = 0.0f;
     EventsController::TriggerEvent(ProgressableStateEvent::Started, agent);
+    if (agent) BehaviourAction::StartAll(onStartUseActions, *agent);
 }
 
 void ProgressableObjective::StopProgress(ClientAgent* agent) {
     if (!IsBusy()) return;
     CurrentAgent.Reset();
     isProgressing_ = false;
+    const eng::Ref<ClientAgent> client(agent);
     EventsController::TriggerEvent(ProgressableStateEvent::Completed, agent);
+    if (client) BehaviourAction::StartAll(onStopUseActions, *client);
+    const auto callbacks = onProgressCompleted_;  // a callback may unsubscribe itself
+    for (const auto& [id, cb] : callbacks) cb();
 }
+
+bool ProgressableObjective::CanUse() const {
+    Condition* c = CheckCanUseCondition.Get();
+    return c ? c->IsTrue() : true;
+}
+
+int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
+    // One pass: count the listed clients ahead of `agent` by arrival time, then joining order.
+    int count = 0;
+    int agentPos = -1;
+    float agentArrival = 0.0f;
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    for (size_t i = 0; i < clients_.size(); ++i)
+        if (clients_[i].Get() == agent) {
+            agentPos = static_cast<int>(i);
+            agentArrival = agent->QueueTimeArrival;
+            break;
+        }
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        const ClientAgent* c = clients_[i].Get();
+        if (!c || c == busy || c == agent) continue;
+        if (agentPos < 0) {
+            ++count;
+            continue;
+        }
+        if (c->QueueTimeArrival < agentArrival || (c->QueueTimeArrival == agentArrival && static_cast<int>(i) < agentPos)) ++count;
+    }
+    return count;
+}
+
+eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
+    const eng::SceneObject* locator = queueLocator.Get();
+    const eng::SceneObject& origin = locator ? *locator : gameObject();
+    const ClientsController* clients = ClientsController::Instance();
+    const int n = clients ? clients->Data().clientsInQueueRow : 6;
+    const float spacing = clients ? clients->Data().clientsQueueSpacing : 0.5f;
+    const int row = n > 0 ? agentIndex / n : 0;
+    const int k = n > 0 ? (row == 0 ? agentIndex : n - 1 - agentIndex % n) : agentIndex;
+    const eng::Vec3 local = -eng::kVec3Forward * (spacing * static_cast<float>(k)) + eng::kVec3Right * static_cast<float>(row);
+    return origin.transform().TransformPoint(local);
+}
+
+void ProgressableObjective::StartActionChangeQueue(ClientAgent& agent) {
+    if (BehaviourAction* a = ActionChangeQueue.Get()) agent.StartRoutine(a->GetActionEnumerator(agent));
+}
+
+namespace {
+eng::Routine RunThen(eng::Ref<BehaviourAction> action, ClientAgent& agent, std::function<void()> onComplete) {
+    if (BehaviourAction* a = action.Get()) co_await a->GetActionEnumerator(agent);
+    if (onComplete) onComplete();
+}
+}  // namespace
+
+void ProgressableObjective::StartActionBeforeGoToQueue(ClientAgent& agent, std::function<void()> onComplete) {
+    agent.StartRoutine(RunThen(ActionBeforeGoToQueue, agent, std::move(onComplete)));
+}
+
+int ProgressableObjective::AddProgressCompleted(std::function<void()> cb) {
+    onProgressCompleted_[nextCallbackId_] = std::move(cb);
+    return nextCallbackId_++;
+}
+
+void ProgressableObjective::RemoveProgressCompleted(int id) { onProgressCompleted_.erase(id); }
 
 void ProgressableObjective::UpdateProcessingTime() { ProgressMaxValue = GetProgressMaxValue(); }
 

@@ -1,0 +1,71 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Template.h"
+#include "engine/math/Math.h"
+#include "game/economy/SectionType.h"
+#include "game/foundation/EventsController.h"
+#include "game/foundation/MonoSingleton.h"
+#include "game/simulation/ClientsData.h"
+
+namespace slopeside {
+
+class CarAgent;
+class ClientAgent;
+class SectionBase;
+
+// Creates every client, keeps the living ones, removes them when they leave, and puts parked
+// cars of the last session back at start-up.
+class ClientsController : public MonoSingleton<ClientsController> {
+public:
+    const ClientsData* data = nullptr;
+    int PreviousSessionAgentsCount = 0;
+    template <class V> void Reflect(V& v) { v("data", data); }
+
+    struct ClientsControllerSaveData {
+        int PreviousSessionAgentsCount = 0;
+    };
+    static constexpr const char* SaveKey = "clientsControllerData";
+
+    const ClientsData& Data() const;
+    const std::vector<eng::Ref<ClientAgent>>& Agents() const { return agents_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // An instance of a template drawn uniformly, at the pose, listed (not yet set up).
+    ClientAgent* SpawnClient(const eng::Vec3& pos, const eng::Quat& rot, const std::vector<const eng::Template*>& templates);
+    void DestroyClient(ClientAgent* agent);
+    bool HasOwnSkis() const;
+    std::string GetRandomPaletteTexture() const;
+    bool GetRandomChanceToMultipleCustomer() const;
+    int GetClientsCountWaitsInQueue() const;
+    int GetClientsCountWaitsInQueue(const SectionBase* section, int standIndex) const;
+    int GetTotalClientsCountWaitsInParkEntranceQueue() const;
+    bool IsAllCustomersInsideCar(const CarAgent* car) const;
+    void ResetValues() { PreviousSessionAgentsCount = 0; }
+
+    // Lets the clients of a car out (one, or two by the carpooling chance), 0.5 s apart.
+    void LetClientsOut(CarAgent* car);
+
+    // Totals for reports.
+    long spawnedCount = 0;
+    long leftCount = 0;
+
+private:
+    void OnEverythingLoaded(const Payload&);
+    void OnPostEverythingLoaded(const Payload&);
+    void OnPrepareSaveData(const Payload&);
+    void OnCarPathCompleted(const Payload& p);
+    eng::Routine LetClientsOutRoutine(eng::Ref<CarAgent> car, bool recreated);
+
+    std::vector<eng::Ref<ClientAgent>> agents_;
+};
+
+void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControllerSaveData& d);
+void from_json(const nlohmann::ordered_json& j, ClientsController::ClientsControllerSaveData& d);
+
+}  // namespace slopeside

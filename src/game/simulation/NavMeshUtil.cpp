@@ -1,0 +1,46 @@
+#include "game/simulation/NavMeshUtil.h"
+
+#include "engine/nav/NavMesh.h"
+
+namespace slopeside {
+
+eng::Vec3 NavMeshUtil::GetClosestPosition(const eng::Vec3& from, float samplePositionRadius) {
+    const eng::NavMesh* mesh = eng::NavMesh::Active();
+    if (!mesh) return from;
+    return mesh->NearestPoint(from, samplePositionRadius).value_or(from);
+}
+
+bool NavMeshUtil::IsAgentPathComplete(const eng::NavAgent& agent) {
+    return agent.isOnNavMesh() && !agent.pathPending() && agent.remainingDistance() <= agent.stoppingDistance &&
+           (!agent.hasPath() || agent.velocity() == eng::Vec3(0.0f));
+}
+
+bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance) {
+    return agent.isOnNavMesh() && !agent.pathPending() && agent.remainingDistance() <= distance;
+}
+
+eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
+    for (;;) {
+        if (!agent) co_return;
+        const eng::Vec3 t = GetClosestPosition(target, 4.0f * agent->height);
+        const eng::Vec3 d = agent->destination() - t;
+        if (agent->isOnNavMesh() && glm::dot(d, d) >= 1e-10f) agent->SetDestination(t);
+        while (agent && agent->pathPending()) co_await eng::NextFrame();
+        if (!agent) co_return;
+        if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;
+        // Partial or invalid (a temporary obstacle): try again next frame.
+        co_await eng::NextFrame();
+    }
+}
+
+eng::Routine NavMeshUtil::WaitForAgentPathComplete(eng::Ref<eng::NavAgent> agent) {
+    while (agent && !IsAgentPathComplete(*agent)) co_await eng::NextFrame();
+}
+
+eng::Routine NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
+    while (agent && !agent->isOnNavMesh()) co_await eng::NextFrame();
+    co_await WaitForSetDestinationWithPathCompleteStatus(agent, target);
+    co_await WaitForAgentPathComplete(agent);
+}
+
+}  // namespace slopeside

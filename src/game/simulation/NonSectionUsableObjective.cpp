@@ -1,0 +1,21 @@
+#include "game/simulation/NonSectionUsableObjective.h"
+
+#include "game/simulation/BehaviourAction.h"
+#include "game/simulation/ClientAgent.h"
+
+namespace slopeside {
+
+void NonSectionUsableObjective::Use(ClientAgent& agent, std::function<void()> onCompleted) {
+    StartRoutine(UseRoutine(eng::Ref<ClientAgent>(&agent), std::move(onCompleted)));
+}
+
+eng::Routine NonSectionUsableObjective::UseRoutine(eng::Ref<ClientAgent> agent, std::function<void()> onCompleted) {
+    const eng::Ref<NonSectionUsableObjective> self(this);
+    for (size_t i = 0; self && i < self->useActions.size(); ++i) {
+        if (!agent) co_return;  // the client left (or was removed) meanwhile
+        if (BehaviourAction* step = self->useActions[i].Get()) co_await step->GetActionEnumerator(*agent);
+    }
+    if (agent && onCompleted) onCompleted();
+}
+
+}  // namespace slopeside
