@@ -30,7 +30,15 @@
 #include "game/foundation/StartupComponents.h"
 #include "game/foundation/TimeController.h"
 #include "game/persistence/SaveController.h"
+#include "game/simulation/AgentItems.h"
+#include "game/simulation/BehaviourAction.h"
+#include "game/simulation/CarAgent.h"
 #include "game/simulation/CarWaypoint.h"
+#include "game/simulation/ClientAgent.h"
+#include "game/simulation/ClientsController.h"
+#include "game/simulation/ClientsData.h"
+#include "game/simulation/RandomClientsSpawnRanges.h"
+#include "game/simulation/RoutingActions.h"
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
@@ -97,6 +105,21 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<SnowLift>("SnowLift");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
     r.RegisterComponent<NonSectionUsableObjective>("NonSectionUsableObjective");
+    r.RegisterAsset<ClientsData>("ClientsData");
+    r.RegisterComponent<ClientsController>("ClientsController");
+    r.RegisterComponent<ClientAgent>("ClientAgent");
+    r.RegisterComponent<CarAgent>("CarAgent");
+    r.RegisterComponent<AgentItem>("AgentItem");
+    r.RegisterComponent<AgentSkisItem>("AgentSkisItem");
+    r.RegisterComponent<AgentItems>("AgentItems");
+    r.RegisterComponent<ClientAgentParticles>("ClientAgentParticles");
+    r.RegisterComponent<ActionSequencer>("ActionSequencer");
+    r.RegisterComponent<CheckSnowLiftEntrancesFullCondition>("CheckSnowLiftEntrancesFullCondition");
+    r.RegisterComponent<ClientAgentFirstActionAfterSpawn>("ClientAgentFirstActionAfterSpawn");
+    r.RegisterComponent<GoToNextTargetOrExit>("GoToNextTargetOrExit");
+    r.RegisterComponent<ClientAgentPayAction>("ClientAgentPayAction");
+    r.RegisterComponent<RandomClientsSpawnRange>("RandomClientsSpawnRange");
+    r.RegisterComponent<RandomClientsSpawnRanges>("RandomClientsSpawnRanges");
 }
 
 }  // namespace slopeside

@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -51,9 +52,18 @@ public:
     // Lets the clients of a car out (one, or two by the carpooling chance), 0.5 s apart.
     void LetClientsOut(CarAgent* car);
 
-    // Totals for reports.
+    // Totals for reports: clients created and gone, services paid and their money by section.
     long spawnedCount = 0;
     long leftCount = 0;
+    struct ServiceStats {
+        long served = 0;
+        double earned = 0.0;
+    };
+    std::map<SectionType, ServiceStats> services;
+    void RecordPayment(SectionType type, double amount) {
+        services[type].served += 1;
+        services[type].earned += amount;
+    }
 
 private:
     void OnEverythingLoaded(const Payload&);
