@@ -14,7 +14,7 @@ public:
     enum class ItemType { None = 0, Cup = 1, ShopGloves = 2, RestaurantTray = 3, ShopGoogle = 4, ShopJacket = 5,
                           ShopPants = 6, Candy = 7, ToyBear = 8, SingleBurger = 9, SingleIceCream = 10 };
     ItemType type = ItemType::None;
-    template <class V> void Reflect(V& v) { v("type", type); }
+    template <class V> void Reflect(V& v) { v("itemType", type); }  // "type" names the component
 };
 
 // A skis or snowboard model, in the hands or on the legs.
@@ -25,7 +25,7 @@ public:
     ItemPlaceType type = ItemPlaceType::None;
     ItemGroupType groupType = ItemGroupType::Skis;
     template <class V> void Reflect(V& v) {
-        v("type", type);
+        v("placeType", type);  // "type" names the component
         v("groupType", groupType);
     }
 };

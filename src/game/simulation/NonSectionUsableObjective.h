@@ -27,8 +27,9 @@ public:
     slopeside::FloorType floorType = slopeside::FloorType::Zero;
     std::vector<eng::Ref<BehaviourAction>> useActions;
 
+    // Authored as "objectiveType": "type" names the component in content.
     template <class V> void Reflect(V& v) {
-        v("type", type);
+        v("objectiveType", type);
         v("floorType", floorType);
         v("useActions", useActions);
     }

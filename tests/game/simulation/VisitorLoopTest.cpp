@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "TestSupport.h"
+#include "engine/nav/NavMesh.h"
+#include "game/GameHost.h"
+#include "game/economy/SectionBase.h"
+#include "game/economy/SectionsController.h"
+#include "game/foundation/EventsController.h"
+#include "game/foundation/GameController.h"
+#include "game/simulation/ClientAgent.h"
+#include "game/simulation/ClientsController.h"
+#include "game/simulation/ProgressableObjective.h"
+
+using namespace slopeside;
+
+namespace {
+
+// A small resort (entrance, automat, bar on one floor) where clients are dropped off and walk
+// through it on the navigation mesh.
+class VisitorLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventsController::ClearForTesting();
+        LaunchOptions o;
+        o.contentDir = testing_support::SourceDir() / "tests/scenarios/fixtures/visitors";
+        o.dataDir = dir.path();
+        o.seed = 11;
+        host = std::make_unique<GameHost>(o);
+        host->RunFor(2.0);
+        sections = SectionsController::Instance();
+        clients = ClientsController::Instance();
+        ASSERT_TRUE(sections && clients && eng::NavMesh::Active());
+        for (SectionType t : {SectionType::ParkEntrance, SectionType::Automat, SectionType::Bar})
+            if (SectionBase* s = sections->GetSectionByType(t); s && !s->IsBought) sections->BuySection(*s);
+    }
+    void TearDown() override {
+        host.reset();
+        EventsController::ClearForTesting();
+    }
+    std::vector<ClientAgent*> Drop(int n) {
+        std::vector<ClientAgent*> out;
+        for (int i = 0; i < n; ++i) {
+            ClientAgent* c = clients->SpawnClient({static_cast<float>(i) - 3.0f, 0.0f, -12.0f}, eng::kQuatIdentity,
+                                                  clients->Data().clientTemplates);
+            c->Set(true);
+            out.push_back(c);
+        }
+        return out;
+    }
+    testing_support::TempDir dir;
+    std::unique_ptr<GameHost> host;
+    SectionsController* sections = nullptr;
+    ClientsController* clients = nullptr;
+};
+
+TEST_F(VisitorLoopTest, ClientsQueuePayAndMoveOn) {
+    GameController* wallet = GameController::Instance();
+    const double before = wallet->TotalEarnedMoney;
+    auto dropped = Drop(6);
+    // Everyone heads for the entrance; its two stands share the clients by queue length.
+    host->RunFor(0.1);
+    for (ClientAgent* c : dropped) {
+        ASSERT_TRUE(c->ProgressableTarget);
+        EXPECT_EQ(c->ProgressableTarget->ParentSectionBase()->Type(), SectionType::ParkEntrance);
+    }
+    // Queue places: distinct indexes per stand once they have arrived.
+    host->RunFor(4.0);
+    std::map<ProgressableObjective*, std::set<int>> indexes;
+    for (ClientAgent* c : dropped)
+        if (ProgressableObjective* p = c->ProgressableTarget.Get())
+            EXPECT_TRUE(indexes[p].insert(p->GetQueueIndexByArrivalTimeAndDistance(c)).second);
+    host->RunFor(120.0);
+    long served = 0;
+    double earned = 0.0;
+    for (const auto& [type, s] : clients->services) {
+        served += s.served;
+        earned += s.earned;
+    }
+    EXPECT_GE(clients->services[SectionType::ParkEntrance].served, 6);
+    EXPECT_GT(clients->services[SectionType::Automat].served + clients->services[SectionType::Bar].served, 0);
+    EXPECT_GT(served, 6);
+    // Every coin came from a paid service.
+    EXPECT_DOUBLE_EQ(wallet->TotalEarnedMoney - before, earned);
+    for (ClientAgent* c : dropped) EXPECT_GE(c->completedServices, 2);
+    if (std::getenv("SLOPESIDE_TRACE"))
+        for (const auto& [type, st] : clients->services)
+            std::printf("%d served %ld earned %.1f\n", static_cast<int>(type), st.served, st.earned);
+}
+
+}  // namespace
