@@ -91,7 +91,7 @@ def stand_children(count, prefix, renderer):
             "name": f"{prefix}_{i}",
             "position": [round((i - (count - 1) / 2) * 2.0, 2), 0, 2],
             "components": [
-                {"type": "ProgressableObjective", "queueLocator": f"queue{i}"},
+                {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": ["next"]},
                 {"type": "Renderer", "mesh": renderer},
             ],
             "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
@@ -103,7 +103,9 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     t = {
         "name": name,
         "position": [spot[0], 0, spot[1]],
-        "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]}]
+        "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]},
+                     # After a service the client chooses where to go next.
+                     {"name": "NextTarget", "id": "next", "components": [{"type": "GoToNextTargetOrExit"}]}]
         + stand_children(stands, stand_prefix, stand_mesh),
     }
     if extra:
@@ -274,7 +276,9 @@ def scene(r, sections):
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
                     "children": levels})
-    objects.append({"name": "LevelControllers", "components": [{"type": "ParkingController", "parking": "parking"}]})
+    objects.append({"name": "LevelControllers", "components": [{"type": "ParkingController", "parking": "parking"},
+                                                               {"type": "ClientsController", "data": "clients"}]})
+    objects += visitor_objects()
 
     cannons = []
     for i, (x, z) in enumerate(CANNON_SPOTS):
@@ -294,8 +298,77 @@ def scene(r, sections):
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 
+# Visitors: walking speed next to cars at 4 units per second, queue layout and routing.
+CLIENT_SPEED = 2.5
+EXIT_SPOT = (-6, -24)
+NAV_FLOOR = {"center": [0, -0.5, 5], "size": [96, 1, 96]}
+
+
+def visitors():
+    """The client template and the clients' settings."""
+    write("templates/clients/Client.json", {
+        "name": "Client",
+        "components": [
+            {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
+             "acceleration": 8},
+            {"type": "ClientAgent", "spawnBehaviourAction": "client.spawn", "payBehaviourAction": "client.pay",
+             "clientAgentParticles": "client.particles", "animatorObject": "client.body",
+             "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
+        ],
+        "children": [
+            {"name": "Body", "id": "client.body", "components": [
+                {"type": "Animator",
+                 "layers": [{"name": "Base"}, {"name": "CarryLayer", "weight": 0}],
+                 "parameters": [{"name": "IsWalking", "type": "Bool"}, {"name": "multiplier", "type": "Float", "value": 1}],
+                 "states": [{"name": s, "length": 1.0, "loop": True} for s in
+                            ["Idle", "WalkDefault", "WalkWithSkisOnLegs", "WalkWithSkisOnArm", "SkiingPose", "SnowboardPose"]]},
+                {"type": "Renderer", "mesh": "client_body"}]},
+            {"name": "Items", "components": [{"type": "AgentItems", "skisItems": ["client.skisHands", "client.skisLegs",
+                                                                             "client.boardHands", "client.boardLegs"]}],
+             "children": [
+                 {"name": "SkisInHands", "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, {"type": "Renderer", "mesh": "skis"}]},
+                 {"name": "SkisOnLegs", "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, {"type": "Renderer", "mesh": "skis"}]},
+                 {"name": "BoardInHands", "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
+                 {"name": "BoardOnLegs", "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
+             ]},
+            {"name": "Trails", "children": [
+                {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
+                {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
+                {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]}]},
+            {"name": "Particles", "id": "client.particles",
+             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{t}"} for t in range(12)]}],
+             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
+                          for t in range(12)]},
+            {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
+            {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
+            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
+        ]})
+    write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
+                                 "clientSpeed": CLIENT_SPEED}])
+
+
+def visitor_objects():
+    """What every level needs for its visitors: the walkable ground, exits and spawn ranges."""
+    exits = []
+    for i, kind in enumerate([1, 2, 3, 4]):
+        exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],
+                      "components": [{"type": "NonSectionUsableObjective", "objectiveType": kind, "floorType": 0}]})
+    return [
+        {"name": "Ground", "components": [{"type": "NavMeshSurface"},
+                                          {"type": "NavMeshWalkable", "center": NAV_FLOOR["center"], "size": NAV_FLOOR["size"]}]},
+        {"name": "Exits", "children": exits},
+        {"name": "SpawnRanges", "components": [{"type": "RandomClientsSpawnRanges", "spawnRanges": ["range.0", "range.1"]}],
+         "children": [
+             {"name": "Range_0", "id": "range.0", "position": [0, 0, 0],
+              "components": [{"type": "RandomClientsSpawnRange", "floorType": 0}, {"type": "BoxCollider", "size": [30, 1, 20], "isTrigger": True}]},
+             {"name": "Range_1", "id": "range.1", "position": [0, 0, 20],
+              "components": [{"type": "RandomClientsSpawnRange", "floorType": 0}, {"type": "BoxCollider", "size": [30, 1, 16], "isTrigger": True}]}]},
+    ]
+
+
 def main():
     templates()
+    visitors()
     for r in range(3):
         assets, sections = resort_data(r)
         write(f"data/economy/resort{r + 1}.json", assets)

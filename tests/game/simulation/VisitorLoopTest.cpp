@@ -93,3 +93,41 @@ TEST_F(VisitorLoopTest, ClientsQueuePayAndMoveOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped first resort: clients dropped at the parking walk through the bought sections.
+TEST(DefaultResortVisitorsTest, ClientsUseTheBoughtSectionsAndEveryCoinIsAPaidService) {
+    EventsController::ClearForTesting();
+    testing_support::TempDir dir;
+    LaunchOptions o;
+    o.contentDir = testing_support::SourceDir() / "content";
+    o.dataDir = dir.path();
+    o.seed = 5;
+    {
+        GameHost host(o);
+        host.RunFor(2.0);
+        ClientsController* clients = ClientsController::Instance();
+        ASSERT_NE(clients, nullptr);
+        GameController* wallet = GameController::Instance();
+        const double before = wallet->TotalEarnedMoney;
+        for (int i = 0; i < 20; ++i) {
+            ClientAgent* c = clients->SpawnClient({static_cast<float>(i % 5) - 2.0f, 0.0f, -24.0f}, eng::kQuatIdentity,
+                                                  clients->Data().clientTemplates);
+            ASSERT_NE(c, nullptr);
+            c->Set(true);
+        }
+        host.RunFor(300.0);
+        double earned = 0.0;
+        for (const auto& [type, s] : clients->services) earned += s.earned;
+        EXPECT_GE(clients->services[SectionType::ParkEntrance].served, 20);
+        EXPECT_GT(clients->services[SectionType::Automat].served, 0);
+        EXPECT_DOUBLE_EQ(wallet->TotalEarnedMoney - before, earned);
+        if (std::getenv("SLOPESIDE_TRACE"))
+            for (const auto& [type, st] : clients->services)
+                std::printf("%d served %ld earned %.1f\n", static_cast<int>(type), st.served, st.earned);
+    }
+    EventsController::ClearForTesting();
+}
+
+}  // namespace
