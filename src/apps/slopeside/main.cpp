@@ -11,6 +11,7 @@
 #include "game/foundation/format/Culture.h"
 #include "RunCommand.h"
 #include "SaveCommand.h"
+#include "SimCommand.h"
 
 namespace {
 
@@ -40,6 +41,16 @@ int main(int argc, char** argv) {
     runCmd->add_flag("--dev-log", devLog, "Show the development log");
     std::string culture;
     runCmd->add_option("--culture", culture, "Number format culture (invariant, en-US, de-DE, fr-FR); default from the environment");
+
+    slopeside::cli::SimOptions sim;
+    sim.launch.contentDir = DefaultContentDir();
+    auto* simCmd = app.add_subcommand("sim", "Fast-forward the game headless and print a report");
+    simCmd->add_option("--minutes", sim.minutes, "Game minutes to play")->check(CLI::NonNegativeNumber);
+    simCmd->add_option("--seed", sim.launch.seed, "Seed of the game's random generator");
+    simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section at the start");
+    simCmd->add_option("--report", sim.report, "Report format")->check(CLI::IsMember({"text", "json"}));
+    simCmd->add_option("--content", sim.launch.contentDir, "Content folder");
+    simCmd->add_option("--data-dir", sim.launch.dataDir, "Data directory (saves and settings)");
 
     std::string validateDir = DefaultContentDir();
     auto* validateCmd = app.add_subcommand("validate", "Check a content folder");
@@ -71,6 +82,7 @@ int main(int argc, char** argv) {
 
     try {
         if (*runCmd) return slopeside::cli::Run(run, std::cout);
+        if (*simCmd) return slopeside::cli::Sim(sim, std::cout);
         if (*saveCmd) {
             for (auto* c : {exportCmd, importCmd, encodeCmd, decodeCmd})
                 if (*c) save.action = c->get_name();

@@ -323,6 +323,8 @@ void ClientAgent::OnProgressableCompleted(const Payload& p) {
     if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->GetActionEnumerator(*this));
     ProgressableObjective* left = ProgressableTarget.Get();
     SectionBase* section = left ? left->ParentSectionBase() : nullptr;
+    if (section)
+        if (ClientsController* clients = ClientsController::Instance()) clients->RecordService(section->Type());
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
     if (eng::NavAgent* nav = nav_.Get(); nav && nav->enabled() && nav->isOnNavMesh()) nav->ClearPath();

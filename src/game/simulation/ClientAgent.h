@@ -121,6 +121,7 @@ public:
 
     // Counters for reports: services completed by this client.
     int completedServices = 0;
+    double spawnTime = 0.0;
 
 private:
     void OnProgressableStarted(const Payload& p);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "engine/time/Time.h"
 #include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionsController.h"
@@ -50,6 +51,7 @@ ClientAgent* ClientsController::SpawnClient(const eng::Vec3& pos, const eng::Qua
         return nullptr;
     }
     agents_.emplace_back(agent);
+    agent->spawnTime = eng::Time::time();
     ++spawnedCount;
     return agent;
 }
@@ -102,6 +104,14 @@ int ClientsController::GetTotalClientsCountWaitsInParkEntranceQueue() const {
     int n = 0;
     for (int i = 0; i < entrance->AsStand()->StandsLevel && i < 5; ++i) n += GetClientsCountWaitsInQueue(entrance, i);
     return n;
+}
+
+double ClientsController::OldestInsideSeconds() const {
+    double oldest = 0.0;
+    const double now = eng::Time::time();
+    for (const auto& a : agents_)
+        if (a) oldest = std::max(oldest, now - a->spawnTime);
+    return oldest;
 }
 
 bool ClientsController::IsAllCustomersInsideCar(const CarAgent* car) const {

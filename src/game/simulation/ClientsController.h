@@ -60,10 +60,10 @@ public:
         double earned = 0.0;
     };
     std::map<SectionType, ServiceStats> services;
-    void RecordPayment(SectionType type, double amount) {
-        services[type].served += 1;
-        services[type].earned += amount;
-    }
+    void RecordService(SectionType type) { services[type].served += 1; }
+    void RecordPayment(SectionType type, double amount) { services[type].earned += amount; }
+    // Every living client's time since it was created, for the report's oldest client.
+    double OldestInsideSeconds() const;
 
 private:
     void OnEverythingLoaded(const Payload&);
