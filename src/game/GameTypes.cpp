@@ -30,7 +30,18 @@
 #include "game/foundation/StartupComponents.h"
 #include "game/foundation/TimeController.h"
 #include "game/persistence/SaveController.h"
+#include "game/simulation/BusAgent.h"
+#include "game/simulation/BusController.h"
+#include "game/simulation/BusData.h"
+#include "game/simulation/BusStationWaypoint.h"
+#include "game/simulation/CarAgent.h"
+#include "game/simulation/CarCollisionDetector.h"
+#include "game/simulation/CarSpawner.h"
 #include "game/simulation/CarWaypoint.h"
+#include "game/simulation/CarsController.h"
+#include "game/simulation/GoToCarAndDriveAction.h"
+#include "game/simulation/GoToClientWithoutCarDestroyPointAction.h"
+#include "game/simulation/VehicleSpawnController.h"
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
@@ -96,6 +107,18 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
+    r.RegisterComponent<CarSpawner>("CarSpawner");
+    r.RegisterComponent<BusStationWaypoint>("BusStationWaypoint");
+    r.RegisterComponent<CarAgent>("CarAgent");
+    r.RegisterComponent<CarCollisionDetector>("CarCollisionDetector");
+    r.RegisterComponent<CarCollisionDetectorSwitcher>("CarCollisionDetectorSwitcher");
+    r.RegisterComponent<BusAgent>("BusAgent");
+    r.RegisterAsset<BusData>("BusData");
+    r.RegisterComponent<BusController>("BusController");
+    r.RegisterComponent<CarsController>("CarsController");
+    r.RegisterComponent<VehicleSpawnController>("VehicleSpawnController");
+    r.RegisterComponent<GoToCarAndDriveAction>("GoToCarAndDriveAction");
+    r.RegisterComponent<GoToClientWithoutCarDestroyPointAction>("GoToClientWithoutCarDestroyPointAction");
     r.RegisterComponent<NonSectionUsableObjective>("NonSectionUsableObjective");
 }
 
