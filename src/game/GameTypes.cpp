@@ -39,6 +39,16 @@
 #include "game/simulation/ClientsData.h"
 #include "game/simulation/RandomClientsSpawnRanges.h"
 #include "game/simulation/RoutingActions.h"
+#include "game/simulation/BusAgent.h"
+#include "game/simulation/BusController.h"
+#include "game/simulation/BusData.h"
+#include "game/simulation/BusStationWaypoint.h"
+#include "game/simulation/CarCollisionDetector.h"
+#include "game/simulation/CarSpawner.h"
+#include "game/simulation/CarsController.h"
+#include "game/simulation/GoToCarAndDriveAction.h"
+#include "game/simulation/GoToClientWithoutCarDestroyPointAction.h"
+#include "game/simulation/VehicleSpawnController.h"
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
@@ -104,6 +114,18 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
+    r.RegisterComponent<CarSpawner>("CarSpawner");
+    r.RegisterComponent<BusStationWaypoint>("BusStationWaypoint");
+    r.RegisterComponent<CarAgent>("CarAgent");
+    r.RegisterComponent<CarCollisionDetector>("CarCollisionDetector");
+    r.RegisterComponent<CarCollisionDetectorSwitcher>("CarCollisionDetectorSwitcher");
+    r.RegisterComponent<BusAgent>("BusAgent");
+    r.RegisterAsset<BusData>("BusData");
+    r.RegisterComponent<BusController>("BusController");
+    r.RegisterComponent<CarsController>("CarsController");
+    r.RegisterComponent<VehicleSpawnController>("VehicleSpawnController");
+    r.RegisterComponent<GoToCarAndDriveAction>("GoToCarAndDriveAction");
+    r.RegisterComponent<GoToClientWithoutCarDestroyPointAction>("GoToClientWithoutCarDestroyPointAction");
     r.RegisterComponent<NonSectionUsableObjective>("NonSectionUsableObjective");
     r.RegisterAsset<ClientsData>("ClientsData");
     r.RegisterComponent<ClientsController>("ClientsController");

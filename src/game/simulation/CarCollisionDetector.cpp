@@ -1,0 +1,54 @@
+#include "game/simulation/CarCollisionDetector.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Physics.h"
+#include "engine/time/Time.h"
+#include "game/simulation/BusAgent.h"
+#include "game/simulation/BusStationWaypoint.h"
+#include "game/simulation/CarAgent.h"
+
+namespace slopeside {
+
+namespace {
+// The vehicle an object belongs to: the object of its car or bus, or none.
+const eng::SceneObject* VehicleOf(const eng::SceneObject& o) {
+    if (const CarAgent* car = o.GetComponentInParent<CarAgent>(true)) return &car->gameObject();
+    if (const BusAgent* bus = o.GetComponentInParent<BusAgent>(true)) return &bus->gameObject();
+    return nullptr;
+}
+}  // namespace
+
+void CarCollisionDetector::Update() {
+    if (!IsActive) {
+        hits.clear();
+        return;
+    }
+    if (eng::Time::frameCount() % CastEveryFrames == 0) Detect();
+}
+
+void CarCollisionDetector::Detect() {
+    const eng::Transform& t = transform();
+    eng::Physics::RaycastAll(eng::Ray{t.position(), t.forward()}, detectorLength, eng::LayerMask::Everything(), all_);
+    hits.clear();
+    for (const eng::RaycastHit& h : all_)
+        if (IsObstacle(h)) hits.push_back(h);
+}
+
+bool CarCollisionDetector::IsObstacle(const eng::RaycastHit& hit) const {
+    const eng::SceneObject* o = hit.gameObject();
+    if (!o) return false;
+    if (const BusStationWaypoint* station = o->GetComponent<BusStationWaypoint>()) return station->IsLocked();
+    const eng::SceneObject* vehicle = VehicleOf(*o);
+    return vehicle && vehicle != VehicleOf(gameObject());
+}
+
+void CarCollisionDetectorSwitcher::OnTriggerEnter(eng::Collider& other) {
+    CarCollisionDetector* detector = other.gameObject().GetComponent<CarCollisionDetector>();
+    if (!detector)
+        if (const CarAgent* car = other.gameObject().GetComponentInParent<CarAgent>(true))
+            detector = car->carCollisionDetector.Get();
+    if (detector) detector->IsActive = state;
+}
+
+}  // namespace slopeside
