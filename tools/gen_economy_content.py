@@ -228,6 +228,7 @@ def resort_data(r):
     assets.append({
         "type": "ParkingData", "id": f"{prefix}.parking", "guid": guid(f"{prefix}.parking"),
         "sectionName": "ParkingName",
+        "carTemplates": [f"cars/Car_{i}" for i in range(1, CAR_MODELS + 1)],
         "baseCarsPerMinute": 8, "carsSpeed": 4,
         "advertisingBaseCost": rounded(20 * c), "advertisingUpgradeCostMultiplier": 1.25,
         "advertisingCarsPerMinuteAddValue": 0.8,
@@ -267,17 +268,24 @@ def scene(r, sections):
             "children": [
                 {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": [
-                    {"name": f"ParkingSlot_{lv}_{s}", "position": [round((s - 1.5) * 3, 2), 0, -3.0 * row],
-                     "components": [{"type": "ParkingSlot"}]} for s in range(SLOTS_PER_LEVEL)]},
+                    {"name": f"ParkingSlot_{lv}_{s}", "id": f"parking.slot{lv}_{s}",
+                     "position": [round((s - 1.5) * 3, 2), 0, -3.0 * row],
+                     "components": [{"type": "ParkingSlot", "nextWaypoints": ["road.out"]}]} for s in range(SLOTS_PER_LEVEL)]},
             ]})
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [14, 0, 0],
-                   "components": [{"type": "ParkingUndergroundSlot"}]})
+                   "components": [{"type": "ParkingUndergroundSlot", "nextWaypoints": ["road.out"]}]})
+    slot_ids = [f"parking.slot{lv}_{s}" for lv in range(1, PARKING_LEVELS + 1) for s in range(SLOTS_PER_LEVEL)]
+    slot_ids.append("parking.underground")
     objects.append({"name": "Parking", "id": "parking", "position": [PARKING_SPOT[0], 0, PARKING_SPOT[1]],
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
                     "children": levels})
-    objects.append({"name": "LevelControllers", "components": [{"type": "ParkingController", "parking": "parking"},
-                                                               {"type": "ClientsController", "data": "clients"}]})
+    objects.append({"name": "LevelControllers", "components": [
+        {"type": "ParkingController", "parking": "parking"},
+        {"type": "ClientsController", "data": "clients"},
+        {"type": "CarsController", "destroyPoint": "road.destroy"},
+        {"type": "VehicleSpawnController", "spawner": "road.spawner"}]})
+    objects += road_objects(slot_ids)
     objects += visitor_objects()
 
     cannons = []
@@ -297,6 +305,14 @@ def scene(r, sections):
     objects.append({"name": "SnowCannons", "children": cannons})
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
+
+# Cars: several models, each drawn once before any repeats; the road runs from the spawner past
+# the parking to the destroy point.
+CAR_MODELS = 3
+ROAD_IN = (24, -38)
+ROAD_OUT = (-24, -38)
+SPAWNER_SPOT = (46, -38)
+DESTROY_SPOT = (-46, -38)
 
 # Visitors: walking speed next to cars at 4 units per second, queue layout and routing.
 CLIENT_SPEED = 2.5
@@ -347,12 +363,49 @@ def visitors():
                                  "clientSpeed": CLIENT_SPEED}])
 
 
+def cars():
+    for i in range(1, CAR_MODELS + 1):
+        write(f"templates/cars/Car_{i}.json", {
+            "name": f"Car_{i}", "tag": "Vehicle",
+            "components": [{"type": "CarAgent", "clientLocator": "car.door", "carCollisionDetector": "car.detector"},
+                           {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.5, 4.0]}],
+            "children": [
+                {"name": "Model", "components": [{"type": "Renderer", "mesh": f"car_{i}"}]},
+                {"name": "ClientLocator", "id": "car.door", "position": [1.6, 0, 0]},
+                {"name": "CollisionDetector", "id": "car.detector", "position": [0, 0.75, 2.1],
+                 "components": [{"type": "CarCollisionDetector", "detectorLength": 1, "IsActive": True}]},
+            ]})
+
+
+def road_objects(slot_ids):
+    """The road: spawner, the turn into the parking, the way out and the destroy point."""
+    return [{"name": "Roads", "children": [
+        {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]],
+         "components": [{"type": "CarSpawner", "nextWaypoints": ["road.in"], "boxCollider": "road.spawner"},
+                        {"type": "BoxCollider", "size": [4, 2, 6], "isTrigger": True}]},
+        {"name": "RoadIn", "id": "road.in", "position": [ROAD_IN[0], 0, ROAD_IN[1]],
+         "components": [{"type": "CarWaypoint", "nextWaypoints": slot_ids + ["road.out"]}]},
+        {"name": "RoadOut", "id": "road.out", "position": [ROAD_OUT[0], 0, ROAD_OUT[1]],
+         "components": [{"type": "CarWaypoint", "nextWaypoints": ["road.destroy"]}]},
+        {"name": "DestroyPoint", "id": "road.destroy", "position": [DESTROY_SPOT[0], 0, DESTROY_SPOT[1]],
+         "components": [{"type": "CarWaypoint"}]},
+    ]}]
+
+
 def visitor_objects():
     """What every level needs for its visitors: the walkable ground, exits and spawn ranges."""
     exits = []
     for i, kind in enumerate([1, 2, 3, 4]):
+        # Leaving: clients with a car walk to it and drive off; anyone else (or whose car is
+        # gone) walks to the walkers' exit point.
         exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],
-                      "components": [{"type": "NonSectionUsableObjective", "objectiveType": kind, "floorType": 0}]})
+                      "components": [{"type": "NonSectionUsableObjective", "objectiveType": kind, "floorType": 0,
+                                      "useActions": [f"exit{kind}.car", f"exit{kind}.walk"]}],
+                      "children": [
+                          {"name": "GoToCar", "id": f"exit{kind}.car", "components": [{"type": "GoToCarAndDriveAction"}]},
+                          {"name": "WalkAway", "id": f"exit{kind}.walk", "components": [
+                              {"type": "GoToClientWithoutCarDestroyPointAction", "clientDestroyLocator": "walkers.exit"}]}]})
+    exits.append({"name": "WalkersExit", "id": "walkers.exit", "position": [-30, 0, -34]})
     return [
         {"name": "Ground", "components": [{"type": "NavMeshSurface"},
                                           {"type": "NavMeshWalkable", "center": NAV_FLOOR["center"], "size": NAV_FLOOR["size"]}]},
@@ -369,6 +422,7 @@ def visitor_objects():
 def main():
     templates()
     visitors()
+    cars()
     for r in range(3):
         assets, sections = resort_data(r)
         write(f"data/economy/resort{r + 1}.json", assets)
