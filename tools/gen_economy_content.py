@@ -84,14 +84,14 @@ def write(path, data):
         f.write(dumps(data) + "\n")
 
 
-def stand_children(count, prefix, renderer):
+def stand_children(count, prefix, renderer, stop_actions=("next",)):
     out = []
     for i in range(count):
         out.append({
             "name": f"{prefix}_{i}",
             "position": [round((i - (count - 1) / 2) * 2.0, 2), 0, 2],
             "components": [
-                {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": ["next"]},
+                {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": list(stop_actions)},
                 {"type": "Renderer", "mesh": renderer},
             ],
             "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
@@ -100,13 +100,17 @@ def stand_children(count, prefix, renderer):
 
 
 def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None):
+    # The rental counter hands out skis before the client chooses where to go.
+    rental = name.startswith("SkiRental")
+    stop = ("rent", "next") if rental else ("next",)
     t = {
         "name": name,
         "position": [spot[0], 0, spot[1]],
         "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]},
                      # After a service the client chooses where to go next.
                      {"name": "NextTarget", "id": "next", "components": [{"type": "GoToNextTargetOrExit"}]}]
-        + stand_children(stands, stand_prefix, stand_mesh),
+        + ([{"name": "RentSkis", "id": "rent", "components": [{"type": "RentSkisAction"}]}] if rental else [])
+        + stand_children(stands, stand_prefix, stand_mesh, stop),
     }
     if extra:
         t["children"] += extra
@@ -400,8 +404,10 @@ def visitor_objects():
         # gone) walks to the walkers' exit point.
         exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],
                       "components": [{"type": "NonSectionUsableObjective", "objectiveType": kind, "floorType": 0,
-                                      "useActions": [f"exit{kind}.car", f"exit{kind}.walk"]}],
+                                      "useActions": ([f"exit{kind}.return"] if kind in (2, 4) else [])
+                                      + [f"exit{kind}.car", f"exit{kind}.walk"]}],
                       "children": [
+                          {"name": "ReturnSkis", "id": f"exit{kind}.return", "components": [{"type": "ReturnSkisAction"}]},
                           {"name": "GoToCar", "id": f"exit{kind}.car", "components": [{"type": "GoToCarAndDriveAction"}]},
                           {"name": "WalkAway", "id": f"exit{kind}.walk", "components": [
                               {"type": "GoToClientWithoutCarDestroyPointAction", "clientDestroyLocator": "walkers.exit"}]}]})

@@ -39,6 +39,7 @@
 #include "game/simulation/ClientsData.h"
 #include "game/simulation/RandomClientsSpawnRanges.h"
 #include "game/simulation/RoutingActions.h"
+#include "game/simulation/SkisActions.h"
 #include "game/simulation/BusAgent.h"
 #include "game/simulation/BusController.h"
 #include "game/simulation/BusData.h"
@@ -140,6 +141,8 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ClientAgentFirstActionAfterSpawn>("ClientAgentFirstActionAfterSpawn");
     r.RegisterComponent<GoToNextTargetOrExit>("GoToNextTargetOrExit");
     r.RegisterComponent<ClientAgentPayAction>("ClientAgentPayAction");
+    r.RegisterComponent<RentSkisAction>("RentSkisAction");
+    r.RegisterComponent<ReturnSkisAction>("ReturnSkisAction");
     r.RegisterComponent<RandomClientsSpawnRange>("RandomClientsSpawnRange");
     r.RegisterComponent<RandomClientsSpawnRanges>("RandomClientsSpawnRanges");
 }

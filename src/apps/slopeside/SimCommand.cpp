@@ -13,6 +13,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/GameController.h"
 #include "game/simulation/ClientAgent.h"
+#include "game/simulation/CarsController.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
 
@@ -88,6 +89,10 @@ int Sim(const SimOptions& options, std::ostream& out) {
         for (const auto& [type, s] : clients->services)
             services[SectionTypeName(type)] = nlohmann::ordered_json{{"served", s.served}, {"earned", s.earned}};
     r["services"] = services;
+    const CarsController* cars = CarsController::Instance();
+    const long spawnedCars = cars ? cars->spawnedCars : 0;
+    const long droveThrough = cars ? cars->droveThrough : 0;
+    r["cars"] = nlohmann::ordered_json{{"arrived", spawnedCars - droveThrough}, {"drove_through", droveThrough}};
     r["state_hash"] = HashState(host.world());
     host.Quit();  // the application-quit path saves
 
@@ -104,6 +109,7 @@ int Sim(const SimOptions& options, std::ostream& out) {
     for (auto it = services.begin(); it != services.end(); ++it)
         out << fmt::format("  {:<18} served {:>6}  earned {:>12.0f}\n", it.key(), it.value()["served"].get<long>(),
                            it.value()["earned"].get<double>());
+    out << fmt::format("cars: {} parked, {} drove through (parking full)\n", spawnedCars - droveThrough, droveThrough);
     out << "state " << r["state_hash"].get<std::string>() << "\n";
     return 0;
 }
