@@ -164,3 +164,23 @@ TEST(CliSaveTest, ProgressSurvivesRunsInBothStoreModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same seed gives the same game: two fast-forwarded runs end in the same state.
+TEST(CliSimTest, SameSeedSameStateAndEveryCoinPaid) {
+    testing_support::TempDir a, b;
+    const auto r1 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + a.path().string());
+    const auto r2 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + b.path().string());
+    ASSERT_EQ(r1.exitCode, 0) << r1.output;
+    const auto j1 = nlohmann::ordered_json::parse(r1.output);
+    const auto j2 = nlohmann::ordered_json::parse(r2.output);
+    EXPECT_EQ(j1["state_hash"], j2["state_hash"]);
+    EXPECT_GT(j1["clients"]["spawned"].get<long>(), 0);
+    EXPECT_GT(j1["cars"]["arrived"].get<long>(), 0);
+    double earned = 0.0;
+    for (auto it = j1["services"].begin(); it != j1["services"].end(); ++it) earned += it.value()["earned"].get<double>();
+    EXPECT_DOUBLE_EQ(j1["total_earned"].get<double>(), earned);
+}
+
+}  // namespace
