@@ -301,6 +301,31 @@ TEST_F(VehiclesTest, ACarStopsShortOfAStandingBusAndDrivesOnWhenItHasLeft) {
     EXPECT_FALSE(car);  // through to the destroy point
 }
 
+TEST_F(VehiclesTest, SwitchBoxesTurnTheObstacleRayOffAndOnAgain) {
+    Build(0);
+    HoldArrivals(*world);
+    // A standing car on the road past an "off" box; an "on" box further on.
+    const auto switchBox = [&](const std::string& name, float x, bool state) {
+        auto& o = Object(name, {x, 0, 0});
+        auto& box = o.AddComponent<eng::BoxCollider>();
+        box.size = {1.0f, 1.0f, 0.2f};
+        box.isTrigger = true;
+        auto& s = o.AddComponent<CarCollisionDetectorSwitcher>();
+        s.state = state;
+        s.boxCollider = &box;
+    };
+    switchBox("DetectorOff", 2.0f, false);
+    switchBox("DetectorOn", 20.0f, true);
+    auto& standing = world->Instantiate(*cars[0], {5, 0, 0}, eng::QuatFromEulerDegrees({0, 90, 0}));
+    Run(0.1);
+    eng::Ref<CarAgent> car = carsController->SpawnCar(*spawner);
+    ASSERT_TRUE(RunUntil([&] { return car->transform().position().x > 6.0f; }, 3.0));  // drove through it
+    EXPECT_FALSE(car->carCollisionDetector->IsActive);
+    world->Destroy(standing);
+    ASSERT_TRUE(RunUntil([&] { return car->transform().position().x > 21.0f; }, 3.0));
+    EXPECT_TRUE(car->carCollisionDetector->IsActive);
+}
+
 TEST_F(VehiclesTest, BusGroupSizeDependsOnThePlacesAndTheBonusMaximum) {
     struct Case {
         int places;
