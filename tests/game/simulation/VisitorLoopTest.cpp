@@ -71,9 +71,11 @@ TEST_F(VisitorLoopTest, ClientsQueuePayAndMoveOn) {
     // Queue places: distinct indexes per stand once they have arrived.
     host->RunFor(4.0);
     std::map<ProgressableObjective*, std::set<int>> indexes;
-    for (ClientAgent* c : dropped)
-        if (ProgressableObjective* p = c->ProgressableTarget.Get())
+    for (ClientAgent* c : dropped) {
+        if (ProgressableObjective* p = c->ProgressableTarget.Get()) {
             EXPECT_TRUE(indexes[p].insert(p->GetQueueIndexByArrivalTimeAndDistance(c)).second);
+        }
+    }
     host->RunFor(120.0);
     long served = 0;
     double earned = 0.0;
