@@ -1,5 +1,8 @@
 #include "game/economy/SectionUniversal.h"
 
+#include "game/simulation/ClientAgent.h"
+#include "game/simulation/ProgressableObjective.h"
+
 #include "game/economy/SectionsController.h"
 
 namespace slopeside {
@@ -35,6 +38,15 @@ void SectionUniversal::ChangeLevelObjectWhenAvailable() {
     if (!curve || !MilestoneChangesLevelObject(curve->GetBonusDataByLevel(ProfitLevel))) return;
     SetCurrentLevelObjectAsUnused();
     CreateLevelObject();
+}
+
+void SectionUniversal::ForceSetClientPositionsInQueue() {
+    for (const auto& point : ProgressableObjectives) {
+        if (!point) continue;
+        const auto clients = point->GetClients();  // a copy: placing a client touches no list
+        for (const auto& c : clients)
+            if (c) c->ForceSetQueuePosition();
+    }
 }
 
 bool SectionUniversal::UpgradeProfitLevel() {

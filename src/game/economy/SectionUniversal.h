@@ -27,6 +27,8 @@ public:
     // After a profit upgrade: replaces the level object when the new level reaches a
     // milestone with another template.
     void ChangeLevelObjectWhenAvailable();
+    // Every client queued at a service point of the section jumps to its queue place.
+    void ForceSetClientPositionsInQueue();
 
     SectionBase& Section() override { return *this; }
     const SectionBase& Section() const override { return *this; }
