@@ -219,6 +219,7 @@ void ClientAgent::StopWaitForUse() {
 eng::Routine ClientAgent::WaitForUse() {
     QueueTimeArrival = NotArrived;
     const eng::Ref<eng::NavAgent> nav = nav_;
+    eng::Vec3 lastPlace(std::numeric_limits<float>::max());
     if (nav) nav->autoBraking = false;
     for (;;) {
         ProgressableObjective* target = ProgressableTarget.Get();
@@ -230,7 +231,13 @@ eng::Routine ClientAgent::WaitForUse() {
             co_await eng::WaitForSeconds(updateQueueTimeInterval);
             continue;
         }
-        if (nav) co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(nav, place);
+        // A new place (or no complete path to it yet): head there. The nearest-point query
+        // behind it is the costliest part of a waiting client, so an unchanged place skips it.
+        const eng::Vec3 moved = place - lastPlace;
+        if (nav && (glm::dot(moved, moved) > 1e-6f || nav->pathStatus() != eng::NavPathStatus::Complete || nav->pathPending())) {
+            lastPlace = place;
+            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(nav, place);
+        }
         target = ProgressableTarget.Get();
         if (!target) co_return;
         if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)

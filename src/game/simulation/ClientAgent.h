@@ -139,6 +139,10 @@ private:
     eng::Ref<AgentItems> items_;
     std::vector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
+    friend class ProgressableObjective;
+    // The service point whose client list holds this client (kept by the point), so that a
+    // membership test costs nothing per frame.
+    eng::Ref<ProgressableObjective> listedIn_;
     bool meshesChosen_ = false;
 };
 

@@ -137,16 +137,23 @@ float ProgressableObjective::GetProgressMaxValue() {
 }
 
 void ProgressableObjective::AddClient(ClientAgent* agent) {
-    if (agent) clients_.emplace_back(agent);
+    if (!agent) return;
+    if (ProgressableObjective* other = agent->listedIn_.Get(); other && other != this) other->RemoveClient(agent);
+    if (agent->listedIn_.Get() == this) return;
+    clients_.emplace_back(agent);
+    agent->listedIn_ = this;
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
     auto it = std::find_if(clients_.begin(), clients_.end(), [agent](const auto& c) { return c.Get() == agent; });
     if (it != clients_.end()) clients_.erase(it);
+    // Lists also drop clients that are gone.
+    std::erase_if(clients_, [](const auto& c) { return !c; });
+    if (agent && agent->listedIn_.Get() == this) const_cast<ClientAgent*>(agent)->listedIn_.Reset();
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {
-    return std::any_of(clients_.begin(), clients_.end(), [agent](const auto& c) { return c.Get() == agent; });
+    return agent && agent->listedIn_.Get() == this;
 }
 
 void ProgressableObjective::Update() {
