@@ -31,6 +31,12 @@
 #include "game/foundation/TimeController.h"
 #include "game/persistence/SaveController.h"
 #include "game/simulation/AgentItems.h"
+#include "game/simulation/AgentLook.h"
+#include "game/simulation/ClientSteps.h"
+#include "game/simulation/DoorCollider.h"
+#include "game/simulation/Furniture.h"
+#include "game/simulation/LineLocator.h"
+#include "game/simulation/ServiceSteps.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/CarAgent.h"
 #include "game/simulation/CarWaypoint.h"
@@ -145,6 +151,51 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ReturnSkisAction>("ReturnSkisAction");
     r.RegisterComponent<RandomClientsSpawnRange>("RandomClientsSpawnRange");
     r.RegisterComponent<RandomClientsSpawnRanges>("RandomClientsSpawnRanges");
+    r.RegisterComponent<PartialItems>("PartialItems");
+    r.RegisterComponent<ClientAgentClothes>("ClientAgentClothes");
+    r.RegisterComponent<SkisAndSnowboardMeshReplaceComponent>("SkisAndSnowboardMeshReplaceComponent");
+    r.RegisterComponent<LineLocator>("LineLocator");
+    r.RegisterComponent<DoorCollider>("DoorCollider");
+    r.RegisterComponent<RestaurantTable>("RestaurantTable");
+    r.RegisterComponent<LocatorsHorizontalGroup>("LocatorsHorizontalGroup");
+    r.RegisterComponent<JacuzziLocatorsHorizontalGroup>("JacuzziLocatorsHorizontalGroup");
+    r.RegisterComponent<JacuzziModularGroup>("JacuzziModularGroup");
+    r.RegisterComponent<InvokeExtraActionsWhenJacuzziUpgraded>("InvokeExtraActionsWhenJacuzziUpgraded");
+    r.RegisterComponent<OnJacuzziUpdateExtraActions>("OnJacuzziUpdateExtraActions");
+    r.RegisterComponent<ActivateClientAgentItemAction>("ActivateClientAgentItemAction");
+    r.RegisterComponent<ActivateClientAgentPartialItemAction>("ActivateClientAgentPartialItemAction");
+    r.RegisterComponent<ActivateClientAgentSkisItemAction>("ActivateClientAgentSkisItemAction");
+    r.RegisterComponent<ClientAgentDressUpAction>("ClientAgentDressUpAction");
+    r.RegisterComponent<ClientAgentUndressAction>("ClientAgentUndressAction");
+    r.RegisterComponent<ClientAgentSetAnimatorCarryingLayerWeightAction>("ClientAgentSetAnimatorCarryingLayerWeightAction");
+    r.RegisterComponent<ClientAgentSetAnimatorWalkStateAction>("ClientAgentSetAnimatorWalkStateAction");
+    r.RegisterComponent<ClientLookAtTweenAction>("ClientLookAtTweenAction");
+    r.RegisterComponent<ClientMoveTweenAction>("ClientMoveTweenAction");
+    r.RegisterComponent<EnableAgentRenderersAction>("EnableAgentRenderersAction");
+    r.RegisterComponent<GoToAndUseRandomItemFromLocatorAction>("GoToAndUseRandomItemFromLocatorAction");
+    r.RegisterComponent<PlayClientAgentAnimatorStateAction>("PlayClientAgentAnimatorStateAction");
+    r.RegisterComponent<PlayClientAgentParticlesAction>("PlayClientAgentParticlesAction");
+    r.RegisterComponent<PlayClientAgentRandomParticlesAction>("PlayClientAgentRandomParticlesAction");
+    r.RegisterComponent<PlayLegacyAnimationAction>("PlayLegacyAnimationAction");
+    r.RegisterComponent<PlayOtherAnimatorStateAction>("PlayOtherAnimatorStateAction");
+    r.RegisterComponent<PlayParticlesAction>("PlayParticlesAction");
+    r.RegisterComponent<StopParticlesAction>("StopParticlesAction");
+    r.RegisterComponent<SetDestinationAction>("SetDestinationAction");
+    r.RegisterComponent<SetDestinationToTemporaryLocatorAction>("SetDestinationToTemporaryLocatorAction");
+    r.RegisterComponent<SetSceneObjectActiveAction>("SetSceneObjectActiveAction");
+    r.RegisterComponent<SetRandomDestinationInsideColliderAction>("SetRandomDestinationInsideColliderAction");
+    r.RegisterComponent<SetRandomLocatorDestinationAction>("SetRandomLocatorDestinationAction");
+    r.RegisterComponent<SetSnowboardOrSkisSceneObjectActiveAction>("SetSnowboardOrSkisSceneObjectActiveAction");
+    r.RegisterComponent<TweenPositionAction>("TweenPositionAction");
+    r.RegisterComponent<WaitForSecondsAction>("WaitForSecondsAction");
+    r.RegisterComponent<GoToToiToiAndCheckQueueOccupacy>("GoToToiToiAndCheckQueueOccupacy");
+    r.RegisterComponent<UseRestaurantTableAction>("UseRestaurantTableAction");
+    r.RegisterComponent<UseMassageBedAction>("UseMassageBedAction");
+    r.RegisterComponent<StopUseMassageBedAction>("StopUseMassageBedAction");
+    r.RegisterComponent<UseJacuzziAction>("UseJacuzziAction");
+    r.RegisterComponent<MoveJacuzziToNewPosition>("MoveJacuzziToNewPosition");
+    r.RegisterComponent<UseSkiRentalReturnObjectiveAction>("UseSkiRentalReturnObjectiveAction");
+    RegisterFurnitureActions();
 }
 
 }  // namespace slopeside

@@ -384,8 +384,13 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
         if (point->HasActionBeforeGoToQueue() && !forceLockActionBeforeGoToQueue) {
             const eng::Ref<ClientAgent> self(this);
             const eng::Ref<ProgressableObjective> chosen(point);
+            // The action may settle on another point of the same section (the toilets pick
+            // the cabin with the shortest list): the client targets its potential target then.
             point->StartActionBeforeGoToQueue(*this, [self, chosen] {
-                if (self && chosen && self->PotentialProgressableTarget == chosen.Get()) self->ProgressableTarget = chosen;
+                if (!self || !chosen) return;
+                ProgressableObjective* potential = self->PotentialProgressableTarget.Get();
+                if (potential && (potential == chosen.Get() || potential->ParentSectionBase() == chosen->ParentSectionBase()))
+                    self->ProgressableTarget = potential;
             });
         } else {
             ProgressableTarget = point;
