@@ -24,7 +24,10 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         if (!agent) co_return;
         const eng::Vec3 t = GetClosestPosition(target, 4.0f * agent->height);
         const eng::Vec3 d = agent->destination() - t;
-        if (agent->isOnNavMesh() && glm::dot(d, d) >= 1e-10f) agent->SetDestination(t);
+        // A destination within a centimetre counts as the same: the agent's stored destination
+        // is the target placed on the mesh and may differ from it by rounding, which would
+        // otherwise re-plan the path on every call.
+        if (agent->isOnNavMesh() && glm::dot(d, d) >= 1e-4f) agent->SetDestination(t);
         while (agent && agent->pathPending()) co_await eng::NextFrame();
         if (!agent) co_return;
         if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;
