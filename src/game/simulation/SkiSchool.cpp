@@ -250,7 +250,7 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<TeacherAgent> teacher(found);
     // A teacher still busy with the last pupil: this service goes without a lesson.
     auto teacherReady = [teacher, point] { return !teacher || teacher->IsFree() || !(point && point->IsBusy()); };
-    co_await eng::WaitUntil(teacherReady);
+    if (!teacherReady()) co_await eng::WaitUntil(teacherReady);
     if (!pupil || !teacher || !teacher->IsFree() || !self) co_return;
 
     auto lesson = std::make_shared<Lesson>();

@@ -30,7 +30,7 @@ float SkiTrail::PathProcessHandler::Length() const {
     return p ? p->curve.Length() : 0.0f;
 }
 
-bool SkiTrail::PathProcessHandler::IsCompleted() const { return path && Distance > Length(); }
+bool SkiTrail::PathProcessHandler::IsCompleted() const { return completed_ || (path && Distance > Length()); }
 
 bool SkiTrail::PathProcessHandler::IsOver() const { return !path || IsCompleted(); }
 
@@ -110,7 +110,10 @@ void SkiTrail::Update() {
         }
         if (h->IsPaused) continue;
         Advance(*h, dt);
-        if (h->IsCompleted()) Release(h);
+        if (h->IsCompleted()) {
+            h->completed_ = true;
+            Release(h);
+        }
     }
 }
 

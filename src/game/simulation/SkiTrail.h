@@ -62,10 +62,14 @@ public:
         bool IsPaused = false;
 
         float Length() const;
-        // The skier has passed the end of its line.
+        // The skier has passed the end of its line (also once the line is gone).
         bool IsCompleted() const;
         // Completed, or its line is gone (the descent was cancelled or the trail removed).
         bool IsOver() const;
+
+    private:
+        friend class SkiTrail;
+        bool completed_ = false;
     };
     using Handle = std::shared_ptr<PathProcessHandler>;
 
