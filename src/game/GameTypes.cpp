@@ -59,6 +59,9 @@
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
+#include "game/simulation/SkiSchool.h"
+#include "game/simulation/SkiTrail.h"
+#include "game/simulation/SkiTrailActions.h"
 
 namespace slopeside {
 
@@ -196,6 +199,18 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<MoveJacuzziToNewPosition>("MoveJacuzziToNewPosition");
     r.RegisterComponent<UseSkiRentalReturnObjectiveAction>("UseSkiRentalReturnObjectiveAction");
     RegisterFurnitureActions();
+
+    r.RegisterComponent<SkiTrailLineLocator>("SkiTrailLineLocator");
+    r.RegisterComponent<SkiTrail>("SkiTrail");
+    r.RegisterComponent<UseSkiTrailAction>("UseSkiTrailAction");
+    r.RegisterComponent<UseSlalomSkiTrailAction>("UseSlalomSkiTrailAction");
+    r.RegisterComponent<CheckCanUseSlalom>("CheckCanUseSlalom");
+    r.RegisterComponent<ContinueAfterSkiSlopeAction>("ContinueAfterSkiSlopeAction");
+    r.RegisterComponent<BeltLift>("BeltLift");
+    r.RegisterComponent<TeacherAgent>("TeacherAgent");
+    r.RegisterComponent<DynamicTeacherReference>("DynamicTeacherReference");
+    r.RegisterComponent<CheckTeacherReadyCondition>("CheckTeacherReadyCondition");
+    r.RegisterComponent<LearnHowToSkiAction>("LearnHowToSkiAction");
 }
 
 }  // namespace slopeside

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/math/Math.h"
 
 namespace slopeside {
 
@@ -15,8 +16,11 @@ public:
         v("p1", p1);
         v("p2", p2);
     }
-    eng::SceneObject* P1() const { return p1.Get(); }
-    eng::SceneObject* P2() const { return p2.Get(); }
+    // The ends in world space (an end that is not set stands at the locator itself).
+    eng::Vec3 P1() const;
+    eng::Vec3 P2() const;
+    // A point drawn uniformly on the segment.
+    eng::Vec3 RandomPoint() const;
 };
 
 }  // namespace slopeside

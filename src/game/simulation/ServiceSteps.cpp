@@ -17,9 +17,7 @@ eng::Routine GoToToiToiAndCheckQueueOccupacy::GetActionEnumerator(ClientAgent& a
     const eng::Ref<ClientAgent> client(&agent);
     const eng::Ref<PlayClientAgentParticlesAction> angry = playClientAgentParticlesAngry;
     const eng::Ref<PlayClientAgentParticlesAction> happy = playClientAgentParticlesHappy;
-    if (const LineLocator* line = lineLocator.Get(); line && line->P1() && line->P2())
-        co_await steps::WalkTo(agent, RandomUtil::GetRandomPointBetweenVectors(line->P1()->transform().position(),
-                                                                                 line->P2()->transform().position()));
+    if (const LineLocator* line = lineLocator.Get()) co_await steps::WalkTo(agent, line->RandomPoint());
     if (!client) co_return;
     SectionsController* sections = SectionsController::Instance();
     const eng::Ref<ProgressableObjective> point(sections ? sections->GetProgressableObjective(SectionType::ToiToi, false) : nullptr);
