@@ -53,6 +53,7 @@
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
+#include "game/simulation/SnowLiftActions.h"
 
 namespace slopeside {
 
@@ -114,6 +115,14 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<SnowCannon>("SnowCannon");
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
+    r.RegisterComponent<SnowLiftPath>("SnowLiftPath");
+    r.RegisterComponent<SnowLiftClientSlot>("SnowLiftClientSlot");
+    r.RegisterComponent<SnowLiftClientLocator>("SnowLiftClientLocator");
+    r.RegisterComponent<SnowLiftGoal>("SnowLiftGoal");
+    r.RegisterComponent<UseAvailableSnowLiftFreeGoalAction>("UseAvailableSnowLiftFreeGoalAction");
+    r.RegisterComponent<UseSnowLiftActionChairs>("UseSnowLiftActionChairs");
+    r.RegisterComponent<UseSnowLiftActionGondola>("UseSnowLiftActionGondola");
+    r.RegisterComponent<UseObjectiveAfterCompleteLiftPathAction>("UseObjectiveAfterCompleteLiftPathAction");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
     r.RegisterComponent<CarSpawner>("CarSpawner");
     r.RegisterComponent<BusStationWaypoint>("BusStationWaypoint");
