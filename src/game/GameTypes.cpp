@@ -62,6 +62,7 @@
 #include "game/simulation/SkiSchool.h"
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SkiTrailActions.h"
+#include "game/simulation/SnowLiftActions.h"
 
 namespace slopeside {
 
@@ -123,6 +124,14 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<SnowCannon>("SnowCannon");
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
+    r.RegisterComponent<SnowLiftPath>("SnowLiftPath");
+    r.RegisterComponent<SnowLiftClientSlot>("SnowLiftClientSlot");
+    r.RegisterComponent<SnowLiftClientLocator>("SnowLiftClientLocator");
+    r.RegisterComponent<SnowLiftGoal>("SnowLiftGoal");
+    r.RegisterComponent<UseAvailableSnowLiftFreeGoalAction>("UseAvailableSnowLiftFreeGoalAction");
+    r.RegisterComponent<UseSnowLiftActionChairs>("UseSnowLiftActionChairs");
+    r.RegisterComponent<UseSnowLiftActionGondola>("UseSnowLiftActionGondola");
+    r.RegisterComponent<UseObjectiveAfterCompleteLiftPathAction>("UseObjectiveAfterCompleteLiftPathAction");
     r.RegisterComponent<CarWaypoint>("CarWaypoint");
     r.RegisterComponent<CarSpawner>("CarSpawner");
     r.RegisterComponent<BusStationWaypoint>("BusStationWaypoint");

@@ -1,14 +1,288 @@
 #include "game/simulation/SnowLift.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Tweens.h"
+#include "game/economy/EnableDisableActivator.h"
 #include "game/economy/SectionSnowLift.h"
+#include "game/foundation/Events.h"
+#include "game/foundation/EventsController.h"
+#include "game/foundation/RandomUtil.h"
+#include "game/simulation/BehaviourAction.h"
+#include "game/simulation/ClientAgent.h"
 
 namespace slopeside {
 
+namespace {
+
+// Facing along the rope: the carrier's forward axis along the horizontal travel direction,
+// then a quarter turn back about the vertical so that the seats face outwards.
+bool TravelRotation(const eng::Vec3& direction, eng::Quat& out) {
+    const eng::Vec3 flat(direction.x, 0.0f, direction.z);
+    if (glm::dot(flat, flat) < 1e-10f) return false;
+    out = glm::quatLookAtLH(glm::normalize(flat), eng::kVec3Up) * eng::QuatFromEulerDegrees({0.0f, -90.0f, 0.0f});
+    return true;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ path
+
+void SnowLiftPath::BuildPath() {
+    eng::SceneObject* root = pathObject ? pathObject.Get() : &gameObject();
+    std::vector<eng::Vec3> anchors;
+    anchors.reserve(root->childCount());
+    for (const auto& child : root->children()) anchors.push_back(child->transform().position());
+    path_.SetAnchors(std::move(anchors), true);
+}
+
+// ------------------------------------------------------------------------------------ slot
+
+void SnowLiftClientSlot::OnTriggerEnter(eng::Collider& other) {
+    const std::string& n = other.gameObject().name();
+    if (n == "PrepareCollider") {
+        EventsController::TriggerEvent(SnowLiftClientSlotEvent::TriggerEnterPrepare, this);
+    } else if (n == "SitDownCollider") {
+        EventsController::TriggerEvent(SnowLiftClientSlotEvent::TriggerEnterSitDown, this);
+    } else if (n == "GondolaSitDownCollider") {
+        EventsController::TriggerEvent(SnowLiftClientSlotEvent::TriggerEnterGondoleSitDown, this);
+    } else if (n == "FinishCollider") {
+        IsBusy = false;
+        SetAllSeatsAsFree();
+    }
+}
+
+void SnowLiftClientSlot::OnTriggerExit(eng::Collider& other) {
+    if (other.gameObject().name() == "SitDownCollider") EventsController::TriggerEvent(SnowLiftClientSlotEvent::TriggerExitSitDown);
+}
+
+void SnowLiftClientSlot::CollectLocators() {
+    clientLocators.clear();
+    for (SnowLiftClientLocator* l : GetComponentsInChildren<SnowLiftClientLocator>(true)) clientLocators.emplace_back(l);
+}
+
+void SnowLiftClientSlot::SetAgentTransform(int index, eng::SceneObject& agentObject) {
+    SnowLiftClientLocator* seat =
+        index >= 0 && static_cast<size_t>(index) < clientLocators.size() ? clientLocators[static_cast<size_t>(index)].Get() : nullptr;
+    agentObject.SetParent(&gameObject(), true);
+    if (!seat) return;
+    eng::Tweens::Kill(agentObject);
+    const eng::Ref<eng::SceneObject> rider(&agentObject);
+    const eng::Ref<SnowLiftClientLocator> place(seat);
+    eng::Tweens::Jump(agentObject, seat->transform().position(), 0.2f, 1, 0.1f).OnComplete([rider, place] {
+        // The carrier moved during the jump: end on the seat where it is now.
+        if (rider && place) rider->transform().SetPosition(place->transform().position());
+    });
+    agentObject.transform().SetRotation(seat->transform().rotation());
+}
+
+void SnowLiftClientSlot::SetAgentTransform(const std::vector<eng::SceneObject*>& agents) {
+    for (size_t i = 0; i < agents.size(); ++i)
+        if (agents[i]) SetAgentTransform(static_cast<int>(i), *agents[i]);
+}
+
+void SnowLiftClientSlot::SetAgentTransformGondola(eng::SceneObject& agentObject) {
+    const int n = static_cast<int>(clientLocators.size());
+    SetAgentTransform(n > 0 ? RandomUtil::GetRandomValue(0, n) : 0, agentObject);
+}
+
+// ------------------------------------------------------------------------------------ goal
+
+BehaviourAction* SnowLiftGoal::StepForwardAction() const { return gameObject().GetComponent<BehaviourAction>(); }
+
+EnableDisableActivator* SnowLiftGoal::Activator() const { return gameObject().GetComponent<EnableDisableActivator>(); }
+
+// ------------------------------------------------------------------------------------ lift
+
+void SnowLift::Update() {
+    const SnowLiftPath* line = path.Get();
+    const float length = line ? line->Length() : 0.0f;
+    if (length <= 0.0f) return;
+    const float step = Speed * eng::Time::deltaTime();
+    for (const auto& ref : slots) {
+        SnowLiftClientSlot* slot = ref.Get();
+        if (!slot) continue;
+        slot->PathDistance = std::fmod(slot->PathDistance + step, length);
+        if (slot->PathDistance < 0.0f) slot->PathDistance += length;
+        PlaceSlot(*slot, eng::SmoothPath::Ends::Wrap);
+    }
+}
+
+void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends) const {
+    const SnowLiftPath& line = *path;
+    eng::Transform& t = slot.transform();
+    t.SetPosition(line.PointAtDistance(slot.PathDistance, ends));
+    eng::Quat r;
+    if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetRotation(r);
+}
+
 void SnowLift::SetSnowLiftSlots(const SectionSnowLift& section) {
-    const UpgradeSnowLiftSlotsData* slots = section.Curves().liftSlots;
-    CarriersCount = slots ? slots->SlotsCount() : 0;
-    CarrierSeatTemplate = slots ? slots->GetSlotTemplateByLevel(section.LiftSlotsLevel) : nullptr;
+    sectionSnowLift = const_cast<SectionSnowLift*>(&section);
+    const UpgradeSnowLiftSlotsData* curve = section.Curves().liftSlots;
+    CarriersCount = curve ? curve->SlotsCount() : 0;
+    CarrierSeatTemplate = curve ? curve->GetSlotTemplateByLevel(section.LiftSlotsLevel) : nullptr;
     BoardingPlacesCount = section.LiftSlotsLevel;
+    CreateSlots(CarriersCount);
+    SetSlotsLevelObjects();
+    SetActiveGoalsCount(section.LiftSlotsLevel);
+}
+
+int SnowLift::SlotsLevel() const {
+    const SectionSnowLift* s = sectionSnowLift.Get();
+    return s ? s->LiftSlotsLevel : BoardingPlacesCount;
+}
+
+bool SnowLift::HasGoals() const { return static_cast<int>(snowLiftGoals.size()) >= SlotsLevel(); }
+
+float SnowLift::PathLength() const { return path ? path->Length() : 0.0f; }
+
+void SnowLift::CollectGoals() {
+    snowLiftGoals.clear();
+    for (SnowLiftGoal* g : GetComponentsInChildren<SnowLiftGoal>(true)) snowLiftGoals.emplace_back(g);
+}
+
+void SnowLift::CreateSlots(int count) {
+    if (!slots.empty()) return;
+    CollectGoals();
+    if (count <= 0) return;
+    const float length = PathLength();
+    for (int i = 0; i < count; ++i) {
+        eng::SceneObject& o = clientSlotTemplate ? world().Instantiate(*clientSlotTemplate, &gameObject())
+                                                 : world().CreateObject("SnowLiftClientSlot", &gameObject());
+        SnowLiftClientSlot* slot = o.GetComponent<SnowLiftClientSlot>();
+        if (!slot) slot = &o.AddComponent<SnowLiftClientSlot>();
+        // The station colliders are triggers; the carrier needs a body to be seen by them.
+        if (!o.GetComponent<eng::Collider>()) o.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        slot->Lift = this;
+        slot->PathDistance = length / static_cast<float>(count) * static_cast<float>(i);
+        if (path) PlaceSlot(*slot, eng::SmoothPath::Ends::Clamp);
+        slots.emplace_back(slot);
+    }
+}
+
+void SnowLift::SetSlotsLevelObjects() {
+    std::vector<std::vector<eng::SceneObject*>> riders(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SnowLiftClientSlot* slot = slots[i].Get();
+        if (!slot) continue;
+        for (const auto& child : slot->gameObject().children())
+            if (child->GetComponent<ClientAgent>()) riders[i].push_back(child.get());
+    }
+    for (const auto& ref : levelsObjectsList) {
+        if (eng::SceneObject* o = ref.Get()) {
+            o->SetActive(false);
+            world().Destroy(*o);
+        }
+    }
+    levelsObjectsList.clear();
+    const SectionSnowLift* section = sectionSnowLift.Get();
+    const UpgradeSnowLiftSlotsData* curve = section ? section->Curves().liftSlots : nullptr;
+    const eng::Template* model = curve ? curve->GetSlotTemplateByLevel(section->LiftSlotsLevel) : nullptr;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        SnowLiftClientSlot* slot = slots[i].Get();
+        if (!slot) continue;
+        eng::SceneObject* shown = nullptr;
+        if (model) {
+            shown = &world().Instantiate(*model, &slot->gameObject());
+            shown->transform().SetLocalPosition(eng::kVec3Zero);
+            shown->transform().SetLocalRotation(eng::kQuatIdentity);
+            levelsObjectsList.emplace_back(shown);
+        }
+        slot->clientLocators.clear();
+        if (shown)
+            for (SnowLiftClientLocator* l : shown->GetComponentsInChildren<SnowLiftClientLocator>(true))
+                slot->clientLocators.emplace_back(l);
+        slot->SetAgentTransform(riders[i]);
+    }
+}
+
+void SnowLift::SetActiveGoalsCount(int level) {
+    if (snowLiftGoals.empty()) CollectGoals();
+    if (HasGoals()) {
+        if (eng::SceneObject* o = clientsContainerChairs.Get()) o->SetActive(true);
+        if (eng::SceneObject* o = clientsContainerGondola.Get()) o->SetActive(false);
+        for (size_t i = 0; i < snowLiftGoals.size(); ++i)
+            if (SnowLiftGoal* g = snowLiftGoals[i].Get()) g->gameObject().SetActive(static_cast<int>(i) < level);
+        if (eng::SceneObject* row = snowLiftGoalExitLocators.Get()) {
+            for (size_t i = 0; i < row->childCount(); ++i) {
+                eng::SceneObject* c = row->GetChild(i);
+                const bool shown = static_cast<int>(i) < level;
+                c->SetActive(shown);
+                if (!shown) continue;
+                eng::Vec3 p = c->transform().localPosition();
+                p.x = ExitLocatorsSpacing * (static_cast<float>(i) + 0.5f - static_cast<float>(level) / 2.0f);
+                c->transform().SetLocalPosition(p);
+            }
+        }
+        return;
+    }
+    for (const auto& ref : snowLiftGoals) {
+        SnowLiftGoal* g = ref.Get();
+        if (!g || !g->gameObject().activeSelf()) continue;
+        if (EnableDisableActivator* a = g->Activator()) a->IsActive = false;
+        g->gameObject().SetActive(false);
+    }
+    if (eng::SceneObject* o = clientsContainerChairs.Get()) o->SetActive(false);
+    if (eng::SceneObject* o = clientsContainerGondola.Get()) o->SetActive(true);
+}
+
+SnowLiftGoal* SnowLift::GetFreeGoal() const {
+    for (const auto& ref : snowLiftGoals)
+        if (SnowLiftGoal* g = ref.Get(); g && g->gameObject().activeInHierarchy() && !g->CurrentAgent) return g;
+    return nullptr;
+}
+
+SnowLiftGoal* SnowLift::GetRandomActiveGoal() const {
+    std::vector<SnowLiftGoal*> active;
+    for (const auto& ref : snowLiftGoals)
+        if (SnowLiftGoal* g = ref.Get(); g && g->gameObject().activeInHierarchy()) active.push_back(g);
+    return RandomUtil::GetRandom(active);
+}
+
+SnowLiftGoal* SnowLift::GetGoalByClientAgent(const ClientAgent* agent) const {
+    if (!agent) return nullptr;
+    for (const auto& ref : snowLiftGoals)
+        if (SnowLiftGoal* g = ref.Get(); g && g->CurrentAgent.Get() == agent) return g;
+    return nullptr;
+}
+
+int SnowLift::GetIndexOfGoal(const SnowLiftGoal* goal) const {
+    for (size_t i = 0; i < snowLiftGoals.size(); ++i)
+        if (goal && snowLiftGoals[i].Get() == goal) return static_cast<int>(i);
+    return -1;
+}
+
+eng::SceneObject* SnowLift::GetExitLocator(const SnowLiftGoal* goal) const {
+    const int i = GetIndexOfGoal(goal);
+    eng::SceneObject* row = snowLiftGoalExitLocators.Get();
+    if (!row || i < 0 || static_cast<size_t>(i) >= row->childCount()) return nullptr;
+    return row->GetChild(static_cast<size_t>(i));
+}
+
+bool SnowLift::IsInOrder(const ClientAgent* agent) const {
+    return std::any_of(ClientAgentsOrderList.begin(), ClientAgentsOrderList.end(),
+                       [agent](const eng::Ref<ClientAgent>& r) { return r.Get() == agent; });
+}
+
+bool SnowLift::IsFirstInOrder(const ClientAgent* agent) const {
+    // Clients that are gone no longer hold the head of the line.
+    for (const auto& r : ClientAgentsOrderList)
+        if (r) return r.Get() == agent;
+    return false;
+}
+
+void SnowLift::AddToOrder(ClientAgent* agent) {
+    if (agent && !IsInOrder(agent)) ClientAgentsOrderList.emplace_back(agent);
+}
+
+void SnowLift::RemoveFromOrder(const ClientAgent* agent) {
+    std::erase_if(ClientAgentsOrderList, [agent](const eng::Ref<ClientAgent>& r) { return !r || r.Get() == agent; });
 }
 
 }  // namespace slopeside
