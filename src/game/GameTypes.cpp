@@ -149,7 +149,6 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterAsset<ClientsData>("ClientsData");
     r.RegisterComponent<ClientsController>("ClientsController");
     r.RegisterComponent<ClientAgent>("ClientAgent");
-    r.RegisterComponent<CarAgent>("CarAgent");
     r.RegisterComponent<AgentItem>("AgentItem");
     r.RegisterComponent<AgentSkisItem>("AgentSkisItem");
     r.RegisterComponent<AgentItems>("AgentItems");
