@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "engine/anim/Renderer.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -17,6 +18,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "game/economy/SectionSlalom.h"
 #include "game/economy/SectionSnowLift.h"
 #include "game/economy/SectionUniversal.h"
 #include "game/economy/SectionsController.h"
@@ -65,6 +67,22 @@ struct Lift {
     eng::Vec3 At(float d) const { return lift->path->PointAtDistance(d); }
 };
 
+// Counts the clients it is run for.
+class CountingStep : public BehaviourAction {
+public:
+    int runs = 0;
+    eng::Routine GetActionEnumerator(ClientAgent& agent) override {
+        ++runs;
+        return BehaviourAction::GetActionEnumerator(agent);
+    }
+};
+
+class FixedCondition : public Condition {
+public:
+    bool value = false;
+    bool IsTrue() override { return value; }
+};
+
 class LiftTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
@@ -102,6 +120,7 @@ protected:
             auto& nav = root.AddComponent<eng::NavAgent>();
             nav.radius = 0.3f;
             nav.speed = 4.0f;
+            root.CreateChild("Body").AddComponent<eng::Renderer>();
             root.AddComponent<ClientAgent>();
         });
     }
@@ -122,7 +141,8 @@ protected:
     // A rope line around a 6 × 20 rectangle at chair height from `origin`, `places` boarding
     // places at the bottom, the station triggers at chosen distances and a section with its
     // curves. Chairs are boarded along the first side; the riders get off at 40 % of the loop.
-    Lift& Build(eng::Vec3 origin, int places, bool gondolaTrigger = false) {
+    enum class Boarding { Chairs, Cabins, Both };
+    Lift& Build(eng::Vec3 origin, int places, Boarding boarding = Boarding::Chairs) {
         auto l = std::make_unique<Lift>();
         auto& sectionObject = world->CreateObject("SnowLiftSection");
         sectionObject.transform().SetPosition(origin);
@@ -173,7 +193,8 @@ protected:
         const float length = line.Length();
         auto& station = world->CreateObject("Station", &root);
         Trigger("PrepareCollider", line.PointAtDistance(length - 8.0f), station);
-        Trigger(gondolaTrigger ? "GondolaSitDownCollider" : "SitDownCollider", line.PointAtDistance(3.0f), station);
+        if (boarding != Boarding::Cabins) Trigger("SitDownCollider", line.PointAtDistance(3.0f), station);
+        if (boarding != Boarding::Chairs) Trigger("GondolaSitDownCollider", line.PointAtDistance(3.0f), station);
         Trigger("FinishCollider", line.PointAtDistance(0.4f * length), station);
 
         auto& steps = world->CreateObject("Steps", &root);
@@ -401,7 +422,7 @@ TEST_F(LiftTest, ClientsInLineTakeDistinctPlacesShareTheNextChairAndKeepTheirSea
 // ------------------------------------------------------------------------------ cabins
 
 TEST_F(LiftTest, ClientBoardsTheNextCabinWithAFreeSeatAndIsShownAtTheTop) {
-    Lift& l = Build({0, 0, 0}, 0, true);
+    Lift& l = Build({0, 0, 0}, 0, Boarding::Cabins);
     ASSERT_FALSE(l.lift->HasGoals());
     ClientAgent& c = Client({-2.0f, 0.0f, 3.0f});
     c.SetRenderersEnabled(false);
@@ -420,8 +441,8 @@ TEST_F(LiftTest, ClientBoardsTheNextCabinWithAFreeSeatAndIsShownAtTheTop) {
 }
 
 TEST_F(LiftTest, TwoLiftsDoNotTakeEachOthersClients) {
-    Lift& a = Build({0, 0, 0}, 0, true);
-    Lift& b = Build({15, 0, 0}, 0, true);
+    Lift& a = Build({0, 0, 0}, 0, Boarding::Cabins);
+    Lift& b = Build({15, 0, 0}, 0, Boarding::Cabins);
     a.lift->SetSnowLiftSpeed(0.0f);  // no cabin of A comes by
     ClientAgent& c = Client({-2.0f, 0.0f, 3.0f});
     c.StartRoutine(a.ride->GetActionEnumerator(c));
@@ -431,6 +452,86 @@ TEST_F(LiftTest, TwoLiftsDoNotTakeEachOthersClients) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(b.Slot(i).busyLocatorsCount, 0);
     a.lift->SetSnowLiftSpeed(3.0f);
     EXPECT_TRUE(RunUntil([&] { return RidingIn(a, c) != nullptr; }, 30.0));
+}
+
+TEST_F(LiftTest, UpgradeToCabinsHidesAClientWaitingForAChairWhoThenRidesInACabin) {
+    Lift& l = Build({0, 0, 0}, 1, Boarding::Both);
+    l.lift->SetSnowLiftSpeed(0.0f);
+    ClientAgent& c = Client({-6.0f, 0.0f, -12.0f});
+    eng::Renderer* body = c.gameObject().GetComponentInChildren<eng::Renderer>();
+    const eng::RoutineHandle ride = c.StartRoutine(l.ride->GetActionEnumerator(c));
+    const eng::Vec3 place = l.goals[0]->EnterLocator()->transform().position();
+    ASSERT_TRUE(RunUntil([&] { return glm::length(c.transform().position() - place) < 0.3f; }, 20.0));
+    Run(0.5);
+    ASSERT_TRUE(body->enabled());
+    ASSERT_TRUE(l.section->UpgradeLiftSlotsLevel());
+    EXPECT_FALSE(l.lift->HasGoals());
+    EXPECT_FALSE(l.goals[0]->gameObject().activeSelf());
+    Run(0.1);
+    EXPECT_FALSE(body->enabled());
+    EXPECT_FALSE(l.goals[0]->CurrentAgent);
+    l.lift->SetSnowLiftSpeed(3.0f);
+    ASSERT_TRUE(RunUntil([&] { return RidingIn(l, c) != nullptr; }, 30.0));
+    ASSERT_TRUE(RunUntil([&] { return !c.IsRoutineRunning(ride); }, 40.0));
+    EXPECT_TRUE(body->enabled());
+    EXPECT_LT(glm::length(c.transform().position() - l.exit->transform().position()), 0.3f);
+}
+
+// ------------------------------------------------------------------------------ top station
+
+TEST_F(LiftTest, AtTheTopAClientGoesOnUpstairsOrRidesDownThroughSlalomOrSlope) {
+    struct Row {
+        const char* name;
+        bool cameByLift;
+        bool remembersSection;
+        bool slalomAllowed;
+        FloorType floor;
+        int slalomRuns, slopeRuns;
+    };
+    const Row rows[] = {
+        {"on to the bar upstairs", true, true, true, FloorType::One, 0, 0},
+        {"slalom", true, false, true, FloorType::Zero, 1, 0},
+        {"slope", true, false, false, FloorType::Zero, 0, 1},
+        {"not from a lift: down again", false, true, false, FloorType::Zero, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Reset();
+        Lift& l = Build({0, 0, 0}, 1);
+        sections->Sections = {l.section};
+        ProgressableObjective& bar = UpperBar();
+        auto& slalomObject = world->CreateObject("Slalom");
+        SectionData slalomData;
+        slalomData.type = SectionType::Slalom;
+        auto& slalom = slalomObject.AddComponent<SectionSlalom>();
+        slalom.data = &slalomData;
+        sections->Sections.emplace_back(&slalom);
+        auto& steps = world->CreateObject("DownSteps");
+        auto& slalomStep = steps.AddComponent<CountingStep>();
+        auto& slopeStep = world->CreateObject("SlopeStep", &steps).AddComponent<CountingStep>();
+        auto& slalomRun = world->CreateObject("SlalomRun", &steps).AddComponent<ActionSequencer>();
+        slalomRun.sequence = {&slalomStep};
+        l.slope->sequence = {&slopeStep};
+        auto& condition = steps.AddComponent<FixedCondition>();
+        condition.value = r.slalomAllowed;
+        l.atTop->skiSlalomSequencer = &slalomRun;
+        l.atTop->canUseSlalomCondition = &condition;
+
+        ClientAgent& c = Client({8.0f, 0.0f, 20.0f});
+        c.PreviousProgressableTarget = r.cameByLift ? l.gate : &bar;
+        if (r.remembersSection) c.SectionToReuseAfterChangeFloor = SectionType::Bar;
+        int completed = 0;
+        EventsController::RegisterListener(UseObjectiveAfterCompleteLiftPathActionEventType::ClientCompleteLiftPath,
+                                           Listener(&completed, [&completed](const Payload&) { ++completed; }));
+        const eng::RoutineHandle top = c.StartRoutine(l.atTop->GetActionEnumerator(c));
+        ASSERT_TRUE(RunUntil([&] { return !c.IsRoutineRunning(top); }, 1.0));
+        EXPECT_EQ(completed, 1);
+        EXPECT_EQ(c.CurrentFloorType(), r.floor);
+        EXPECT_EQ(c.ProgressableTarget.Get() == &bar, r.remembersSection && r.cameByLift);
+        EXPECT_EQ(slalomStep.runs, r.slalomRuns);
+        EXPECT_EQ(slopeStep.runs, r.slopeRuns);
+        EXPECT_EQ(slalom.IsBusyByClient, r.slalomRuns > 0);
+    }
 }
 
 // ------------------------------------------------------------------------------ stopping
