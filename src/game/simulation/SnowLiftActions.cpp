@@ -298,7 +298,7 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
 
     PutSkisOnLegs(*client);
     if (SnowLiftGoal* g = lift->GetGoalByClientAgent(client.Get())) {
-        if (BehaviourAction* forward = g->StepForwardAction()) StartRoutine(forward->GetActionEnumerator(*client));
+        if (BehaviourAction* forward = g->StepForwardAction(); forward && self) self->StartRoutine(forward->GetActionEnumerator(*client));
         g->CurrentAgent = nullptr;
     }
     co_await NavMeshUtil::WaitForAgentPathComplete(nav);

@@ -369,6 +369,7 @@ TEST_F(LiftTest, ClientBoardsAChairRidesUpAndGoesOnToItsTargetOnTheUpperFloor) {
     // The client rides on its seat while the chair moves.
     Run(1.0);
     EXPECT_LT(glm::length(c.transform().position() - chair->clientLocators[0]->transform().position()), 1e-3f);
+    EXPECT_GT(std::fabs(glm::dot(c.transform().rotation(), chair->clientLocators[0]->transform().rotation())), 0.9999f);
 
     ASSERT_TRUE(RunUntil([&] { return !c.IsRoutineRunning(ride); }, 40.0));
     EXPECT_EQ(completed, 1);
