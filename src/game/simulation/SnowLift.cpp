@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -167,12 +168,30 @@ void SnowLift::CreateSlots(int count) {
 }
 
 void SnowLift::SetSlotsLevelObjects() {
-    std::vector<std::vector<eng::SceneObject*>> riders(slots.size());
+    // Each rider keeps the number of the seat it sits on: the nearest seat of the old model.
+    struct Rider {
+        eng::SceneObject* object;
+        int seat;
+    };
+    std::vector<std::vector<Rider>> riders(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         SnowLiftClientSlot* slot = slots[i].Get();
         if (!slot) continue;
-        for (const auto& child : slot->gameObject().children())
-            if (child->GetComponent<ClientAgent>()) riders[i].push_back(child.get());
+        for (const auto& child : slot->gameObject().children()) {
+            if (!child->GetComponent<ClientAgent>()) continue;
+            int seat = static_cast<int>(riders[i].size());
+            float best = std::numeric_limits<float>::max();
+            for (size_t k = 0; k < slot->clientLocators.size(); ++k) {
+                const SnowLiftClientLocator* l = slot->clientLocators[k].Get();
+                if (!l) continue;
+                const eng::Vec3 d = l->transform().position() - child->transform().position();
+                if (glm::dot(d, d) < best) {
+                    best = glm::dot(d, d);
+                    seat = static_cast<int>(k);
+                }
+            }
+            riders[i].push_back({child.get(), seat});
+        }
     }
     for (const auto& ref : levelsObjectsList) {
         if (eng::SceneObject* o = ref.Get()) {
@@ -198,7 +217,7 @@ void SnowLift::SetSlotsLevelObjects() {
         if (shown)
             for (SnowLiftClientLocator* l : shown->GetComponentsInChildren<SnowLiftClientLocator>(true))
                 slot->clientLocators.emplace_back(l);
-        slot->SetAgentTransform(riders[i]);
+        for (const Rider& r : riders[i]) slot->SetAgentTransform(r.seat, *r.object);
     }
 }
 

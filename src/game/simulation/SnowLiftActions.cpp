@@ -125,6 +125,24 @@ private:
     eng::RoutineHandle handle_;
 };
 
+// A client not yet seated when its chair lift turns into a cabin lift is hidden; it goes on
+// as a cabin rider. Also when the step ends before its watch routine has seen the change.
+class HideWhenTurnedToCabins {
+public:
+    HideWhenTurnedToCabins(eng::Ref<SnowLift> lift, eng::Ref<ClientAgent> client) : lift_(lift), client_(client) {}
+    ~HideWhenTurnedToCabins() {
+        SnowLift* lift = lift_.Get();
+        ClientAgent* c = client_.Get();
+        if (lift && c && !lift->HasGoals() && !c->IsAgentUsingSnowLiftChairs) c->SetRenderersEnabled(false);
+    }
+    HideWhenTurnedToCabins(const HideWhenTurnedToCabins&) = delete;
+    HideWhenTurnedToCabins& operator=(const HideWhenTurnedToCabins&) = delete;
+
+private:
+    eng::Ref<SnowLift> lift_;
+    eng::Ref<ClientAgent> client_;
+};
+
 // A uniformly drawn point inside a box collider (rotated boxes included).
 eng::Vec3 RandomPointInBox(const eng::BoxCollider& box) {
     const eng::OrientedBox b = box.ComputeWorldBox();
@@ -245,6 +263,7 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
     if (!lift || !lift->HasGoals()) co_return;
     agent.IsAgentUsingSnowLiftChairs = false;
     PlaceReservation place(lift, client);
+    HideWhenTurnedToCabins hide(lift, client);
     auto watch = std::make_unique<HostedRoutine>(*this, WatchChairLift(lift, client));
 
     eng::Ref<SnowLiftClientSlot> announced;
@@ -279,7 +298,7 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
 
     PutSkisOnLegs(*client);
     if (SnowLiftGoal* g = lift->GetGoalByClientAgent(client.Get())) {
-        if (BehaviourAction* forward = g->StepForwardAction()) StartRoutine(forward->GetActionEnumerator(*client));
+        if (BehaviourAction* forward = g->StepForwardAction(); forward && self) self->StartRoutine(forward->GetActionEnumerator(*client));
         g->CurrentAgent = nullptr;
     }
     co_await NavMeshUtil::WaitForAgentPathComplete(nav);
