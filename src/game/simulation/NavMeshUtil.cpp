@@ -31,8 +31,10 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         while (agent && agent->pathPending()) co_await eng::NextFrame();
         if (!agent) co_return;
         if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;
-        // Partial or invalid (a temporary obstacle): try again next frame.
-        co_await eng::NextFrame();
+        // Partial or invalid (a temporary obstacle, or a place beyond the mesh such as the tail
+        // of a very long queue): try again a quarter second later. Retrying every frame made
+        // such clients the largest per-frame cost of a crowded resort.
+        co_await eng::WaitForSeconds(0.25);
     }
 }
 
