@@ -17,7 +17,7 @@
 #include "game/economy/SlalomTimerObject.h"
 #include "game/economy/SnowCannon.h"
 #include "game/economy/SnowCannonsController.h"
-#include "game/economy/UIHideBeforeSpecificSectionBought.h"
+#include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/DataAssets.h"

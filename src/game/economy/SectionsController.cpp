@@ -21,7 +21,7 @@
 #include "game/progression/BoostersController.h"
 #include "game/progression/EpicUpgradesController.h"
 #include "game/progression/PuzzlesController.h"
-#include "game/progression/SpecialBonusController.h"
+#include "game/progression/TimedBonusController.h"
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"

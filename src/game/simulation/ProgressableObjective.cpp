@@ -7,7 +7,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
-#include "game/progression/SpecialBonusController.h"
+#include "game/progression/TimedBonusController.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/ClientsController.h"

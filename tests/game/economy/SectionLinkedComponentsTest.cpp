@@ -6,7 +6,7 @@
 #include "game/economy/EnableDisableWithSection.h"
 #include "game/economy/InvokeExtraActionsWhenSectionUpgraded.h"
 #include "game/economy/SectionUniversal.h"
-#include "game/economy/UIHideBeforeSpecificSectionBought.h"
+#include "game/economy/UIHideBeforeSectionBought.h"
 #include "game/foundation/LevelController.h"
 
 using namespace economy_test;

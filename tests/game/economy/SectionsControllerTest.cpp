@@ -17,7 +17,7 @@
 #include "game/progression/BoostersController.h"
 #include "game/progression/EpicUpgradesController.h"
 #include "game/progression/PuzzlesController.h"
-#include "game/progression/SpecialBonusController.h"
+#include "game/progression/TimedBonusController.h"
 #include "game/simulation/SnowLift.h"
 #include "game/tutorial/TutorialController.h"
 

@@ -1,4 +1,4 @@
-#include "game/economy/UIHideBeforeSpecificSectionBought.h"
+#include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
