@@ -77,6 +77,12 @@ bool SectionBase::MilestoneChangesLevelObject(const BonusData* milestone) const 
     return !current || current->name() != t->name();
 }
 
+void SectionBase::ReplaceLevelObjectAtMilestone(const BonusData* milestone) {
+    if (!MilestoneChangesLevelObject(milestone)) return;
+    SetCurrentLevelObjectAsUnused();
+    CreateLevelObject();
+}
+
 // ---------------------------------------------------------------------- IProgressableSection
 
 std::vector<ProgressableObjective*> IProgressableSection::ProgressableObjectivesOrderByClientsCount() const {

@@ -75,6 +75,8 @@ protected:
     eng::SceneObject* CreateLevelObjectFromMilestone(const BonusData* milestone);
     // True when the milestone reached has a template other than the current level object's.
     bool MilestoneChangesLevelObject(const BonusData* milestone) const;
+    // When the milestone brings another level object: retire the current one and build it.
+    void ReplaceLevelObjectAtMilestone(const BonusData* milestone);
 
 private:
     mutable const SectionData* curvesFor_ = nullptr;

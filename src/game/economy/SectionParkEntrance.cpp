@@ -28,10 +28,7 @@ void SectionParkEntrance::SetCurrentLevelObjectAsUnused() {
 }
 
 void SectionParkEntrance::ChangeLevelObjectWhenAvailable() {
-    const UpgradeProfitData* curve = Curves().profit;
-    if (!curve || !MilestoneChangesLevelObject(curve->GetBonusDataByLevel(ProfitLevel))) return;
-    SetCurrentLevelObjectAsUnused();
-    CreateLevelObject();
+    if (const auto* curve = Curves().profit) ReplaceLevelObjectAtMilestone(curve->GetBonusDataByLevel(ProfitLevel));
 }
 
 bool SectionParkEntrance::UpgradeProfitLevel() {

@@ -26,10 +26,7 @@ void SectionToiToi::SetCurrentLevelObjectAsUnused() {
 }
 
 void SectionToiToi::ChangeLevelObjectWhenAvailable() {
-    const UpgradeToiToiProcessingData* curve = Curves().toiToiProcessing;
-    if (!curve || !MilestoneChangesLevelObject(curve->GetBonusDataByLevel(ProcessingLevel))) return;
-    SetCurrentLevelObjectAsUnused();
-    CreateLevelObject();
+    if (const auto* curve = Curves().toiToiProcessing) ReplaceLevelObjectAtMilestone(curve->GetBonusDataByLevel(ProcessingLevel));
 }
 
 bool SectionToiToi::UpgradeStandsLevel() {

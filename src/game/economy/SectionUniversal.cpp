@@ -34,10 +34,7 @@ void SectionUniversal::SetCurrentLevelObjectAsUnused() {
 }
 
 void SectionUniversal::ChangeLevelObjectWhenAvailable() {
-    const UpgradeProfitData* curve = Curves().profit;
-    if (!curve || !MilestoneChangesLevelObject(curve->GetBonusDataByLevel(ProfitLevel))) return;
-    SetCurrentLevelObjectAsUnused();
-    CreateLevelObject();
+    if (const auto* curve = Curves().profit) ReplaceLevelObjectAtMilestone(curve->GetBonusDataByLevel(ProfitLevel));
 }
 
 void SectionUniversal::ForceSetClientPositionsInQueue() {
