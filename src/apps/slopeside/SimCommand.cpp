@@ -89,6 +89,10 @@ int Sim(const SimOptions& options, std::ostream& out) {
         for (const auto& [type, s] : clients->services)
             services[SectionTypeName(type)] = nlohmann::ordered_json{{"served", s.served}, {"earned", s.earned}};
     r["services"] = services;
+    r["lift_rides"] = clients ? clients->liftRides : 0;
+    r["descents"] = clients ? clients->descents : 0;
+    r["slalom_runs"] = clients ? clients->slalomRuns : 0;
+    r["lessons"] = clients ? clients->lessons : 0;
     const CarsController* cars = CarsController::Instance();
     const long spawnedCars = cars ? cars->spawnedCars : 0;
     const long droveThrough = cars ? cars->droveThrough : 0;
@@ -109,6 +113,8 @@ int Sim(const SimOptions& options, std::ostream& out) {
     for (auto it = services.begin(); it != services.end(); ++it)
         out << fmt::format("  {:<18} served {:>6}  earned {:>12.0f}\n", it.key(), it.value()["served"].get<long>(),
                            it.value()["earned"].get<double>());
+    out << fmt::format("lift rides {}, descents {} (slalom {}), lessons {}\n", r["lift_rides"].get<long>(),
+                       r["descents"].get<long>(), r["slalom_runs"].get<long>(), r["lessons"].get<long>());
     out << fmt::format("cars: {} parked, {} drove through (parking full)\n", spawnedCars - droveThrough, droveThrough);
     out << "state " << r["state_hash"].get<std::string>() << "\n";
     return 0;

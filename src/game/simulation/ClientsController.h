@@ -62,6 +62,11 @@ public:
     std::map<SectionType, ServiceStats> services;
     void RecordService(SectionType type) { services[type].served += 1; }
     void RecordPayment(SectionType type, double amount) { services[type].earned += amount; }
+    // Rides to the top station, descents finished (slopes and slalom), lesson laps finished.
+    long liftRides = 0;
+    long descents = 0;
+    long slalomRuns = 0;
+    long lessons = 0;
     // Every living client's time since it was created, for the report's oldest client.
     double OldestInsideSeconds() const;
 

@@ -1,5 +1,7 @@
 #include "game/simulation/SkiSchool.h"
 
+#include "game/simulation/ClientsController.h"
+
 #include <algorithm>
 
 #include <glm/gtc/quaternion.hpp>
@@ -124,7 +126,10 @@ eng::Vec3 InPupilFrame(const ClientAgent& pupil, float forward) {
 eng::Routine Follow(eng::Ref<TeacherAgent> teacher, eng::Ref<ClientAgent> pupil, eng::Ref<ProgressableObjective> point,
                     std::shared_ptr<Lesson> lesson, float distance) {
     for (;;) {
-        if (!(point && point->IsBusy()) && lesson->isSequenceFinished) co_return;
+        if (!(point && point->IsBusy()) && lesson->isSequenceFinished) {
+            if (ClientsController* clients = ClientsController::Instance()) ++clients->lessons;
+            co_return;
+        }
         if (lesson->isTeacherFollowActive && teacher && pupil)
             co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(teacher->Agent(),
                                                                              InPupilFrame(*pupil, -distance));
@@ -261,7 +266,10 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
     const bool snowboard = pupil->ItemGroupType == AgentSkisItem::ItemGroupType::Snowboard;
 
     for (;;) {
-        if (!(point && point->IsBusy()) && lesson->isSequenceFinished) co_return;
+        if (!(point && point->IsBusy()) && lesson->isSequenceFinished) {
+            if (ClientsController* clients = ClientsController::Instance()) ++clients->lessons;
+            co_return;
+        }
         if (!pupil || !teacher || !belt || !trail) co_return;
         lesson->isSequenceFinished = false;
         lesson->isTeacherFollowActive = true;

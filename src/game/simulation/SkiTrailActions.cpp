@@ -1,5 +1,7 @@
 #include "game/simulation/SkiTrailActions.h"
 
+#include "game/simulation/ClientsController.h"
+
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -86,6 +88,7 @@ eng::Routine UseSkiTrailAction::Descend(eng::Ref<ClientAgent> agent, eng::Ref<Sk
     const SkiTrail::Handle descent = guard.descent;
     auto over = [descent] { return descent->IsOver(); };
     co_await eng::WaitUntil(over);
+    if (ClientsController* clients = ClientsController::Instance()) ++clients->descents;
 }
 
 eng::Routine UseSkiTrailAction::GetActionEnumerator(ClientAgent& agent) {
@@ -108,6 +111,7 @@ eng::Routine UseSlalomSkiTrailAction::GetActionEnumerator(ClientAgent& agent) {
     if (SectionSlalom* s = guard.hold->slalom.Get())
         if (SlalomTimerObject* timer = s->SlalomTimer.Get(); timer && !guard.hold->released) timer->StartTimer();
     co_await UseSkiTrailAction::Descend(client, trail);
+    if (ClientsController* clients = ClientsController::Instance()) ++clients->slalomRuns;
 }
 
 bool CheckCanUseSlalom::IsTrue() {

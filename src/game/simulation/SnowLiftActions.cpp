@@ -1,5 +1,7 @@
 #include "game/simulation/SnowLiftActions.h"
 
+#include "game/simulation/ClientsController.h"
+
 #include <cmath>
 #include <functional>
 
@@ -374,6 +376,7 @@ eng::Routine UseSnowLiftActionGondola::GetActionEnumerator(ClientAgent& agent) {
 eng::Routine UseObjectiveAfterCompleteLiftPathAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<ClientAgent> client(&agent);
     EventsController::TriggerEvent(UseObjectiveAfterCompleteLiftPathActionEventType::ClientCompleteLiftPath);
+    if (ClientsController* clients = ClientsController::Instance()) ++clients->liftRides;
     if (!client) co_return;
     ProgressableObjective* previous = agent.PreviousProgressableTarget.Get();
     const SectionSnowLift* lift = previous ? dynamic_cast<const SectionSnowLift*>(previous->ParentSectionBase()) : nullptr;
