@@ -7,7 +7,11 @@ The generated JSON under content/ is what ships; content/README.md explains the 
 """
 import json
 import os
+import sys
 import uuid
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_school_furniture as school_furniture  # noqa: E402  (the ski school and the furniture)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -84,10 +88,10 @@ def write(path, data):
         f.write(dumps(data) + "\n")
 
 
-def stand_children(count, prefix, renderer, stop_actions=("next",)):
+def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, level=None):
     out = []
     for i in range(count):
-        out.append({
+        stand = {
             "name": f"{prefix}_{i}",
             "position": [round((i - (count - 1) / 2) * 2.0, 2), 0, 2],
             "components": [
@@ -95,11 +99,13 @@ def stand_children(count, prefix, renderer, stop_actions=("next",)):
                 {"type": "Renderer", "mesh": renderer},
             ],
             "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
-        })
+        }
+        school_furniture.stand(kind, level, i, stand)
+        out.append(stand)
     return out
 
 
-def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None):
+def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None, kind=None, level=None):
     # The rental counter hands out skis before the client chooses where to go.
     rental = name.startswith("SkiRental")
     stop = ("rent", "next") if rental else ("next",)
@@ -110,10 +116,11 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
                      # After a service the client chooses where to go next.
                      {"name": "NextTarget", "id": "next", "components": [{"type": "GoToNextTargetOrExit"}]}]
         + ([{"name": "RentSkis", "id": "rent", "components": [{"type": "RentSkisAction"}]}] if rental else [])
-        + stand_children(stands, stand_prefix, stand_mesh, stop),
+        + stand_children(stands, stand_prefix, stand_mesh, stop, kind, level),
     }
     if extra:
         t["children"] += extra
+    t["children"] += school_furniture.level_children(kind, level, stands)
     return t
 
 
@@ -123,7 +130,8 @@ def templates():
         for level, _ in PROFIT_MILESTONES:
             name = f"{kind}_Lv{level}"
             write(f"templates/sections/{key(kind)}_lv{level}.json",
-                  level_object(name, spot, f"{key(kind)}_lv{level}", stands, "Stand", f"{key(kind)}_stand"))
+                  level_object(name, spot, f"{key(kind)}_lv{level}", stands, "Stand", f"{key(kind)}_stand",
+                               kind=kind, level=level))
         if kind not in BOUGHT_ON_START:
             write(f"templates/sections/{key(kind)}_not_bought.json", {
                 "name": f"{kind}_NotBought", "position": [spot[0], 0, spot[1]],
@@ -249,9 +257,7 @@ def scene(r, sections):
         component = {"SkiSchool": "SectionSkiSchool", "ParkEntrance": "SectionParkEntrance"}.get(kind, "SectionUniversal")
         obj = {"name": kind, "position": [spot[0], 0, spot[1]],
                "components": [{"type": component, "data": sections[kind], "floorType": 0}]}
-        if kind == "SkiSchool":
-            obj["children"] = [{"name": f"Teacher_{i}", "id": f"teacher{i}"} for i in range(stands)]
-            obj["components"][0]["teacherAgents"] = [f"teacher{i}" for i in range(stands)]
+        school_furniture.section_object(kind, obj, stands)
         children.append(obj)
     children.insert(1, {"name": "DefaultSnowLift", "position": [LIFT_SPOT[0], 0, LIFT_SPOT[1]],
                         "components": [{"type": "SectionSnowLift", "data": sections["DefaultSnowLift"],
@@ -291,6 +297,7 @@ def scene(r, sections):
         {"type": "VehicleSpawnController", "spawner": "road.spawner"}]})
     objects += road_objects(slot_ids)
     objects += visitor_objects()
+    objects += school_furniture.scene_objects(r)
 
     cannons = []
     for i, (x, z) in enumerate(CANNON_SPOTS):
