@@ -2,34 +2,15 @@
 // eased positions written by a plain loop), and the heap allocations the tween pass makes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "HeapCounter.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// Counts every allocation of this binary, so a benchmark can report allocations per frame.
-// (GCC sees malloc behind new and free behind delete once inlined and calls them mismatched.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -65,9 +46,9 @@ void BM_TweenPass500Moves(benchmark::State& state) {
     state.counters["ms_per_frame"] = timer.Done(state);
     // Counted over an untimed run of frames, apart from the harness's own allocations.
     constexpr int kCountedFrames = 1000;
-    const long before = g_allocations.load();
+    const uint64_t before = bench::Heap().allocations;
     for (int i = 0; i < kCountedFrames; ++i) engine.Advance(kFrame, kFrame);
-    const long allocations = g_allocations.load() - before;
+    const uint64_t allocations = bench::Heap().allocations - before;
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / kCountedFrames;
 }
 BENCHMARK(BM_TweenPass500Moves);

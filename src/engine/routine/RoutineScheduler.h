@@ -20,6 +20,8 @@ public:
     // Resumes every routine whose wait is over; called once per frame.
     void Tick();
     size_t ActiveCount() const { return active_; }
+    // Routines started since the scheduler was made (for measuring the cost of starts).
+    uint64_t StartCount() const { return nextSeq_ - 1; }
 
     // The routine whose segment is running right now (for nested starts).
     RoutineHandle Current() const { return current_; }
