@@ -44,6 +44,13 @@ void ClientAgent::OnDestroy() {
     // No list keeps a client that is gone.
     if (ProgressableObjective* t = ProgressableTarget.Get()) t->RemoveClient(this);
     if (ProgressableObjective* t = PotentialProgressableTarget.Get()) t->RemoveClient(this);
+    if (ProgressableObjective* t = listedIn_.Get()) t->RemoveClient(this);
+}
+
+void ClientAgent::SetQueueTimeArrival(float time) {
+    if (QueueTimeArrival == time) return;
+    QueueTimeArrival = time;
+    if (ProgressableObjective* t = listedIn_.Get()) t->OnArrivalChanged();
 }
 
 bool ClientAgent::IsWalking() const {
@@ -217,7 +224,7 @@ void ClientAgent::StopWaitForUse() {
 }
 
 eng::Routine ClientAgent::WaitForUse() {
-    QueueTimeArrival = NotArrived;
+    SetQueueTimeArrival(NotArrived);
     const eng::Ref<eng::NavAgent> nav = nav_;
     eng::Vec3 lastPlace(std::numeric_limits<float>::max());
     if (nav) nav->autoBraking = false;
@@ -241,7 +248,7 @@ eng::Routine ClientAgent::WaitForUse() {
         target = ProgressableTarget.Get();
         if (!target) co_return;
         if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)
-            QueueTimeArrival = static_cast<float>(eng::Time::time());
+            SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
         if (QueueTimeArrival == NotArrived && nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
             co_await eng::WaitForSeconds(0.25);
             co_await eng::WaitForSeconds(0.25);
@@ -346,7 +353,7 @@ void ClientAgent::ResetProgressableTarget() {
     if (target) target->RemoveClient(this);
     PotentialProgressableTarget.Reset();
     ProgressableTarget.Reset();
-    QueueTimeArrival = NotArrived;
+    SetQueueTimeArrival(NotArrived);
     if (target) PreviousProgressableTarget = target;
     lastProgressableStandIndex = 0;
 }

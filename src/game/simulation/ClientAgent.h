@@ -64,6 +64,8 @@ public:
     WalkAnimationStateType WalkStateType = WalkAnimationStateType::None;
     eng::Ref<eng::SceneObject> TemporaryLocator;
     bool IsAgentUsingSnowLiftChairs = false;
+    // When the client reached its place in the queue (NotArrived before); change it with
+    // SetQueueTimeArrival, so that the point's queue order follows.
     float QueueTimeArrival = NotArrived;
     bool IsSkiing = false;
     SectionType SectionToReuseAfterChangeFloor = SectionType::None;
@@ -85,6 +87,7 @@ public:
     AgentItems* ClientAgentItems() const { return items_.Get(); }
     bool IsWalking() const;
     bool WaitsInQueue() const { return QueueTimeArrival != NotArrived; }
+    void SetQueueTimeArrival(float time);
     FloorType CurrentFloorType() const { return currentFloorType; }
 
     void Awake() override;
@@ -143,6 +146,8 @@ private:
     // The service point whose client list holds this client (kept by the point), so that a
     // membership test costs nothing per frame.
     eng::Ref<ProgressableObjective> listedIn_;
+    int queueRank_ = 0;                // place in that point's arrival order
+    float rankedArrival_ = NotArrived;  // the arrival time that place was given for
     bool meshesChosen_ = false;
 };
 

@@ -68,28 +68,31 @@ bool ProgressableObjective::CanUse() const {
     return c ? c->IsTrue() : true;
 }
 
-int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
-    // One pass: count the listed clients ahead of `agent` by arrival time, then joining order.
-    int count = 0;
-    int agentPos = -1;
-    float agentArrival = 0.0f;
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+void ProgressableObjective::RebuildOrder() const {
+    order_.clear();
     for (size_t i = 0; i < clients_.size(); ++i)
-        if (clients_[i].Get() == agent) {
-            agentPos = static_cast<int>(i);
-            agentArrival = agent->QueueTimeArrival;
-            break;
-        }
-    for (size_t i = 0; i < clients_.size(); ++i) {
-        const ClientAgent* c = clients_[i].Get();
-        if (!c || c == busy || c == agent) continue;
-        if (agentPos < 0) {
-            ++count;
-            continue;
-        }
-        if (c->QueueTimeArrival < agentArrival || (c->QueueTimeArrival == agentArrival && static_cast<int>(i) < agentPos)) ++count;
+        if (const ClientAgent* c = clients_[i].Get()) order_.emplace_back(c->QueueTimeArrival, static_cast<uint32_t>(i));
+    std::sort(order_.begin(), order_.end());
+    for (size_t r = 0; r < order_.size(); ++r) {
+        ClientAgent* c = clients_[order_[r].second].Get();
+        c->queueRank_ = static_cast<int>(r);
+        c->rankedArrival_ = c->QueueTimeArrival;
     }
-    return count;
+    liveCount_ = static_cast<int>(order_.size());
+    orderDirty_ = false;
+}
+
+int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
+    // Ahead of a listed client: the listed clients that arrived earlier, or at the same time
+    // and joined earlier. The one being served counts unless the point leaves it out.
+    const bool listed = agent && agent->listedIn_.Get() == this;
+    // A client that left (destroyed) or changed its arrival behind the protocol's back.
+    if (!orderDirty_ && listed && agent->rankedArrival_ != agent->QueueTimeArrival) orderDirty_ = true;
+    if (orderDirty_) RebuildOrder();
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    const bool busyListed = busy && busy != agent && busy->listedIn_.Get() == this;
+    if (!listed) return liveCount_ - (busyListed ? 1 : 0);
+    return agent->queueRank_ - (busyListed && busy->queueRank_ < agent->queueRank_ ? 1 : 0);
 }
 
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
@@ -142,6 +145,7 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
     if (agent->listedIn_.Get() == this) return;
     clients_.emplace_back(agent);
     agent->listedIn_ = this;
+    orderDirty_ = true;
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
@@ -149,6 +153,7 @@ void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
     if (it != clients_.end()) clients_.erase(it);
     // Lists also drop clients that are gone.
     std::erase_if(clients_, [](const auto& c) { return !c; });
+    orderDirty_ = true;
     if (agent && agent->listedIn_.Get() == this) const_cast<ClientAgent*>(agent)->listedIn_.Reset();
 }
 

@@ -79,7 +79,11 @@ public:
     const std::vector<eng::Ref<ClientAgent>>& GetClients() const { return clients_; }
     int ClientsCount() const { return static_cast<int>(clients_.size()); }
     // How many clients stand ahead of `agent` (all listed clients when it is not listed).
+    // The order is kept between changes, so asking costs nothing while nobody joins, leaves
+    // or arrives.
     int GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const;
+    // A listed client's arrival time changed (ClientAgent::SetQueueTimeArrival calls this).
+    void OnArrivalChanged() { orderDirty_ = true; }
     bool IsFirstInQueue(const ClientAgent* agent) const { return GetQueueIndexByArrivalTimeAndDistance(agent) == 0; }
     // Where the client with that queue index stands.
     eng::Vec3 GetQueuePosition(int agentIndex) const;
@@ -98,7 +102,14 @@ private:
     void StartProgress(ClientAgent* agent);
     eng::Routine BeforeStartThenProgress(ClientAgent& agent);
 
+    void RebuildOrder() const;
+
     std::vector<eng::Ref<ClientAgent>> clients_;
+    // The listed clients sorted by arrival time, then joining order; each client keeps its
+    // place in it (ClientAgent::queueRank_). Rebuilt on the first question after a change.
+    mutable std::vector<std::pair<float, uint32_t>> order_;
+    mutable int liveCount_ = 0;
+    mutable bool orderDirty_ = true;
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;
     std::map<int, std::function<void()>> onProgressCompleted_;

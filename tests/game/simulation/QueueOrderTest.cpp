@@ -1,0 +1,63 @@
+// The queue places a service point hands out follow every join, leave, arrival, departure and
+// change of the client being served, whatever the order of those changes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../economy/EconomyFixture.h"
+#include "engine/core/Random.h"
+
+using namespace slopeside;
+
+namespace {
+
+class QueueOrderTest : public economy_test::EconomyTest {
+protected:
+    // Clients ahead of `agent`, counted straight from the point's list.
+    static int Expected(const ProgressableObjective& point, const ClientAgent* agent) {
+        const auto& list = point.GetClients();
+        const ClientAgent* busy = point.IncludeBusyAgentToCalculateQueuePosition() ? nullptr : point.CurrentAgent.Get();
+        int pos = -1;
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].Get() == agent) pos = static_cast<int>(i);
+        int count = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const ClientAgent* c = list[i].Get();
+            if (!c || c == busy || c == agent) continue;
+            if (pos < 0 || c->QueueTimeArrival < agent->QueueTimeArrival ||
+                (c->QueueTimeArrival == agent->QueueTimeArrival && static_cast<int>(i) < pos))
+                ++count;
+        }
+        return count;
+    }
+};
+
+TEST_F(QueueOrderTest, PlacesFollowEveryChangeOfTheList) {
+    auto& point = world.CreateObject("Point").AddComponent<ProgressableObjective>();
+    std::vector<ClientAgent*> clients;
+    for (int i = 0; i < 12; ++i) clients.push_back(&Client());
+    eng::Random::Seed(5);
+    for (int step = 0; step < 400; ++step) {
+        ClientAgent* c = clients[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(clients.size())))];
+        switch (eng::Random::Range(0, 7)) {
+            case 0:
+            case 1: point.AddClient(c); break;
+            case 2: point.RemoveClient(c); break;
+            case 3: c->SetQueueTimeArrival(static_cast<float>(eng::Random::Range(0, 4))); break;  // ties too
+            case 4: c->SetQueueTimeArrival(ClientAgent::NotArrived); break;
+            case 5: point.CurrentAgent = eng::Random::Range(0, 3) == 0 ? nullptr : c; break;
+            case 6: point.includeBusyAgentToCalculateQueuePosition = !point.includeBusyAgentToCalculateQueuePosition; break;
+        }
+        if (step % 50 == 49) {
+            // A listed client leaves the world; a fresh one takes its place among the candidates.
+            ClientAgent* gone = clients.front();
+            clients.erase(clients.begin());
+            world.DestroyImmediate(gone->gameObject());
+            clients.push_back(&Client());
+        }
+        for (const ClientAgent* a : clients)
+            ASSERT_EQ(point.GetQueueIndexByArrivalTimeAndDistance(a), Expected(point, a)) << "step " << step;
+    }
+}
+
+}  // namespace
