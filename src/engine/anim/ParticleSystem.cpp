@@ -32,46 +32,59 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
 
 void ParticleSystem::Clear(bool withChildren) {
     ForEach(withChildren, [](ParticleSystem& p) {
-        if (!p.playing_) p.aliveFor_ = 0.0;
+        if (!p.playing_) p.aliveAfter_ = 0.0;
     });
 }
 
+double ParticleSystem::Elapsed() const {
+    return std::max(0.0, Time::time() - playedAt_) * static_cast<double>(simulationSpeed);
+}
+
+double ParticleSystem::End() const {
+    return static_cast<double>(startDelay) + duration + startLifetime - 1e-5;
+}
+
+bool ParticleSystem::isPlaying() const { return playing_ && (loop || Elapsed() < End()); }
+
+bool ParticleSystem::IsAlive() const {
+    if (playing_) return isPlaying();
+    return aliveAfter_ > 0.0 && std::max(0.0, Time::time() - stoppedAt_) * static_cast<double>(simulationSpeed) < aliveAfter_;
+}
+
+float ParticleSystem::time() const {
+    if (!playing_) return static_cast<float>(heldTime_);
+    const double t = Elapsed();
+    return static_cast<float>(loop ? t : std::min(t, End()));
+}
+
 void ParticleSystem::PlayOne() {
-    if (playing_) return;
+    if (isPlaying()) return;
     playing_ = true;
-    time_ = 0.0;
-    aliveFor_ = 0.0;
+    playedAt_ = Time::time();
+    aliveAfter_ = 0.0;
     ++playCount_;
 }
 
 void ParticleSystem::StopOne(ParticleSystemStopBehavior behavior) {
-    if (playing_) {
+    if (isPlaying()) {
         // Particles emitted so far live on for at most their lifetime.
-        const bool emitted = time_ >= startDelay;
-        aliveFor_ = emitted ? startLifetime : 0.0;
-        if (!loop) aliveFor_ = std::min(aliveFor_, std::max(0.0, static_cast<double>(startDelay) + duration + startLifetime - time_));
+        const double t = Elapsed();
+        heldTime_ = t;
+        aliveAfter_ = t >= startDelay ? startLifetime : 0.0;
+        if (!loop) aliveAfter_ = std::min(aliveAfter_, std::max(0.0, static_cast<double>(startDelay) + duration + startLifetime - t));
+    } else if (playing_) {
+        heldTime_ = time();  // ended on its own: nothing lives on
+        aliveAfter_ = 0.0;
     }
     playing_ = false;
-    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) aliveFor_ = 0.0;
+    stoppedAt_ = Time::time();
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) aliveAfter_ = 0.0;
 }
 
 bool ParticleSystem::isEmitting() const {
-    return playing_ && time_ >= startDelay && (loop || time_ < static_cast<double>(startDelay) + duration);
-}
-
-void ParticleSystem::Advance() { Advance(Time::deltaTime()); }
-
-void ParticleSystem::Advance(float deltaTime) {
-    const double dt = static_cast<double>(deltaTime) * simulationSpeed;
-    if (playing_) {
-        time_ += dt;
-        if (!loop && time_ >= static_cast<double>(startDelay) + duration + startLifetime - 1e-5) {
-            playing_ = false;
-            aliveFor_ = 0.0;
-        }
-    } else if (aliveFor_ > 0.0) {
-        aliveFor_ = std::max(0.0, aliveFor_ - dt);
-    }
+    if (!isPlaying()) return false;
+    const double t = Elapsed();
+    return t >= startDelay && (loop || t < static_cast<double>(startDelay) + duration);
 }
 
 }  // namespace eng

@@ -22,6 +22,9 @@ struct EnumNames<ParticleSystemStopBehavior> {
 // emission ends. A system plays until it is stopped or, not looping, until its last particle
 // has died. Stopping while emitting leaves the particles to live out their lifetime (IsAlive)
 // unless they are cleared. Time is scaled time × `simulationSpeed`.
+//
+// The state follows from the scaled clock and the moments the system was played and stopped,
+// so a system costs nothing per frame (a client carries a dozen of them).
 class ParticleSystem : public Component {
 public:
     float duration = 5.0f;
@@ -42,7 +45,6 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
-    void Update() override { Advance(); }
 
     // With children: every particle system on active objects below this one, too. Playing a
     // system that plays already changes nothing.
@@ -50,27 +52,30 @@ public:
     void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);
 
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const;
     bool isEmitting() const;
-    bool isStopped() const { return !playing_ && !IsAlive(); }
+    bool isStopped() const { return !IsAlive(); }
     // Whether particles may still be on screen.
-    bool IsAlive() const { return playing_ || aliveFor_ > 0.0; }
-    // Seconds since the system last started playing.
-    float time() const { return static_cast<float>(time_); }
+    bool IsAlive() const;
+    // Seconds since the system last started playing (held once it stopped).
+    float time() const;
     // How often Play has started the system.
     int playCount() const { return playCount_; }
-
-    void Advance(float deltaTime);
-    void Advance();
 
 private:
     template <class F> void ForEach(bool withChildren, F&& f);
     void PlayOne();
     void StopOne(ParticleSystemStopBehavior behavior);
+    // System seconds since it last started playing.
+    double Elapsed() const;
+    // A system that does not loop ends this long after it started.
+    double End() const;
 
-    bool playing_ = false;
-    double time_ = 0.0;
-    double aliveFor_ = 0.0;  // after stopping: how long particles remain
+    bool playing_ = false;     // played and not stopped (a system that does not loop may have ended)
+    double playedAt_ = 0.0;    // scaled time of the last Play
+    double stoppedAt_ = 0.0;   // scaled time of the last Stop
+    double heldTime_ = 0.0;    // time() once stopped
+    double aliveAfter_ = 0.0;  // after stopping: how long particles remain
     int playCount_ = 0;
 };
 
