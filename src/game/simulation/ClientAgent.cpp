@@ -50,7 +50,7 @@ void ClientAgent::OnDestroy() {
 void ClientAgent::SetQueueTimeArrival(float time) {
     if (QueueTimeArrival == time) return;
     QueueTimeArrival = time;
-    if (ProgressableObjective* t = listedIn_.Get()) t->OnArrivalChanged();
+    if (ProgressableObjective* t = listedIn_.Get()) t->OnArrivalChanged(*this);
 }
 
 bool ClientAgent::IsWalking() const {

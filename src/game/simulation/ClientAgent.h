@@ -146,8 +146,8 @@ private:
     // The service point whose client list holds this client (kept by the point), so that a
     // membership test costs nothing per frame.
     eng::Ref<ProgressableObjective> listedIn_;
-    int queueRank_ = 0;                // place in that point's arrival order
-    float rankedArrival_ = NotArrived;  // the arrival time that place was given for
+    uint32_t joinedSeq_ = 0;            // when it joined that list
+    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     bool meshesChosen_ = false;
 };
 

@@ -68,31 +68,34 @@ bool ProgressableObjective::CanUse() const {
     return c ? c->IsTrue() : true;
 }
 
-void ProgressableObjective::RebuildOrder() const {
-    order_.clear();
-    for (size_t i = 0; i < clients_.size(); ++i)
-        if (const ClientAgent* c = clients_[i].Get()) order_.emplace_back(c->QueueTimeArrival, static_cast<uint32_t>(i));
-    std::sort(order_.begin(), order_.end());
-    for (size_t r = 0; r < order_.size(); ++r) {
-        ClientAgent* c = clients_[order_[r].second].Get();
-        c->queueRank_ = static_cast<int>(r);
-        c->rankedArrival_ = c->QueueTimeArrival;
-    }
-    liveCount_ = static_cast<int>(order_.size());
-    orderDirty_ = false;
+void ProgressableObjective::File(ClientAgent& agent) const {
+    agent.rankedArrival_ = agent.QueueTimeArrival;
+    const QueueKey key{agent.rankedArrival_, agent.joinedSeq_, agent.Id()};
+    order_.insert(std::upper_bound(order_.begin(), order_.end(), key), key);
+}
+
+void ProgressableObjective::Unfile(const ClientAgent& agent) const {
+    const auto it = std::lower_bound(order_.begin(), order_.end(), KeyOf(agent));
+    if (it != order_.end() && it->client == agent.Id()) order_.erase(it);
+}
+
+void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
+    if (agent.listedIn_.Get() != this || agent.rankedArrival_ == agent.QueueTimeArrival) return;
+    Unfile(agent);
+    File(agent);
 }
 
 int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
     // Ahead of a listed client: the listed clients that arrived earlier, or at the same time
     // and joined earlier. The one being served counts unless the point leaves it out.
     const bool listed = agent && agent->listedIn_.Get() == this;
-    // A client that left (destroyed) or changed its arrival behind the protocol's back.
-    if (!orderDirty_ && listed && agent->rankedArrival_ != agent->QueueTimeArrival) orderDirty_ = true;
-    if (orderDirty_) RebuildOrder();
+    if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
     const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
     const bool busyListed = busy && busy != agent && busy->listedIn_.Get() == this;
-    if (!listed) return liveCount_ - (busyListed ? 1 : 0);
-    return agent->queueRank_ - (busyListed && busy->queueRank_ < agent->queueRank_ ? 1 : 0);
+    if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0);
+    const QueueKey key = KeyOf(*agent);
+    const int ahead = static_cast<int>(std::lower_bound(order_.begin(), order_.end(), key) - order_.begin());
+    return ahead - (busyListed && KeyOf(*busy) < key ? 1 : 0);
 }
 
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
@@ -145,15 +148,19 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
     if (agent->listedIn_.Get() == this) return;
     clients_.emplace_back(agent);
     agent->listedIn_ = this;
-    orderDirty_ = true;
+    agent->joinedSeq_ = nextJoinSeq_++;
+    File(*agent);
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
     auto it = std::find_if(clients_.begin(), clients_.end(), [agent](const auto& c) { return c.Get() == agent; });
-    if (it != clients_.end()) clients_.erase(it);
+    if (it != clients_.end()) {
+        clients_.erase(it);
+        Unfile(*agent);
+    }
     // Lists also drop clients that are gone.
-    std::erase_if(clients_, [](const auto& c) { return !c; });
-    orderDirty_ = true;
+    if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0)
+        std::erase_if(order_, [](const QueueKey& k) { return !eng::Object::Resolve(k.client); });
     if (agent && agent->listedIn_.Get() == this) const_cast<ClientAgent*>(agent)->listedIn_.Reset();
 }
 

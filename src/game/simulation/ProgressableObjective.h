@@ -79,11 +79,11 @@ public:
     const std::vector<eng::Ref<ClientAgent>>& GetClients() const { return clients_; }
     int ClientsCount() const { return static_cast<int>(clients_.size()); }
     // How many clients stand ahead of `agent` (all listed clients when it is not listed).
-    // The order is kept between changes, so asking costs nothing while nobody joins, leaves
-    // or arrives.
+    // The arrival order is kept up to date as clients join, leave and arrive, so asking costs
+    // a search in it.
     int GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const;
     // A listed client's arrival time changed (ClientAgent::SetQueueTimeArrival calls this).
-    void OnArrivalChanged() { orderDirty_ = true; }
+    void OnArrivalChanged(ClientAgent& agent) const;
     bool IsFirstInQueue(const ClientAgent* agent) const { return GetQueueIndexByArrivalTimeAndDistance(agent) == 0; }
     // Where the client with that queue index stands.
     eng::Vec3 GetQueuePosition(int agentIndex) const;
@@ -102,14 +102,21 @@ private:
     void StartProgress(ClientAgent* agent);
     eng::Routine BeforeStartThenProgress(ClientAgent& agent);
 
-    void RebuildOrder() const;
+    // A listed client's place in the arrival order: its arrival time, then when it joined.
+    struct QueueKey {
+        float arrival;
+        uint32_t joined;
+        eng::ObjectId client;
+        bool operator<(const QueueKey& o) const { return arrival != o.arrival ? arrival < o.arrival : joined < o.joined; }
+    };
+    static QueueKey KeyOf(const ClientAgent& agent) { return {agent.rankedArrival_, agent.joinedSeq_, {}}; }
+    void File(ClientAgent& agent) const;
+    void Unfile(const ClientAgent& agent) const;
 
     std::vector<eng::Ref<ClientAgent>> clients_;
-    // The listed clients sorted by arrival time, then joining order; each client keeps its
-    // place in it (ClientAgent::queueRank_). Rebuilt on the first question after a change.
-    mutable std::vector<std::pair<float, uint32_t>> order_;
-    mutable int liveCount_ = 0;
-    mutable bool orderDirty_ = true;
+    // The listed clients sorted by arrival time, then joining order.
+    mutable std::vector<QueueKey> order_;
+    uint32_t nextJoinSeq_ = 0;
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;
     std::map<int, std::function<void()>> onProgressCompleted_;
