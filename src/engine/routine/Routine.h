@@ -84,26 +84,37 @@ struct WaitAwaiter {
     void await_suspend(Routine::Handle h) { h.promise().wait = std::move(request); }
     void await_resume() const noexcept {}
 };
+// The same for waits without a predicate. Every co_await keeps its awaiter in the routine's
+// frame, so this one is kept small: a routine with many timed waits stays small.
+struct PlainWaitAwaiter {
+    WaitKind kind;
+    double seconds;
+    RoutineHandle routine;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept {
+        WaitRequest& w = h.promise().wait;
+        w.kind = kind;
+        w.seconds = seconds;
+        w.predicate = nullptr;
+        w.routine = routine;
+    }
+    void await_resume() const noexcept {}
+    operator WaitAwaiter() const { return {WaitRequest{kind, seconds, {}, routine}}; }
+};
 }  // namespace detail
 
 // Waits: the next frame, scaled seconds, real seconds, until / while a predicate holds,
 // another routine (by handle) to end.
-inline detail::WaitAwaiter NextFrame() { return {WaitRequest{WaitKind::NextFrame, 0.0, {}, {}}}; }
-inline detail::WaitAwaiter WaitForSeconds(double seconds) {
-    return {WaitRequest{WaitKind::ScaledSeconds, seconds, {}, {}}};
-}
-inline detail::WaitAwaiter WaitForSecondsRealtime(double seconds) {
-    return {WaitRequest{WaitKind::RealSeconds, seconds, {}, {}}};
-}
+inline detail::PlainWaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0.0, {}}; }
+inline detail::PlainWaitAwaiter WaitForSeconds(double seconds) { return {WaitKind::ScaledSeconds, seconds, {}}; }
+inline detail::PlainWaitAwaiter WaitForSecondsRealtime(double seconds) { return {WaitKind::RealSeconds, seconds, {}}; }
 inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
     return {WaitRequest{WaitKind::Until, 0.0, std::move(predicate), {}}};
 }
 inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return {WaitRequest{WaitKind::While, 0.0, std::move(predicate), {}}};
 }
-inline detail::WaitAwaiter WaitRoutine(RoutineHandle routine) {
-    return {WaitRequest{WaitKind::Routine, 0.0, {}, routine}};
-}
+inline detail::PlainWaitAwaiter WaitRoutine(RoutineHandle routine) { return {WaitKind::Routine, 0.0, routine}; }
 
 struct Routine::NestedAwaiter {
     Routine child;

@@ -7,7 +7,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 using RoutineTest = EngineTest;
-using Wait = decltype(eng::NextFrame());
+using Wait = decltype(eng::WaitUntil(nullptr));  // every wait converts to it
 
 // Marks a routine segment as "tag@frame" in Calls().
 void Mark(const std::string& tag) { Calls().push_back(tag + "@" + std::to_string(eng::Time::frameCount())); }
