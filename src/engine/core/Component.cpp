@@ -45,10 +45,8 @@ void Component::StopRoutine(RoutineHandle handle) {
 
 void Component::StopAllRoutines() {
     World* w = World::CurrentOrNull();
-    if (!w || routines_.empty()) return;
-    // A routine stopping its own host is marked and ends when its segment suspends.
-    const std::vector<RoutineHandle> copy = routines_;
-    for (auto it = copy.rbegin(); it != copy.rend(); ++it) w->routines().Stop(*it);
+    if (!w || !lastRoutine_) return;
+    w->routines().StopAll(*this);
 }
 
 bool Component::IsRoutineRunning(RoutineHandle handle) const {

@@ -72,7 +72,6 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
     bool IsRoutineRunning(RoutineHandle handle) const;
-    const std::vector<RoutineHandle>& routines() const { return routines_; }
 
 private:
     friend class SceneObject;
@@ -91,7 +90,7 @@ private:
     bool destroyRequested_ = false;
     int32_t listIndex_[3] = {-1, -1, -1};
     int32_t bucket_ = -1;  // the world's per-type index this component is in
-    std::vector<RoutineHandle> routines_;
+    RoutineHandle lastRoutine_;  // the newest routine it hosts; the scheduler links the others
 };
 
 namespace detail {

@@ -82,10 +82,13 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     e.parent = {};
     e.child = {};
     const RoutineHandle h{index, e.generation};
+    e.hostPrev = host.lastRoutine_;
+    e.hostNext = {};
+    if (Entry* newest = Find(host.lastRoutine_)) newest->hostNext = h;
+    host.lastRoutine_ = h;
     co.promise().scheduler = this;
     co.promise().self = h;
     ++active_;
-    host.routines_.push_back(h);
     Resume(h);
     return h;
 }
@@ -186,6 +189,15 @@ void RoutineScheduler::Stop(RoutineHandle h) {
     }
 }
 
+void RoutineScheduler::StopAll(Component& host) {
+    // The list is taken first: stopping one routine may stop or start others of the host.
+    const size_t begin = stopping_.size();
+    for (RoutineHandle h = host.lastRoutine_; const Entry* e = Find(h); h = e->hostPrev) stopping_.push_back(h);
+    const size_t end = stopping_.size();
+    for (size_t i = begin; i < end; ++i) Stop(stopping_[i]);
+    stopping_.resize(begin);
+}
+
 void RoutineScheduler::Free(RoutineHandle h) {
     Entry& e = entries_[h.index];
     Routine::Handle co = e.coroutine;
@@ -195,11 +207,11 @@ void RoutineScheduler::Free(RoutineHandle h) {
     if (++e.generation == 0) e.generation = 1;
     free_.push_back(h.index);
     --active_;
-    if (auto* host = static_cast<Component*>(Object::Resolve(hostId))) {
-        auto& list = host->routines_;
-        auto it = std::find(list.begin(), list.end(), h);
-        if (it != list.end()) list.erase(it);
-    }
+    if (Entry* older = Find(e.hostPrev)) older->hostNext = e.hostNext;
+    if (Entry* newer = Find(e.hostNext)) newer->hostPrev = e.hostPrev;
+    else if (auto* host = static_cast<Component*>(Object::Resolve(hostId)); host && host->lastRoutine_ == h)
+        host->lastRoutine_ = e.hostPrev;
+    e.hostPrev = e.hostNext = {};
     // Destroying the frame runs the destructors of the routine's locals, which may stop or
     // start other routines; the entry is already free by then.
     if (co) co.destroy();

@@ -16,6 +16,9 @@ public:
 
     RoutineHandle Start(Component& host, Routine routine);
     void Stop(RoutineHandle handle);
+    // Stops every routine the component hosts, newest first. A routine stopping its own host
+    // is marked and ends when its segment suspends.
+    void StopAll(Component& host);
     bool IsRunning(RoutineHandle handle) const;
     // Resumes every routine whose wait is over; called once per frame.
     void Tick();
@@ -40,6 +43,7 @@ private:
         int64_t lastResumeFrame = -1;
         RoutineHandle parent;  // routine waiting for this one, if any
         RoutineHandle child;   // routine this one waits for, if any
+        RoutineHandle hostPrev, hostNext;  // the host's other routines, older and newer
     };
     struct Timer {
         double due;
@@ -62,6 +66,7 @@ private:
     std::vector<RoutineHandle> polled_;
     std::vector<RoutineHandle> pollCurrent_;
     std::vector<std::pair<uint64_t, RoutineHandle>> ready_;
+    std::vector<RoutineHandle> stopping_;  // StopAll's lists, nested calls stacked on top
     TimerQueue scaledTimers_;
     TimerQueue realTimers_;
     uint64_t nextSeq_ = 1;
