@@ -1,6 +1,8 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/core/World.h"
 
@@ -10,7 +12,18 @@ namespace {
 uint64_t g_componentSeq = 1;
 }
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)), transform_(*this) {}
+const std::string* SceneObject::Intern(const std::string& s) {
+    // Nodes of an unordered set keep their address: the pointers stay valid for the process.
+    static std::mutex mutex;
+    static std::unordered_set<std::string> strings;
+    const std::lock_guard lock(mutex);
+    return &*strings.insert(s).first;
+}
+
+SceneObject::SceneObject(const std::string& name) : name_(Intern(name)), transform_(*this) {
+    static const std::string* const untagged = Intern("Untagged");
+    tag_ = untagged;
+}
 
 SceneObject::~SceneObject() {
     // Children first, then components in reverse order of addition.
@@ -94,13 +107,13 @@ void SceneObject::SetSiblingIndex(size_t index) {
 
 SceneObject* SceneObject::FindChild(const std::string& name) const {
     for (const auto& c : children_)
-        if (c->name_ == name) return c.get();
+        if (*c->name_ == name) return c.get();
     return nullptr;
 }
 
 SceneObject* SceneObject::FindDescendant(const std::string& name) const {
     for (const auto& c : children_) {
-        if (c->name_ == name) return c.get();
+        if (*c->name_ == name) return c.get();
         if (SceneObject* d = c->FindDescendant(name)) return d;
     }
     return nullptr;

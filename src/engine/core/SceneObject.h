@@ -15,14 +15,16 @@ class World;
 // Owned by its parent, or by its scene when it is a root.
 class SceneObject : public Object {
 public:
-    explicit SceneObject(std::string name = "GameObject");
+    explicit SceneObject(const std::string& name = "GameObject");
     ~SceneObject() override;
 
-    const std::string& name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
-    bool CompareTag(const std::string& tag) const { return tag_ == tag; }
+    // Names and tags are held once per process for every object that carries them (a level
+    // has thousands of objects and a few hundred names): name objects from a bounded set.
+    const std::string& name() const { return *name_; }
+    void SetName(const std::string& name) { name_ = Intern(name); }
+    const std::string& tag() const { return *tag_; }
+    void SetTag(const std::string& tag) { tag_ = Intern(tag); }
+    bool CompareTag(const std::string& tag) const { return *tag_ == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer) { layer_ = layer; }
 
@@ -105,8 +107,10 @@ private:
     friend class World;
     friend class Scene;
 
-    std::string name_;
-    std::string tag_ = "Untagged";
+    static const std::string* Intern(const std::string& s);
+
+    const std::string* name_;
+    const std::string* tag_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
