@@ -32,7 +32,7 @@ void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior
 
 void ParticleSystem::Clear(bool withChildren) {
     ForEach(withChildren, [](ParticleSystem& p) {
-        if (!p.playing_) p.aliveAfter_ = 0.0;
+        if (!p.playing_) p.aliveAfter_ = 0.0f;
     });
 }
 
@@ -48,11 +48,11 @@ bool ParticleSystem::isPlaying() const { return playing_ && (loop || Elapsed() <
 
 bool ParticleSystem::IsAlive() const {
     if (playing_) return isPlaying();
-    return aliveAfter_ > 0.0 && std::max(0.0, Time::time() - stoppedAt_) * static_cast<double>(simulationSpeed) < aliveAfter_;
+    return aliveAfter_ > 0.0f && std::max(0.0, Time::time() - stoppedAt_) * static_cast<double>(simulationSpeed) < aliveAfter_;
 }
 
 float ParticleSystem::time() const {
-    if (!playing_) return static_cast<float>(heldTime_);
+    if (!playing_) return heldTime_;
     const double t = Elapsed();
     return static_cast<float>(loop ? t : std::min(t, End()));
 }
@@ -61,7 +61,7 @@ void ParticleSystem::PlayOne() {
     if (isPlaying()) return;
     playing_ = true;
     playedAt_ = Time::time();
-    aliveAfter_ = 0.0;
+    aliveAfter_ = 0.0f;
     ++playCount_;
 }
 
@@ -69,16 +69,17 @@ void ParticleSystem::StopOne(ParticleSystemStopBehavior behavior) {
     if (isPlaying()) {
         // Particles emitted so far live on for at most their lifetime.
         const double t = Elapsed();
-        heldTime_ = t;
-        aliveAfter_ = t >= startDelay ? startLifetime : 0.0;
-        if (!loop) aliveAfter_ = std::min(aliveAfter_, std::max(0.0, static_cast<double>(startDelay) + duration + startLifetime - t));
+        heldTime_ = static_cast<float>(t);
+        double alive = t >= startDelay ? startLifetime : 0.0;
+        if (!loop) alive = std::min(alive, std::max(0.0, static_cast<double>(startDelay) + duration + startLifetime - t));
+        aliveAfter_ = static_cast<float>(alive);
     } else if (playing_) {
         heldTime_ = time();  // ended on its own: nothing lives on
-        aliveAfter_ = 0.0;
+        aliveAfter_ = 0.0f;
     }
     playing_ = false;
     stoppedAt_ = Time::time();
-    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) aliveAfter_ = 0.0;
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) aliveAfter_ = 0.0f;
 }
 
 bool ParticleSystem::isEmitting() const {

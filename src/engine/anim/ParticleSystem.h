@@ -28,11 +28,11 @@ struct EnumNames<ParticleSystemStopBehavior> {
 class ParticleSystem : public Component {
 public:
     float duration = 5.0f;
-    bool loop = true;
-    bool playOnAwake = true;
     float startDelay = 0.0f;
     float startLifetime = 5.0f;
     float simulationSpeed = 1.0f;
+    bool loop = true;
+    bool playOnAwake = true;
 
     template <class V> void Reflect(V& v) {
         v("duration", duration);
@@ -71,12 +71,13 @@ private:
     // A system that does not loop ends this long after it started.
     double End() const;
 
+    // (Ordered so that the component fits a smaller heap block: a client carries a dozen.)
     bool playing_ = false;     // played and not stopped (a system that does not loop may have ended)
+    int playCount_ = 0;
     double playedAt_ = 0.0;    // scaled time of the last Play
     double stoppedAt_ = 0.0;   // scaled time of the last Stop
-    double heldTime_ = 0.0;    // time() once stopped
-    double aliveAfter_ = 0.0;  // after stopping: how long particles remain
-    int playCount_ = 0;
+    float heldTime_ = 0.0f;    // time() once stopped
+    float aliveAfter_ = 0.0f;  // after stopping: how long particles remain
 };
 
 }  // namespace eng

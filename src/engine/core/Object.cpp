@@ -8,16 +8,16 @@ Object::Object() {
         index = freeList_.back();
         freeList_.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
+        index = slotCount_++;
+        if ((index & (kChunkSlots - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSlots));
     }
-    Slot& s = slots_[index];
+    Slot& s = SlotAt(index);
     s.object = this;
     id_ = ObjectId{index, s.generation};
 }
 
 Object::~Object() {
-    Slot& s = slots_[id_.index];
+    Slot& s = SlotAt(id_.index);
     s.object = nullptr;
     if (++s.generation == 0) s.generation = 1;
     freeList_.push_back(id_.index);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -25,8 +26,8 @@ public:
 
     // The live object behind an id, or nullptr once it has been destroyed.
     static Object* Resolve(ObjectId id) {
-        if (id.index >= slots_.size()) return nullptr;
-        const Slot& s = slots_[id.index];
+        if (id.index >= slotCount_) return nullptr;
+        const Slot& s = chunks_[id.index >> kChunkBits][id.index & (kChunkSlots - 1)];
         return s.generation == id.generation ? s.object : nullptr;
     }
 
@@ -36,8 +37,13 @@ private:
         uint32_t generation = 1;
     };
     // Slot table shared by every world of the process (tests create several worlds in a row).
-    static inline std::vector<Slot> slots_;
+    // It grows by fixed chunks: no copy and no unused half when a level holds many objects.
+    static constexpr uint32_t kChunkBits = 12;
+    static constexpr uint32_t kChunkSlots = 1u << kChunkBits;
+    static inline std::vector<std::unique_ptr<Slot[]>> chunks_;
+    static inline uint32_t slotCount_ = 0;
     static inline std::vector<uint32_t> freeList_;
+    static Slot& SlotAt(uint32_t index) { return chunks_[index >> kChunkBits][index & (kChunkSlots - 1)]; }
     ObjectId id_;
 };
 
