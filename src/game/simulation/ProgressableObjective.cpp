@@ -153,15 +153,20 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
-    auto it = std::find_if(clients_.begin(), clients_.end(), [agent](const auto& c) { return c.Get() == agent; });
-    if (it != clients_.end()) {
-        clients_.erase(it);
+    if (agent && agent->listedIn_.Get() == this) {
+        // By id: resolving every listed client is what makes a long list slow.
+        const eng::ObjectId id = agent->Id();
+        auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c.Id() == id; });
+        if (it != clients_.end()) clients_.erase(it);
         Unfile(*agent);
+        const_cast<ClientAgent*>(agent)->listedIn_.Reset();
     }
-    // Lists also drop clients that are gone.
+    // Lists also drop clients that are gone. A client takes itself off when it is destroyed,
+    // so this only catches the odd one out, once a frame at most.
+    if (sweptFrame_ == eng::Time::frameCount()) return;
+    sweptFrame_ = eng::Time::frameCount();
     if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0)
         std::erase_if(order_, [](const QueueKey& k) { return !eng::Object::Resolve(k.client); });
-    if (agent && agent->listedIn_.Get() == this) const_cast<ClientAgent*>(agent)->listedIn_.Reset();
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {

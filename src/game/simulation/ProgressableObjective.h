@@ -117,6 +117,7 @@ private:
     // The listed clients sorted by arrival time, then joining order.
     mutable std::vector<QueueKey> order_;
     uint32_t nextJoinSeq_ = 0;
+    int64_t sweptFrame_ = -1;  // the frame the list was last checked for clients that are gone
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;
     std::map<int, std::function<void()>> onProgressCompleted_;
