@@ -8,6 +8,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
+#include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionType.h"
 #include "game/economy/SectionsController.h"
@@ -63,9 +64,15 @@ int Sim(const SimOptions& options, std::ostream& out) {
     GameHost host(options.launch);
     host.RunFor(2.0);  // the launch: loading screen, setup and level scenes
     SectionsController* sections = SectionsController::Instance();
-    if (options.unlockAll && sections)
-        for (SectionBase* s : sections->SectionsSorted())
-            if (!s->IsBought) sections->BuySection(*s);
+    if (options.unlockAll) {
+        if (sections)
+            for (SectionBase* s : sections->SectionsSorted())
+                if (!s->IsBought) sections->BuySection(*s);
+        // Every parking space too, so that the resort fills with visitors.
+        if (ParkingController* parking = ParkingController::Instance())
+            while (parking->UpgradeLevel()) {
+            }
+    }
     host.RunFor(options.minutes * 60.0);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 
