@@ -415,34 +415,17 @@ def scene(r, sections):
                      "components": [{"type": "SectionSlalom", "data": sections["Slalom"], "floorType": 1}]})
     objects.append({"name": "Sections", "children": children})
 
-    levels = []
-    for lv in range(1, PARKING_LEVELS + 1):
-        row = lv - 1
-        levels.append({
-            "name": f"ParkingLevel_{lv}",
-            "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
-            "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
-                {"name": "Slots", "id": f"parking.slots{lv}", "children": [
-                    {"name": f"ParkingSlot_{lv}_{s}", "id": f"parking.slot{lv}_{s}",
-                     "position": [round((s - 1.5) * 3, 2), 0, -3.0 * row],
-                     "components": [{"type": "ParkingSlot", "nextWaypoints": ["road.out"]}]} for s in range(SLOTS_PER_LEVEL)]},
-            ]})
-    levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [14, 0, 0],
-                   "components": [{"type": "ParkingUndergroundSlot", "nextWaypoints": ["road.out"]}]})
-    slot_ids = [f"parking.slot{lv}_{s}" for lv in range(1, PARKING_LEVELS + 1) for s in range(SLOTS_PER_LEVEL)]
-    slot_ids.append("parking.underground")
+    levels, slot_ids, lanes = parking_layout()
     objects.append({"name": "Parking", "id": "parking", "position": [PARKING_SPOT[0], 0, PARKING_SPOT[1]],
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
-                    "children": levels})
+                    "children": levels + lanes})
     objects.append({"name": "LevelControllers", "components": [
         {"type": "ParkingController", "parking": "parking"},
         {"type": "ClientsController", "data": "clients"},
         {"type": "CarsController", "destroyPoint": "road.destroy"},
         {"type": "VehicleSpawnController", "spawner": "road.spawner"}]})
-    objects += road_objects(slot_ids)
+    objects += road_objects()
     objects += visitor_objects()
     objects += school_furniture.scene_objects(r)
 
@@ -467,15 +450,25 @@ def scene(r, sections):
 # Cars: several models, each drawn once before any repeats; the road runs from the spawner past
 # the parking to the destroy point.
 CAR_MODELS = 3
-ROAD_IN = (24, -38)
-ROAD_OUT = (-24, -38)
-SPAWNER_SPOT = (46, -38)
-DESTROY_SPOT = (-46, -38)
+ROAD_Z = -86
+ROAD_IN = (22, ROAD_Z)
+ROAD_OUT = (-22, ROAD_Z)
+SPAWNER_SPOT = (46, ROAD_Z)
+DESTROY_SPOT = (-46, ROAD_Z)
+# The car park: rows of eight places (two parking levels) facing north off westward lanes.
+PARKING_ROW_Z = -40          # the first row's entry lane; the others follow southwards
+PARKING_ROW_SPACING = 10.0   # entry lane, places, exit lane and room between rows
+PARKING_PLACE_DEPTH = 3.0    # from the entry lane to the middle of a place
+PARKING_EXIT_LANE = 7.0      # from the entry lane to the exit lane
+PARKING_PLACES_X = [-10.5, -7.5, -4.5, -1.5, 1.5, 4.5, 7.5, 10.5]
+PARKING_ENTRY_X = 16
+PARKING_EXIT_X = -16
+UNDERGROUND_SPOT = (-30, -76)
 
 # Visitors: walking speed next to cars at 4 units per second, queue layout and routing.
 CLIENT_SPEED = 2.5
 EXIT_SPOT = (-6, -24)
-NAV_FLOOR = {"center": [0, -0.5, 5], "size": [96, 1, 96]}
+NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car park included
 
 
 def visitors():
@@ -535,7 +528,61 @@ def cars():
             ]})
 
 
-def road_objects(slot_ids):
+def parking_layout():
+    """The car park south of the valley: rows of places between two one-way lanes, so that no
+    car ever has a parked car in front of it and no two cars wait for each other. Two parking
+    levels share a row of eight places facing north. A car comes up the east column, turns
+    west into its row's entry lane (south of the places), drives north into its place, and
+    leaves northwards onto the row's exit lane, west to the west column and south to the road.
+    Returns the parking levels, every place's id and the lane waypoints."""
+    px, pz = PARKING_SPOT
+    levels, lanes = [], []
+    rows = (PARKING_LEVELS + 1) // 2
+    n = len(PARKING_PLACES_X)
+
+    def wp(name, wid, x, z, nxt):
+        return {"name": name, "id": wid, "position": [x - px, 0, z - pz],
+                "components": [{"type": "CarWaypoint", "nextWaypoints": nxt}]}
+
+    for r in range(rows):
+        z = PARKING_ROW_Z - PARKING_ROW_SPACING * r
+        # East column, northwards; each row's corner leads on north and into the row.
+        lanes.append(wp(f"EastColumn_{r}", f"east{r}", PARKING_ENTRY_X, z,
+                        ([f"east{r - 1}"] if r > 0 else []) + [f"in{r}.{n - 1}"]))
+        for i in reversed(range(n)):
+            lv = 2 * r + (1 if i < n // 2 else 2)
+            place = f"parking.slot{lv}_{i % (n // 2)}"
+            lanes.append(wp(f"EntryLane_{r}_{i}", f"in{r}.{i}", PARKING_PLACES_X[i], z,
+                            ([f"in{r}.{i - 1}"] if i > 0 else []) + [place]))
+            lanes.append(wp(f"ExitLane_{r}_{i}", f"out{r}.{i}", PARKING_PLACES_X[i], z + PARKING_EXIT_LANE,
+                            [f"out{r}.{i - 1}"] if i > 0 else [f"west{r}"]))
+        # West column, southwards to the road.
+        lanes.append(wp(f"WestColumn_{r}", f"west{r}", PARKING_EXIT_X, z + PARKING_EXIT_LANE,
+                        [f"west{r + 1}"] if r + 1 < rows else ["road.out"]))
+    for lv in range(1, PARKING_LEVELS + 1):
+        r = (lv - 1) // 2
+        z = PARKING_ROW_Z - PARKING_ROW_SPACING * r
+        first = 0 if lv % 2 == 1 else n // 2
+        slots = [{"name": f"ParkingSlot_{lv}_{k}", "id": f"parking.slot{lv}_{k}",
+                  "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
+                  "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
+                 for k in range(SLOTS_PER_LEVEL)]
+        levels.append({
+            "name": f"ParkingLevel_{lv}",
+            "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
+                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+            "children": [
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
+    ux, uz = UNDERGROUND_SPOT
+    levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],
+                   "components": [{"type": "ParkingUndergroundSlot", "nextWaypoints": ["road.destroy"]}]})
+    slot_ids = [f"parking.slot{lv}_{s}" for lv in range(1, PARKING_LEVELS + 1) for s in range(SLOTS_PER_LEVEL)]
+    slot_ids.append("parking.underground")
+    return levels, slot_ids, lanes
+
+
+def road_objects():
     """The road: spawner, the turn into the parking, the way out and the destroy point."""
     return [{"name": "Roads", "children": [
         {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]],
@@ -545,9 +592,10 @@ def road_objects(slot_ids):
          "components": [{"type": "CarSpawner", "nextWaypoints": ["road.in"], "boxCollider": "road.spawner"},
                         {"type": "BoxCollider", "center": [1.8, 1, 0], "size": [0.6, 2, 4], "isTrigger": True}]},
         {"name": "RoadIn", "id": "road.in", "position": [ROAD_IN[0], 0, ROAD_IN[1]],
-         "components": [{"type": "CarWaypoint", "nextWaypoints": slot_ids + ["road.out"]}]},
+         "components": [{"type": "CarWaypoint", "nextWaypoints": [f"east{(PARKING_LEVELS + 1) // 2 - 1}", "road.out"]}]},
+        # West of the car park: on to the destroy point, or down to the underground places.
         {"name": "RoadOut", "id": "road.out", "position": [ROAD_OUT[0], 0, ROAD_OUT[1]],
-         "components": [{"type": "CarWaypoint", "nextWaypoints": ["road.destroy"]}]},
+         "components": [{"type": "CarWaypoint", "nextWaypoints": ["road.destroy", "parking.underground"]}]},
         {"name": "DestroyPoint", "id": "road.destroy", "position": [DESTROY_SPOT[0], 0, DESTROY_SPOT[1]],
          "components": [{"type": "CarWaypoint"}]},
     ]}]

@@ -397,13 +397,16 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
         }
         return;
     }
-    SectionToReuseAfterChangeFloor = section->Type();
+    const SectionType wanted = section->Type();
+    SectionToReuseAfterChangeFloor = wanted;
     if (static_cast<int>(floor) > static_cast<int>(currentFloorType)) {
-        // Up: the lift that moves up from this floor.
+        // Up: the lift that moves up from this floor. Targeting its point (on this floor)
+        // forgets any remembered section, so the wanted one is remembered after it.
         if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType))
             SetProgressableObjective(sections->GetProgressableObjective(lift->Type(), false), false);
         else
             eng::Log::Dev("no lift goes up from floor {}", static_cast<int>(currentFloorType));
+        SectionToReuseAfterChangeFloor = wanted;
         return;
     }
     // Down: ski down the slope of the lift that moves down.

@@ -345,6 +345,21 @@ TEST_F(LiftTest, SlotsLevelSwitchesBetweenChairsAndCabins) {
 
 // ------------------------------------------------------------------------------ chairs
 
+TEST_F(LiftTest, ASectionOnTheUpperFloorSendsTheClientToTheLiftAndIsRemembered) {
+    Lift& l = Build({0, 0, 0}, 1);
+    sections->Sections = {l.section};
+    ProgressableObjective& bar = UpperBar();
+    ClientAgent& c = Client({-6.0f, 0.0f, -12.0f});
+    c.SetProgressableObjective(&bar, false);
+    EXPECT_EQ(c.ProgressableTarget.Get(), l.gate);
+    EXPECT_EQ(c.SectionToReuseAfterChangeFloor, SectionType::Bar);
+    EXPECT_EQ(c.CurrentFloorType(), FloorType::Zero);
+    // At the top the remembered section is targeted on the new floor.
+    c.ChangeFloorAndReuseProgressableObjective(FloorType::One);
+    EXPECT_EQ(c.ProgressableTarget.Get(), &bar);
+    EXPECT_EQ(c.SectionToReuseAfterChangeFloor, SectionType::None);
+}
+
 TEST_F(LiftTest, ClientBoardsAChairRidesUpAndGoesOnToItsTargetOnTheUpperFloor) {
     Lift& l = Build({0, 0, 0}, 1);
     sections->Sections = {l.section};
