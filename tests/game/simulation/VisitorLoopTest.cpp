@@ -132,4 +132,43 @@ TEST(DefaultResortVisitorsTest, ClientsUseTheBoughtSectionsAndEveryCoinIsAPaidSe
     EventsController::ClearForTesting();
 }
 
+// The shipped first resort with everything bought: clients ride the lift (as chairs and, after
+// the slots upgrades, as cabins), reach the sections on the plateau and ski back down.
+TEST(DefaultResortVisitorsTest, ClientsRideUpReachThePlateauAndSkiDown) {
+    for (const int slotsLevel : {1, 4}) {
+        SCOPED_TRACE(slotsLevel);
+        EventsController::ClearForTesting();
+        testing_support::TempDir dir;
+        LaunchOptions o;
+        o.contentDir = testing_support::SourceDir() / "content";
+        o.dataDir = dir.path();
+        o.seed = 7;
+        {
+            GameHost host(o);
+            host.RunFor(2.0);
+            SectionsController* sections = SectionsController::Instance();
+            ClientsController* clients = ClientsController::Instance();
+            ASSERT_TRUE(sections && clients);
+            for (SectionBase* s : sections->SectionsSorted())
+                if (!s->IsBought) sections->BuySection(*s);
+            SectionBase* lift = sections->GetSectionByType(SectionType::DefaultSnowLift);
+            ASSERT_NE(lift, nullptr);
+            for (int level = 1; level < slotsLevel; ++level) ASSERT_TRUE(sections->UpgradeSnowLiftSlotsLevel(*lift));
+            for (int i = 0; i < 30; ++i) {
+                ClientAgent* c = clients->SpawnClient({static_cast<float>(i % 6) - 3.0f, 0.0f, -24.0f}, eng::kQuatIdentity,
+                                                      clients->Data().clientTemplates);
+                ASSERT_NE(c, nullptr);
+                c->Set(true);
+            }
+            host.RunFor(600.0);
+            EXPECT_GT(clients->liftRides, 10);
+            EXPECT_GT(clients->descents, 10);
+            EXPECT_GT(clients->slalomRuns, 0);
+            EXPECT_GT(clients->services[SectionType::Restaurant].served + clients->services[SectionType::ObservationTower].served, 0);
+            EXPECT_GT(clients->leftCount, 5);  // and the first of them have gone home
+        }
+        EventsController::ClearForTesting();
+    }
+}
+
 }  // namespace
