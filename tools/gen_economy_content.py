@@ -424,7 +424,8 @@ def scene(r, sections):
         {"type": "ParkingController", "parking": "parking"},
         {"type": "ClientsController", "data": "clients"},
         {"type": "CarsController", "destroyPoint": "road.destroy"},
-        {"type": "VehicleSpawnController", "spawner": "road.spawner"}]})
+        {"type": "VehicleSpawnController", "spawner": "road.spawner"},
+        {"type": "BusController", "busData": "bus", "clientsData": "clients", "busStation": "road.station"}]})
     objects += road_objects()
     objects += visitor_objects()
     objects += school_furniture.scene_objects(r)
@@ -452,6 +453,7 @@ def scene(r, sections):
 CAR_MODELS = 3
 ROAD_Z = -86
 ROAD_IN = (22, ROAD_Z)
+BUS_STATION_SPOT = (34, ROAD_Z)
 ROAD_OUT = (-22, ROAD_Z)
 SPAWNER_SPOT = (46, ROAD_Z)
 DESTROY_SPOT = (-46, ROAD_Z)
@@ -515,6 +517,15 @@ def visitors():
 
 
 def cars():
+    write("templates/buses/Bus.json", {
+        "name": "Bus", "tag": "Vehicle",
+        "components": [{"type": "BusAgent", "clientLocator": "bus.door"},
+                       {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [2.5, 3.0, 10.0]}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "bus"}]},
+            {"name": "ClientLocator", "id": "bus.door", "position": [2.2, 0, 2.0]}]})
+    write("data/bus.json", [{"type": "BusData", "id": "bus", "busSpeed": 4, "clientsSpawnInterval": 0.5,
+                             "busAgentTemplate": "buses/Bus", "maxCustomersBonus": 65}])
     for i in range(1, CAR_MODELS + 1):
         write(f"templates/cars/Car_{i}.json", {
             "name": f"Car_{i}", "tag": "Vehicle",
@@ -585,12 +596,17 @@ def parking_layout():
 def road_objects():
     """The road: spawner, the turn into the parking, the way out and the destroy point."""
     return [{"name": "Roads", "children": [
-        {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]],
+        # Facing west, along the road: the bus keeps the spawner's facing.
+        {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]], "rotation": [0, -90, 0],
          # The spawn area covers only the back of a car just created there: it is left a moment
          # after the car starts (so arrivals keep their rate) and stays taken while a car stands
          # at the spawn point in a jam.
-         "components": [{"type": "CarSpawner", "nextWaypoints": ["road.in"], "boxCollider": "road.spawner"},
+         "components": [{"type": "CarSpawner", "nextWaypoints": ["road.station"], "boxCollider": "road.spawner"},
                         {"type": "BoxCollider", "center": [1.8, 1, 0], "size": [0.6, 2, 4], "isTrigger": True}]},
+        # The bus stops here and lets its group out; cars behind it wait.
+        {"name": "BusStation", "id": "road.station", "position": [BUS_STATION_SPOT[0], 0, BUS_STATION_SPOT[1]],
+         "components": [{"type": "BusStationWaypoint", "nextWaypoints": ["road.in"], "boxCollider": "road.station"},
+                        {"type": "BoxCollider", "center": [0, 1, 0], "size": [6, 2, 3], "isTrigger": True}]},
         {"name": "RoadIn", "id": "road.in", "position": [ROAD_IN[0], 0, ROAD_IN[1]],
          "components": [{"type": "CarWaypoint", "nextWaypoints": [f"east{(PARKING_LEVELS + 1) // 2 - 1}", "road.out"]}]},
         # West of the car park: on to the destroy point, or down to the underground places.

@@ -12,6 +12,8 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/GameController.h"
+#include "game/simulation/BusController.h"
+#include "game/simulation/CarsController.h"
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
@@ -169,6 +171,34 @@ TEST(DefaultResortVisitorsTest, ClientsRideUpReachThePlateauAndSkiDown) {
         }
         EventsController::ClearForTesting();
     }
+}
+
+// The bus, started from code as its bonus would: it stops at the station on the road, lets its
+// group out, and the group walks to the entrance while the cars behind wait and go on.
+TEST(DefaultResortVisitorsTest, TheBusLetsItsGroupOutAtTheStation) {
+    EventsController::ClearForTesting();
+    testing_support::TempDir dir;
+    LaunchOptions o;
+    o.contentDir = testing_support::SourceDir() / "content";
+    o.dataDir = dir.path();
+    o.seed = 3;
+    {
+        GameHost host(o);
+        host.RunFor(2.0);
+        BusController* bus = BusController::Instance();
+        ClientsController* clients = ClientsController::Instance();
+        CarsController* cars = CarsController::Instance();
+        ASSERT_TRUE(bus && clients && cars);
+        ASSERT_GE(bus->RandomCustomersCount(), 2);
+        bus->IsBusReadyToSpawn = true;
+        host.RunFor(90.0);
+        EXPECT_EQ(bus->busVisits, 1);
+        EXPECT_EQ(bus->busClients, bus->CustomersCountToSpawn);
+        EXPECT_FALSE(bus->CurrentBusAgent);  // gone at the destroy point
+        EXPECT_GT(clients->services[SectionType::ParkEntrance].served, bus->CustomersCountToSpawn / 2);
+        EXPECT_GT(cars->spawnedCars, 5);  // arrivals went on around the visit
+    }
+    EventsController::ClearForTesting();
 }
 
 }  // namespace
