@@ -144,6 +144,7 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     if extra:
         t["children"] += extra
     t["children"] += school_furniture.level_children(kind, level, stands)
+    school_furniture.level_object(kind, level, t)
     return t
 
 
@@ -475,7 +476,7 @@ NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car 
 
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", {
+    write("templates/clients/Client.json", school_furniture.client_template({
         "name": "Client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
@@ -511,7 +512,7 @@ def visitors():
             {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
             {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
             {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
-        ]})
+        ]}))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
                                  "clientSpeed": CLIENT_SPEED}])
 
