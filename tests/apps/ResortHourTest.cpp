@@ -47,6 +47,7 @@ TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
     EXPECT_GT(r["lift_rides"].get<long>(), 100);
     EXPECT_GT(r["descents"].get<long>(), 100);
     EXPECT_GT(r["slalom_runs"].get<long>(), 0);
+    EXPECT_GT(r["lessons"].get<long>(), 0);
 }
 
 TEST(ResortHourTest, TheSameSeedPlaysTheSameGame) {

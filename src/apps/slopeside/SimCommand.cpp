@@ -65,10 +65,14 @@ int Sim(const SimOptions& options, std::ostream& out) {
     host.RunFor(2.0);  // the launch: loading screen, setup and level scenes
     SectionsController* sections = SectionsController::Instance();
     if (options.unlockAll) {
+        // Every section with all its stands open, and every parking space, so that the resort
+        // fills with visitors and no single stand holds up a whole section.
         if (sections)
-            for (SectionBase* s : sections->SectionsSorted())
+            for (SectionBase* s : sections->SectionsSorted()) {
                 if (!s->IsBought) sections->BuySection(*s);
-        // Every parking space too, so that the resort fills with visitors.
+                while (sections->UpgradeStandsLevel(*s)) {
+                }
+            }
         if (ParkingController* parking = ParkingController::Instance())
             while (parking->UpgradeLevel()) {
             }

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     auto* simCmd = app.add_subcommand("sim", "Fast-forward the game headless and print a report");
     simCmd->add_option("--minutes", sim.minutes, "Game minutes to play")->check(CLI::NonNegativeNumber);
     simCmd->add_option("--seed", sim.launch.seed, "Seed of the game's random generator");
-    simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section and every parking space at the start");
+    simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section with all its stands and every parking space at the start");
     simCmd->add_option("--report", sim.report, "Report format")->check(CLI::IsMember({"text", "json"}));
     simCmd->add_option("--content", sim.launch.contentDir, "Content folder");
     simCmd->add_option("--data-dir", sim.launch.dataDir, "Data directory (saves and settings)");

@@ -55,6 +55,8 @@ protected:
     ClientAgent& SendTo(ProgressableObjective& point, eng::Vec3 at) {
         ClientAgent* c = clients->SpawnClient(at, eng::kQuatIdentity, clients->Data().clientTemplates);
         c->HasOwnSkis = true;
+        // Dropped on the point's floor, so that it walks straight there.
+        if (const SectionBase* s = point.ParentSectionBase()) c->SetCurrentFloorType(s->FloorType());
         c->SetProgressableObjective(&point, true);
         return *c;
     }
@@ -178,7 +180,9 @@ TEST_F(DefaultResortFurnitureTest, ARestaurantClientEatsAtATableSeatAndFreesIt) 
     EXPECT_TRUE(diner.Animator()->IsInState(0, "Eating"));
     ASSERT_TRUE(RunUntil([&] { return !seatTaken(); }, 20.0));
     EXPECT_TRUE(diner.Agent()->enabled());
-    EXPECT_TRUE(RunUntil([&] { return diner.ProgressableTarget || diner.Agent()->hasPath(); }, 5.0));
+    // Then it goes on: walking to its next section, or skiing down to one in the valley.
+    const eng::Vec3 eatenAt = diner.transform().position();
+    EXPECT_TRUE(RunUntil([&] { return Distance(diner.transform().position(), eatenAt) > 1.0f; }, 10.0));
 }
 
 TEST_F(DefaultResortFurnitureTest, TheEntranceDoorIsOpenWhileClientsWalkThrough) {
