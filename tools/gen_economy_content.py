@@ -117,7 +117,9 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
                 {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": list(stop_actions)},
                 {"type": "Renderer", "mesh": renderer},
             ],
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
+            # The queue runs back from its head along the locator's backward axis: turned round,
+            # it runs away from the building.
+            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
         }
         school_furniture.stand(kind, level, i, stand)
         out.append(stand)
@@ -246,6 +248,11 @@ def lift_template():
         (False, [((-37, 46), (-35, 46))]),
     ], "slalom")
     fx, fz = SLALOM_SPOT
+    # The gates' queues run south, away from the boarding places behind them.
+    gates = stand_children(3, "Gate", "snowLift_gate", ("ride",))
+    for g in gates:
+        for child in g["children"]:
+            child.pop("rotation", None)
     return {
         "name": "SnowLift", "id": "lift", "position": [lx, 0, lz],
         "components": [{"type": "SnowLift", "exitLocator": "lift.exit", "path": "lift.path",
@@ -299,7 +306,7 @@ def lift_template():
             {"name": "SlalomFinish", "id": "slalom.finish", "position": [fx - lx, 1.0, fz - 2 - lz],
              "components": [{"type": "BoxCollider", "size": [8, 3, 3], "isTrigger": True}]},
             slope, slalom,
-        ] + stand_children(3, "Gate", "snowLift_gate", ("ride",)),
+        ] + gates,
     }
 
 
