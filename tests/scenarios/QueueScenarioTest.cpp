@@ -1,0 +1,301 @@
+// Clients queueing at the service points of a small resort: who is served next, where everyone
+// stands, giving up a long queue, level objects replaced under a queue, and the way home.
+//
+//   bar (-12,0,0)          entrance (0,0,0)          automat (12,0,0)
+//                exit (0,0,-20)  ski return (10,0,-16)
+//   car spawner (-25,0,-24) ──> parking slot (-15,0,-24) ──> destroy point (25,0,-24)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "engine/core/World.h"
+#include "engine/nav/NavMesh.h"
+#include "game/GameHost.h"
+#include "game/economy/Parking.h"
+#include "game/economy/SectionBase.h"
+#include "game/economy/SectionUniversal.h"
+#include "game/economy/SectionsController.h"
+#include "game/foundation/EventsController.h"
+#include "game/foundation/GameController.h"
+#include "game/simulation/CarAgent.h"
+#include "game/simulation/CarSpawner.h"
+#include "game/simulation/CarsController.h"
+#include "game/simulation/ClientAgent.h"
+#include "game/simulation/ClientsController.h"
+#include "game/simulation/ProgressableObjective.h"
+
+using namespace slopeside;
+
+namespace {
+
+constexpr float kSpacing = 0.6f;  // clientsQueueSpacing of the fixture; 3 clients per row
+
+float Flat(const eng::Vec3& a, const eng::Vec3& b) { return glm::length(eng::Vec3(a.x - b.x, 0.0f, a.z - b.z)); }
+
+class QueueScenarioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EventsController::ClearForTesting();
+        LaunchOptions o;
+        o.contentDir = testing_support::SourceDir() / "tests/scenarios/fixtures/queues";
+        o.dataDir = dir.path();
+        o.seed = 3;
+        host = std::make_unique<GameHost>(o);
+        host->RunFor(2.0);
+        sections = SectionsController::Instance();
+        clients = ClientsController::Instance();
+        wallet = GameController::Instance();
+        ASSERT_TRUE(sections && clients && wallet && eng::NavMesh::Active());
+        automat = sections->GetSectionByType<SectionUniversal>(SectionType::Automat);
+        ASSERT_TRUE(automat && automat->IsBought);
+    }
+    void TearDown() override {
+        host.reset();
+        EventsController::ClearForTesting();
+    }
+
+    ClientAgent* Client(eng::Vec3 at) {
+        ClientAgent* c = clients->SpawnClient(at, eng::kQuatIdentity, clients->Data().clientTemplates);
+        c->Set(true);
+        return c;
+    }
+    // A client that skips the entrance and heads straight for `point`.
+    ClientAgent* ClientFor(ProgressableObjective* point, eng::Vec3 at) {
+        ClientAgent* c = Client(at);
+        c->SetProgressableObjective(point, false);
+        return c;
+    }
+    ProgressableObjective* Stand(SectionType type, int index) {
+        return sections->GetSectionByType(type)->AsProgressable()->ProgressableObjectives.at(static_cast<size_t>(index)).Get();
+    }
+    static SectionType TypeOf(ProgressableObjective* p) { return p ? p->ParentSectionBase()->Type() : SectionType::None; }
+
+    // What every frame must hold: lists keep living clients only, each client in one list at
+    // most, and only in the list of the point it targets.
+    std::string ListsProblem() const {
+        std::map<const ClientAgent*, int> seen;
+        for (ProgressableObjective* p : host->world().FindAll<ProgressableObjective>(true)) {
+            for (const auto& c : p->GetClients()) {
+                const std::string at = p->ParentSectionBase()->name() + "/" + p->gameObject().name();
+                if (!c) return "a list keeps a removed client at " + at;
+                if (++seen[c.Get()] > 1) return "a client is listed twice, again at " + at;
+                if (c->ProgressableTarget.Get() != p) return "a client is listed at " + at + " which it no longer targets";
+            }
+        }
+        return {};
+    }
+    // Steps frames, checking the lists after each, until `done` holds or the time is up.
+    template <class F> bool RunUntil(F done, double seconds) {
+        for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    void Run(double seconds) {
+        RunUntil([] { return false; }, seconds);
+    }
+    void Step() {
+        host->Step();
+        for (Seen& s : lastSeen)
+            if (s.ref) s.at = s.ref->transform().position();
+        if (const std::string p = ListsProblem(); !p.empty() && listsProblem.empty()) {
+            listsProblem = p;
+            ADD_FAILURE() << p << " (at " << eng::Time::time() << " s)";
+        }
+    }
+    // Remembers where the client was last seen alive.
+    void Track(ClientAgent* c) { lastSeen.push_back({c, eng::Ref<ClientAgent>(c), c->transform().position()}); }
+    eng::Vec3 LastSeen(const ClientAgent* c) const {
+        for (const Seen& s : lastSeen)
+            if (s.id == c) return s.at;
+        return eng::Vec3(0.0f);
+    }
+    bool Alive(const ClientAgent* c) const {
+        for (const auto& a : clients->Agents())
+            if (a.Get() == c) return true;
+        return false;
+    }
+    double Earned(SectionType type) { return clients->services[type].earned; }
+    long Served(SectionType type) { return clients->services[type].served; }
+
+    testing_support::TempDir dir;
+    std::unique_ptr<GameHost> host;
+    SectionsController* sections = nullptr;
+    ClientsController* clients = nullptr;
+    GameController* wallet = nullptr;
+    SectionUniversal* automat = nullptr;
+    struct Seen {
+        const ClientAgent* id;
+        eng::Ref<ClientAgent> ref;
+        eng::Vec3 at;
+    };
+    std::vector<Seen> lastSeen;
+    std::string listsProblem;
+};
+
+TEST_F(QueueScenarioTest, ClientsLineUpInArrivalOrderAreServedInTurnAndMoveUp) {
+    ProgressableObjective* stand = Stand(SectionType::Automat, 0);
+    const eng::Vec3 head = stand->QueueLocator()->transform().position();  // (11, 0, -1)
+
+    // Places: along the locator's back in row 0; every later row one unit further right, from
+    // the back towards the locator.
+    const struct {
+        int index;
+        eng::Vec3 place;
+    } places[] = {{0, head},
+                  {2, head + eng::Vec3(0, 0, -2 * kSpacing)},
+                  {3, head + eng::Vec3(1, 0, -2 * kSpacing)},
+                  {5, head + eng::Vec3(1, 0, 0)},
+                  {6, head + eng::Vec3(2, 0, -2 * kSpacing)}};
+    for (const auto& p : places) EXPECT_LT(glm::length(stand->GetQueuePosition(p.index) - p.place), 1e-4f) << p.index;
+
+    // Joined in this order, but nearer clients arrive first: 1, 3, 0, 4, 2.
+    const float distance[] = {6.5f, 1.5f, 11.5f, 4.0f, 9.0f};
+    std::vector<ClientAgent*> c;
+    for (int i = 0; i < 5; ++i) c.push_back(ClientFor(stand, head + eng::Vec3(i % 2 ? 0.4f : -0.4f, 0, -2.0f - distance[i])));
+    const std::vector<ClientAgent*> byArrival = {c[1], c[3], c[0], c[4], c[2]};
+
+    std::vector<ClientAgent*> servedOrder;
+    auto noteServed = [&] {
+        ClientAgent* now = stand->CurrentAgent.Get();
+        if (now && (servedOrder.empty() || servedOrder.back() != now)) servedOrder.push_back(now);
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        noteServed();
+        for (ClientAgent* x : c)
+            if (!x->WaitsInQueue()) return false;
+        return true;
+    }, 5.0));
+    Run(1.0);  // everyone walks to its place
+    noteServed();
+    ASSERT_EQ(servedOrder, std::vector<ClientAgent*>{c[1]});
+    EXPECT_TRUE(stand->IsProgressing(c[1]));
+    // The client being served counts: the first one waiting stands at place 1.
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(stand->GetQueueIndexByArrivalTimeAndDistance(byArrival[static_cast<size_t>(i)]), i);
+        if (i > 0) {
+            EXPECT_LT(Flat(byArrival[static_cast<size_t>(i)]->transform().position(), stand->GetQueuePosition(i)), 0.35f) << i;
+        }
+    }
+
+    // The served client pays once and leaves its place (if it comes back, it lines up at the
+    // end); everyone moves up one place.
+    const double profit = sections->GetProfit(automat);
+    ASSERT_TRUE(RunUntil([&] { noteServed(); return Served(SectionType::Automat) == 1; }, 5.0));
+    EXPECT_EQ(Earned(SectionType::Automat), profit);
+    EXPECT_EQ(c[1]->PreviousProgressableTarget.Get(), stand);
+    EXPECT_FALSE(c[1]->WaitsInQueue());
+    if (stand->ContainsClientAgent(c[1])) {
+        EXPECT_EQ(stand->GetQueueIndexByArrivalTimeAndDistance(c[1]), 4);
+    }
+    Run(1.0);
+    noteServed();
+    EXPECT_TRUE(stand->IsProgressing(c[3]));
+    for (int i = 1; i < 5; ++i) {
+        ClientAgent* x = byArrival[static_cast<size_t>(i)];
+        EXPECT_EQ(stand->GetQueueIndexByArrivalTimeAndDistance(x), i - 1);
+        if (i > 1) {
+            EXPECT_LT(Flat(x->transform().position(), stand->GetQueuePosition(i - 1)), 0.35f) << i;
+        }
+    }
+
+    // (After the automat a client may come back to it while the ski rental is not bought.)
+    ASSERT_TRUE(RunUntil([&] { noteServed(); return Served(SectionType::Automat) >= 5; }, 30.0));
+    servedOrder.resize(5);
+    EXPECT_EQ(servedOrder, byArrival);
+    EXPECT_EQ(Earned(SectionType::Automat), static_cast<double>(Served(SectionType::Automat)) * profit);
+}
+
+// Seven in a line make the wait long enough (7 x 4 s against 21 s): after 2 s the clients from
+// place 4 back leave, until the list is short enough again (5 x 4 s).
+struct ChangeCase {
+    const char* name;
+    SectionType section;
+    bool hasChangeStep;  // the automat has none: its clients go home instead
+};
+
+class QueueChangeTest : public QueueScenarioTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(QueueChangeTest, TheLastInALongQueueGiveUpAfterAWhile) {
+    const ChangeCase& k = GetParam();
+    ProgressableObjective* stand = Stand(k.section, 0);
+    const eng::Vec3 head = stand->QueueLocator()->transform().position();
+    std::vector<ClientAgent*> line;
+    for (int i = 0; i < 7; ++i) {
+        line.push_back(ClientFor(stand, head + eng::Vec3(i % 2 ? 0.5f : -0.5f, 0, -2.0f - static_cast<float>(i))));
+        Track(line.back());
+    }
+    const double startMoney = wallet->TotalEarnedMoney;
+
+    const double start = eng::Time::time();
+    // The clients that leave the line unserved: their place just before, and when.
+    struct Left {
+        ClientAgent* id;
+        int placeBefore;
+        double after;
+    };
+    std::vector<Left> left;
+    std::map<ClientAgent*, int> place;
+    auto watch = [&] {
+        for (ClientAgent* x : line) {
+            if (!place.count(x)) continue;
+            const bool alive = Alive(x);
+            if (alive && x->ProgressableTarget.Get() == stand) {
+                place[x] = stand->GetQueueIndexByArrivalTimeAndDistance(x);
+            } else if (!alive || x->completedServices == 0) {
+                left.push_back({x, place[x], eng::Time::time() - start});
+                place.erase(x);
+            }
+        }
+    };
+    Step();
+    for (ClientAgent* x : line) {
+        ASSERT_TRUE(stand->ContainsClientAgent(x));
+        place[x] = stand->GetQueueIndexByArrivalTimeAndDistance(x);
+    }
+    // Stop before the first service ends (4 s): only changes can take a client out of line.
+    ASSERT_TRUE(RunUntil([&] {
+        watch();
+        return stand->IsProgressing() && stand->ProgressValue > 3.5f;
+    }, 6.0));
+    ASSERT_EQ(left.size(), 2u);
+    for (const Left& l : left) {
+        EXPECT_GE(l.placeBefore, 4);
+        EXPECT_GE(l.after, 2.0);
+    }
+    EXPECT_EQ(stand->ClientsCount(), 5);
+    EXPECT_EQ(Served(k.section), 0);
+    EXPECT_EQ(wallet->TotalEarnedMoney, startMoney);  // giving up pays nothing
+
+    if (k.hasChangeStep) {
+        // On to the least occupied point of another section; the left one counts as visited.
+        for (const Left& l : left) {
+            ASSERT_TRUE(Alive(l.id));
+            EXPECT_EQ(l.id->PreviousProgressableTarget.Get(), stand);
+            EXPECT_EQ(l.id->TravelledObjectivesCount, 1);
+            EXPECT_EQ(TypeOf(l.id->ProgressableTarget.Get()), SectionType::Automat);
+        }
+        ASSERT_TRUE(RunUntil([&] { return Served(SectionType::Automat) >= 2; }, 20.0));
+    } else {
+        // No change step: home through the park exit rather than standing for ever.
+        ASSERT_TRUE(RunUntil([&] { return clients->leftCount >= 2; }, 20.0));
+    }
+    // Everyone is served and goes home in the end; nobody stays behind.
+    ASSERT_TRUE(RunUntil([&] { return clients->Agents().empty(); }, 120.0));
+    EXPECT_GE(Served(k.section), 5);  // those who stayed (some come back after a service)
+    EXPECT_EQ(clients->leftCount, 7);
+    const eng::Vec3 gate(0, 0, -26);
+    for (ClientAgent* x : line) EXPECT_LT(Flat(LastSeen(x), gate), 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, QueueChangeTest,
+                         ::testing::Values(ChangeCase{"BarChangesToTheAutomat", SectionType::Bar, true},
+                                           ChangeCase{"AutomatSendsHome", SectionType::Automat, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
