@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,14 @@ protected:
         return c;
     }
     ProgressableObjective* Stand(SectionType type, int index) {
-        return sections->GetSectionByType(type)->AsProgressable()->ProgressableObjectives.at(static_cast<size_t>(index)).Get();
+        return sections->GetSectionByType(type)
+            ->AsProgressable()
+            ->ProgressableObjectives.at(static_cast<size_t>(index))
+            .Get();
     }
-    static SectionType TypeOf(ProgressableObjective* p) { return p ? p->ParentSectionBase()->Type() : SectionType::None; }
+    static SectionType TypeOf(ProgressableObjective* p) {
+        return p ? p->ParentSectionBase()->Type() : SectionType::None;
+    }
 
     // What every frame must hold: lists keep living clients only, each client in one list at
     // most, and only in the list of the point it targets.
@@ -83,13 +89,15 @@ protected:
                 const std::string at = p->ParentSectionBase()->name() + "/" + p->gameObject().name();
                 if (!c) return "a list keeps a removed client at " + at;
                 if (++seen[c.Get()] > 1) return "a client is listed twice, again at " + at;
-                if (c->ProgressableTarget.Get() != p) return "a client is listed at " + at + " which it no longer targets";
+                if (c->ProgressableTarget.Get() != p)
+                    return "a client is listed at " + at + " which it no longer targets";
             }
         }
         return {};
     }
     // Steps frames, checking the lists after each, until `done` holds or the time is up.
-    template <class F> bool RunUntil(F done, double seconds) {
+    template <class F>
+    bool RunUntil(F done, double seconds) {
         for (double t = 0.0; t < seconds; t += 1.0 / 60.0) {
             if (done()) return true;
             Step();
@@ -157,7 +165,8 @@ TEST_F(QueueScenarioTest, ClientsLineUpInArrivalOrderAreServedInTurnAndMoveUp) {
     // Joined in this order, but nearer clients arrive first: 1, 3, 0, 4, 2.
     const float distance[] = {6.5f, 1.5f, 11.5f, 4.0f, 9.0f};
     std::vector<ClientAgent*> c;
-    for (int i = 0; i < 5; ++i) c.push_back(ClientFor(stand, head + eng::Vec3(i % 2 ? 0.4f : -0.4f, 0, -2.0f - distance[i])));
+    for (int i = 0; i < 5; ++i)
+        c.push_back(ClientFor(stand, head + eng::Vec3(i % 2 ? 0.4f : -0.4f, 0, -2.0f - distance[i])));
     const std::vector<ClientAgent*> byArrival = {c[1], c[3], c[0], c[4], c[2]};
 
     std::vector<ClientAgent*> servedOrder;
@@ -165,12 +174,14 @@ TEST_F(QueueScenarioTest, ClientsLineUpInArrivalOrderAreServedInTurnAndMoveUp) {
         ClientAgent* now = stand->CurrentAgent.Get();
         if (now && (servedOrder.empty() || servedOrder.back() != now)) servedOrder.push_back(now);
     };
-    ASSERT_TRUE(RunUntil([&] {
-        noteServed();
-        for (ClientAgent* x : c)
-            if (!x->WaitsInQueue()) return false;
-        return true;
-    }, 5.0));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            noteServed();
+            for (ClientAgent* x : c)
+                if (!x->WaitsInQueue()) return false;
+            return true;
+        },
+        5.0));
     Run(1.0);  // everyone walks to its place
     noteServed();
     ASSERT_EQ(servedOrder, std::vector<ClientAgent*>{c[1]});
@@ -179,14 +190,21 @@ TEST_F(QueueScenarioTest, ClientsLineUpInArrivalOrderAreServedInTurnAndMoveUp) {
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(stand->GetQueueIndexByArrivalTimeAndDistance(byArrival[static_cast<size_t>(i)]), i);
         if (i > 0) {
-            EXPECT_LT(Flat(byArrival[static_cast<size_t>(i)]->transform().position(), stand->GetQueuePosition(i)), 0.35f) << i;
+            EXPECT_LT(Flat(byArrival[static_cast<size_t>(i)]->transform().position(), stand->GetQueuePosition(i)),
+                      0.35f)
+                << i;
         }
     }
 
     // The served client pays once and leaves its place (if it comes back, it lines up at the
     // end); everyone moves up one place.
     const double profit = sections->GetProfit(automat);
-    ASSERT_TRUE(RunUntil([&] { noteServed(); return Served(SectionType::Automat) == 1; }, 5.0));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            noteServed();
+            return Served(SectionType::Automat) == 1;
+        },
+        5.0));
     EXPECT_EQ(Earned(SectionType::Automat), profit);
     EXPECT_EQ(c[1]->PreviousProgressableTarget.Get(), stand);
     EXPECT_FALSE(c[1]->WaitsInQueue());
@@ -205,7 +223,12 @@ TEST_F(QueueScenarioTest, ClientsLineUpInArrivalOrderAreServedInTurnAndMoveUp) {
     }
 
     // (After the automat a client may come back to it while the ski rental is not bought.)
-    ASSERT_TRUE(RunUntil([&] { noteServed(); return Served(SectionType::Automat) >= 5; }, 30.0));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            noteServed();
+            return Served(SectionType::Automat) >= 5;
+        },
+        30.0));
     servedOrder.resize(5);
     EXPECT_EQ(servedOrder, byArrival);
     EXPECT_EQ(Earned(SectionType::Automat), static_cast<double>(Served(SectionType::Automat)) * profit);
@@ -259,10 +282,12 @@ TEST_P(QueueChangeTest, TheLastInALongQueueGiveUpAfterAWhile) {
         place[x] = stand->GetQueueIndexByArrivalTimeAndDistance(x);
     }
     // Stop before the first service ends (4 s): only changes can take a client out of line.
-    ASSERT_TRUE(RunUntil([&] {
-        watch();
-        return stand->IsProgressing() && stand->ProgressValue > 3.5f;
-    }, 6.0));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            watch();
+            return stand->IsProgressing() && stand->ProgressValue > 3.5f;
+        },
+        6.0));
     ASSERT_EQ(left.size(), 2u);
     for (const Left& l : left) {
         EXPECT_GE(l.placeBefore, 4);
@@ -297,5 +322,187 @@ INSTANTIATE_TEST_SUITE_P(Sections, QueueChangeTest,
                          ::testing::Values(ChangeCase{"BarChangesToTheAutomat", SectionType::Bar, true},
                                            ChangeCase{"AutomatSendsHome", SectionType::Automat, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two stands of the automat, three clients at each; two profit upgrades reach the next
+// milestone while both stands serve.
+class MilestoneTest : public QueueScenarioTest {
+protected:
+    void SetUp() override {
+        QueueScenarioTest::SetUp();
+        ASSERT_TRUE(automat->UpgradeStandsLevel());
+        for (int s = 0; s < 2; ++s) {
+            old[s] = Stand(SectionType::Automat, s);
+            const eng::Vec3 head = old[s]->QueueLocator()->transform().position();
+            for (int i = 0; i < 3; ++i) {
+                line[s].push_back(ClientFor(old[s], head + eng::Vec3(0, 0, -2.0f - 1.5f * static_cast<float>(i))));
+                Track(line[s].back());
+            }
+        }
+        ASSERT_TRUE(RunUntil(
+            [&] { return old[0]->IsProgressing() && old[1]->IsProgressing() && old[0]->ProgressValue > 1.0f; }, 5.0));
+        for (int s = 0; s < 2; ++s) served[s] = old[s]->CurrentAgent.Get();
+    }
+    ProgressableObjective* old[2] = {};
+    std::vector<ClientAgent*> line[2];
+    ClientAgent* served[2] = {};
+};
+
+TEST_F(MilestoneTest, WaitingClientsMoveToTheNewStandsWhichWaitForTheOldOnesToFinish) {
+    ASSERT_TRUE(automat->UpgradeProfitLevel());
+    EXPECT_EQ(automat->CurrentLevelObject->name(), "Automat_Lv1");  // within the first milestone
+    ASSERT_TRUE(automat->UpgradeProfitLevel());
+    ASSERT_EQ(automat->CurrentLevelObject->name(), "Automat_Lv3");
+    ProgressableObjective* fresh[2] = {Stand(SectionType::Automat, 0), Stand(SectionType::Automat, 1)};
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_TRUE(old[s]->IsMarkedUnused);
+        EXPECT_NE(fresh[s], old[s]);
+    }
+    EXPECT_EQ(automat->PreviousLevelObjectProgressableObjectivesStillBusy.size(), 2u);
+
+    Step();
+    for (int s = 0; s < 2; ++s) {
+        for (ClientAgent* c : line[s]) {
+            if (c == served[s]) continue;
+            EXPECT_EQ(c->ProgressableTarget.Get(), fresh[s]) << s;  // the new stand of the same index
+            EXPECT_FALSE(old[s]->ContainsClientAgent(c));
+        }
+        EXPECT_EQ(old[s]->ClientsCount(), 1);
+        EXPECT_TRUE(old[s]->IsProgressing(served[s]));
+    }
+
+    // The old stands finish their services (paid at the new level); the new stand of the same
+    // index takes nobody before.
+    const double profit = sections->GetProfit(automat);
+    bool overlap = false;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (int s = 0; s < 2; ++s) overlap = overlap || (old[s]->IsBusy() && fresh[s]->IsBusy());
+            return !old[0]->IsBusy() && !old[1]->IsBusy();
+        },
+        5.0));
+    EXPECT_FALSE(overlap);
+    EXPECT_EQ(Served(SectionType::Automat), 2);
+    EXPECT_EQ(Earned(SectionType::Automat), 2 * profit);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_EQ(served[s]->PreviousProgressableTarget.Get(), old[s]);
+        EXPECT_TRUE(old[s]->GetClients().empty());
+    }
+
+    // Everyone waiting is served at the new stands; nobody is left standing.
+    std::set<ClientAgent*> servedAtNew[2];
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (int s = 0; s < 2; ++s)
+                if (ClientAgent* c = fresh[s]->CurrentAgent.Get()) servedAtNew[s].insert(c);
+            for (int s = 0; s < 2; ++s)
+                for (ClientAgent* c : line[s])
+                    if (c != served[s] && !servedAtNew[s].count(c)) return false;
+            return true;
+        },
+        20.0));
+    for (int s = 0; s < 2; ++s) EXPECT_TRUE(old[s]->GetClients().empty());
+}
+
+TEST_F(MilestoneTest, ClientsOfAStandTheNewObjectLacksGoHome) {
+    // Two milestones at once: the last object has a single stand.
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(automat->UpgradeProfitLevel());
+    ASSERT_EQ(automat->CurrentLevelObject->name(), "Automat_Lv5");
+    ASSERT_EQ(automat->ProgressableObjectives.size(), 1u);
+    ProgressableObjective* fresh = Stand(SectionType::Automat, 0);
+    Run(0.1);
+    for (ClientAgent* c : line[0]) {
+        if (c != served[0]) {
+            EXPECT_EQ(c->ProgressableTarget.Get(), fresh);
+        }
+    }
+
+    // The served clients finish at the old stands; the others of stand 1 leave by the exit.
+    const eng::Vec3 gate(0, 0, -26);
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            for (ClientAgent* c : line[1])
+                if (c != served[1] && Alive(c)) return false;
+            return true;
+        },
+        20.0));
+    for (ClientAgent* c : line[1]) {
+        if (c != served[1]) {
+            EXPECT_LT(Flat(LastSeen(c), gate), 1.0f);
+        }
+    }
+    EXPECT_GE(served[1]->completedServices, 1);
+    EXPECT_TRUE(old[1]->GetClients().empty());
+}
+
+// A client that has done its visits goes home through the exit its equipment calls for.
+struct ExitCase {
+    const char* name;
+    bool ownSkis;
+    bool rentedSkis;
+    eng::Vec3 gate;
+    bool returnsSkis;  // passes the ski return counter first
+};
+
+class ExitTest : public QueueScenarioTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitTest, AClientWithItsVisitsDoneLeavesThroughItsExit) {
+    const ExitCase& k = GetParam();
+    ClientAgent* c = Client({-3, 0, -12});
+    c->HasOwnSkis = k.ownSkis;
+    c->HasRentSkis = k.rentedSkis;
+    Track(c);
+    // Skis are given back at the counter, not before: the client carries them until there.
+    const eng::Vec3 counter(10, 0, -16);
+    bool reachedCounter = false;
+    bool returnedBefore = false;
+    bool rentedAtTheEnd = k.rentedSkis;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (!Alive(c)) return true;
+            reachedCounter = reachedCounter || Flat(c->transform().position(), counter) < 0.5f;
+            returnedBefore = returnedBefore || (!reachedCounter && k.rentedSkis && !c->HasRentSkis);
+            rentedAtTheEnd = c->HasRentSkis;
+            return false;
+        },
+        60.0));
+    EXPECT_LT(Flat(LastSeen(c), k.gate), 1.0f);
+    EXPECT_EQ(reachedCounter, k.returnsSkis);
+    EXPECT_FALSE(returnedBefore);
+    EXPECT_FALSE(rentedAtTheEnd);
+    EXPECT_EQ(clients->leftCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Equipment, ExitTest,
+                         ::testing::Values(ExitCase{"OwnSkis", true, false, {0, 0, -26}, false},
+                                           ExitCase{"RentedSkis", false, true, {10, 0, -26}, true},
+                                           // It needs skis, but the resort has no rental: home rather than nowhere.
+                                           ExitCase{"NoSkisAndNoRental", false, false, {0, 0, -26}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(QueueScenarioTest, AClientWhoCameByCarWalksBackToItAndTheCarLeaves) {
+    CarSpawner* spawner = host->world().FindFirst<CarSpawner>();
+    ParkingSlot* slot = host->world().FindFirst<ParkingSlot>();
+    ASSERT_TRUE(spawner && slot && CarsController::Instance());
+    eng::Ref<CarAgent> car = CarsController::Instance()->SpawnCar(*spawner);
+    ASSERT_TRUE(car);
+    ASSERT_TRUE(RunUntil([&] { return clients->Agents().size() == 1; }, 5.0));
+    ClientAgent* c = clients->Agents()[0].Get();
+    EXPECT_EQ(c->Car.Get(), car.Get());
+    Track(c);
+
+    // Through the resort and back to the car door (where the car stands while it waits).
+    eng::Vec3 door;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            if (car) door = car->clientLocator->transform().position();
+            return !Alive(c);
+        },
+        60.0));
+    EXPECT_EQ(Served(SectionType::ParkEntrance), 1);
+    EXPECT_GE(Served(SectionType::Automat) + Served(SectionType::Bar), 2);
+    EXPECT_LT(Flat(LastSeen(c), door), 1.0f);
+    EXPECT_FALSE(slot->CurrentCarAgent);  // the place is free again
+    ASSERT_TRUE(RunUntil([&] { return !car; }, 10.0));
+}
 
 }  // namespace
