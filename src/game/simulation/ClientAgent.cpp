@@ -208,7 +208,11 @@ void ClientAgent::UpdateJoinQueue() {
     // The old point forgets the client: it no longer waits there.
     target->RemoveClient(this);
     ProgressableTarget = next;
-    if (!next) ResetProgressableTarget();  // nothing to move to: on to the next target
+    if (next) return;
+    // The new object has no stand of that index: rather than stand for ever, the client
+    // leaves the queue and goes home.
+    ResetProgressableTarget();
+    GoHome();
 }
 
 void ClientAgent::StopWaitForUse() {
@@ -288,10 +292,7 @@ void ClientAgent::UpdateChangeQueue() {
         left->StartActionChangeQueue(*this);
     } else {
         eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
-        // Without a target the client would stand for ever: it goes on as after a service.
-        UseNonSectionUsableObjective(IsVipClient ? NonUsableObjectiveType::VipExit
-                                     : HasRentSkis ? NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark
-                                                   : NonUsableObjectiveType::ExitFromPark);
+        GoHome();  // without a target the client would stand for ever
     }
 }
 
@@ -446,6 +447,12 @@ void ClientAgent::UseNonSectionUsableObjective(NonUsableObjectiveType type) {
         currentFloorType = lift->floorUnder;
         if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
     }
+}
+
+NonUsableObjectiveType ClientAgent::HomeExitType() const {
+    if (IsVipClient) return NonUsableObjectiveType::VipExit;
+    if (HasRentSkis) return NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark;
+    return NonUsableObjectiveType::ExitFromPark;
 }
 
 void ClientAgent::ChangeFloorAndReuseUsableObjective(FloorType floor) {
