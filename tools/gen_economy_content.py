@@ -121,6 +121,9 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             # it runs away from the building.
             "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
         }
+        # A client tired of a long queue at a paying section tries another section instead.
+        if kind and kind != "ParkEntrance":
+            stand["components"][0]["ActionChangeQueue"] = "next"
         school_furniture.stand(kind, level, i, stand)
         out.append(stand)
     return out
