@@ -403,11 +403,15 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
     if (static_cast<int>(floor) > static_cast<int>(currentFloorType)) {
         // Up: the lift that moves up from this floor. Targeting its point (on this floor)
         // forgets any remembered section, so the wanted one is remembered after it.
-        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType))
+        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType)) {
             SetProgressableObjective(sections->GetProgressableObjective(lift->Type(), false), false);
-        else
-            eng::Log::Dev("no lift goes up from floor {}", static_cast<int>(currentFloorType));
-        SectionToReuseAfterChangeFloor = wanted;
+            SectionToReuseAfterChangeFloor = wanted;
+            return;
+        }
+        // Nothing leads up there: the client goes home rather than stand for ever.
+        eng::Log::Warn("no lift goes up from floor {}", static_cast<int>(currentFloorType));
+        SectionToReuseAfterChangeFloor = SectionType::None;
+        GoHome();
         return;
     }
     // Down: ski down the slope of the lift that moves down.
