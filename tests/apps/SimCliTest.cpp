@@ -81,7 +81,7 @@ TEST(SimCliTest, PacingPrintsTheFourFiguresAndFailsWhenOneIsOutOfRange) {
     // Two minutes cannot own every section: that figure is out of range.
     const Result r = Sim("--pacing --minutes 2 --seed 3 --progress none");
     EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
-    for (const char* part : {"first income", "longest wait for a purchase", "every section bought", "money for the next resort"})
+    for (const char* part : {"first income", "longest time nothing to buy", "every section bought", "money for the next resort"})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
     EXPECT_NE(r.out.find("OUT every section bought          not reached"), std::string::npos) << r.out;
 }

@@ -250,23 +250,35 @@ void PrintText(const Json& r, const std::vector<AutoplayPurchase>& purchases, st
 
 std::string Figure(const std::optional<double>& v) { return v ? ClockText(*v) : "not reached"; }
 
-void PrintPacing(const PacingFigures& f, uint64_t seed, double played, std::ostream& out) {
+void PrintPacing(const PacingFigures& f, const std::vector<AutoplayPurchase>& purchases, double start, uint64_t seed,
+                 double played, std::ostream& out) {
     const auto mark = [](bool ok) { return ok ? "ok " : "OUT"; };
     out << fmt::format("pacing, seed {} ({} played):\n", seed, ClockText(played));
     out << fmt::format("  {} first income                  {:>9}   (within 1:00)\n", mark(f.FirstIncomeInRange()),
                        Figure(f.firstIncome));
-    out << fmt::format("  {} longest wait for a purchase   {:>9}   (at most 3:00 in the first hour)\n",
-                       mark(f.PurchaseGapInRange()), ClockText(f.longestPurchaseGap));
+    out << fmt::format("  {} longest time nothing to buy   {:>9}   (at most 3:00 in the first hour; from {})\n",
+                       mark(f.AffordableInRange()), ClockText(f.longestUnaffordable), ClockText(f.longestUnaffordableFrom));
     out << fmt::format("  {} every section bought          {:>9}   (2 to 5 hours)\n", mark(f.AllSectionsInRange()),
                        Figure(f.allSectionsBought));
     out << fmt::format("  {} money for the next resort     {:>9}   (3 to 8 hours)\n", mark(f.NextResortInRange()),
                        Figure(f.nextResortMoney));
+    out << fmt::format("      longest wait between purchases {:>9}   (in the first hour, from {})\n", ClockText(f.longestPurchaseGap),
+                       ClockText(f.longestPurchaseGapFrom));
+    const Snapshot now = Take();
+    out << fmt::format("  at the end: money {}, earning {}/s, sections {}/{}; bought", Short(now.money), Short(now.earningRate),
+                       now.sectionsBought, now.sections);
+    for (const AutoplayPurchase& p : purchases)
+        if (p.what.rfind("buy ", 0) == 0) out << fmt::format(" {} {},", p.what.substr(4), ClockText(p.t - start));
+    out << "\n";
 }
 
 Json PacingJson(const PacingFigures& f) {
     const auto opt = [](const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); };
     return Json{{"first_income", opt(f.firstIncome)},
+                {"longest_unaffordable", f.longestUnaffordable},
+                {"longest_unaffordable_from", f.longestUnaffordableFrom},
                 {"longest_purchase_gap", f.longestPurchaseGap},
+                {"longest_purchase_gap_from", f.longestPurchaseGapFrom},
                 {"all_sections_bought", opt(f.allSectionsBought)},
                 {"next_resort_money", opt(f.nextResortMoney)},
                 {"in_range", f.AllInRange()}};
@@ -318,11 +330,6 @@ int Sim(const SimOptions& options, std::ostream& out) {
 
     if (options.pacing) {
         const PacingFigures f = pacing.Figures();
-        host.Quit();
-        if (scratch) {
-            std::error_code ec;
-            fs::remove_all(*scratch, ec);
-        }
         if (options.report == "json") {
             Json r = PacingJson(f);
             r["seed"] = launch.seed;
@@ -330,7 +337,12 @@ int Sim(const SimOptions& options, std::ostream& out) {
             r["wall_seconds"] = wall;
             out << r.dump(2) << "\n";
         } else {
-            PrintPacing(f, launch.seed, played, out);
+            PrintPacing(f, player.Purchases(), startTime, launch.seed, played, out);
+        }
+        host.Quit();
+        if (scratch) {
+            std::error_code ec;
+            fs::remove_all(*scratch, ec);
         }
         return f.AllInRange() ? 0 : 3;
     }

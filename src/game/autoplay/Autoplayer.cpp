@@ -306,8 +306,8 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
 
 void Autoplayer::Act() {
     if (policy_ == AutoplayPolicy::None) return;  // nobody plays: the resort runs on its own
-    Observe();
     RepairCannons();
+    Observe();
     GameController* game = GameController::Instance();
     if (!game) return;
     for (int guard = 0; guard < 64; ++guard) {

@@ -81,8 +81,9 @@ public:
     // Money earned per second over the last observation window.
     double ObservedIncomeRate() const;
 
-    // Seconds of observation behind the estimates.
-    static constexpr double WindowSeconds = 120.0;
+    // Seconds of observation behind the estimates: two cycles of the snow cannons, whose
+    // rewards come in lumps, so that the income rate never reads a stretch between them.
+    static constexpr double WindowSeconds = 360.0;
 
 private:
     struct Sample {

@@ -15,6 +15,7 @@ constexpr double FirstHour = 3600.0;
 PacingTracker::PacingTracker(const Autoplayer& player) : player_(player) {
     start_ = eng::Time::time();
     now_ = start_;
+    lastAffordable_ = start_;
     if (const GameController* g = GameController::Instance()) startEarned_ = g->TotalEarnedMoney;
 }
 
@@ -23,6 +24,19 @@ void PacingTracker::Sample() {
     const double t = now_ - start_;
     const GameController* g = GameController::Instance();
     if (!figures_.firstIncome && g && g->TotalEarnedMoney > startEarned_) figures_.firstIncome = t;
+    if (t <= FirstHour && g) {
+        // What the player bought since the last sample was affordable then.
+        bool affordable = player_.Purchases().size() > purchasesSeen_;
+        purchasesSeen_ = player_.Purchases().size();
+        for (const AutoplayOption& o : player_.Options())
+            if (g->HasMoney(o.price)) affordable = true;
+        if (affordable) {
+            lastAffordable_ = now_;
+        } else if (now_ - lastAffordable_ > figures_.longestUnaffordable) {
+            figures_.longestUnaffordable = now_ - lastAffordable_;
+            figures_.longestUnaffordableFrom = lastAffordable_ - start_;
+        }
+    }
     if (!figures_.allSectionsBought && !player_.NextSection()) figures_.allSectionsBought = t;
     if (!figures_.nextResortMoney && g)
         if (const LevelController* levels = LevelController::Instance())
@@ -36,16 +50,22 @@ bool PacingTracker::Done() const {
 
 PacingFigures PacingTracker::Figures() const {
     PacingFigures f = figures_;
+    f.longestPurchaseGap = 0.0;
     const double hourEnd = std::min(now_, start_ + FirstHour);
     double last = start_;
-    double longest = 0.0;
+    const auto stretch = [&](double end) {
+        if (end - last > f.longestPurchaseGap) {
+            f.longestPurchaseGap = end - last;
+            f.longestPurchaseGapFrom = last - start_;
+        }
+        last = end;
+    };
     for (const AutoplayPurchase& p : player_.Purchases()) {
         if (p.t < start_) continue;
         if (p.t > hourEnd) break;
-        longest = std::max(longest, p.t - last);
-        last = p.t;
+        stretch(p.t);
     }
-    f.longestPurchaseGap = std::max(longest, hourEnd - last);
+    stretch(hourEnd);
     return f;
 }
 
