@@ -21,7 +21,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 COST = [1.0, 40.0, 1600.0]
 PROFIT = [1.0, 10.0, 100.0]
 RESORT_BONUS = [1.0, 2.0, 3.0]
-RESORT_UPGRADE_PRICE = [0, 25_000_000, 2_500_000_000]
+RESORT_UPGRADE_PRICE = [0, 10_000_000, 2_500_000_000]
 
 # Milestones of every profit curve: level, multiplier (they compound: x48 at level 100).
 PROFIT_MILESTONES = [(1, 1), (10, 2), (25, 2), (50, 2), (75, 2), (100, 3)]
@@ -37,10 +37,10 @@ PAYING = [
     ("Bar", 2_000, 20, 8.0, 3, 3_000, (14, 2)),
     ("Shop", 12_000, 50, 10.0, 4, 18_000, (-14, 2)),
     ("Restaurant", 75_000, 130, 15.0, 4, 110_000, (18, 96)),
-    ("Jacuzzi", 400_000, 350, 20.0, 4, 600_000, (-18, 10)),
-    ("Massages", 2_500_000, 900, 25.0, 4, 3_700_000, (22, 18)),
-    ("SkiSchool", 15_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
-    ("ObservationTower", 90_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
+    ("Jacuzzi", 300_000, 350, 20.0, 4, 600_000, (-18, 10)),
+    ("Massages", 1_200_000, 900, 25.0, 4, 3_700_000, (22, 18)),
+    ("SkiSchool", 5_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
+    ("ObservationTower", 12_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
 ]
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
 TOILETS_SPOT = (4, -18)

@@ -174,8 +174,10 @@ namespace {
 // The same seed gives the same game: two fast-forwarded runs end in the same state.
 TEST(CliSimTest, SameSeedSameStateAndEveryCoinPaid) {
     testing_support::TempDir a, b;
-    const auto r1 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + a.path().string());
-    const auto r2 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + b.path().string());
+    // Without a player: the money comes from the services alone.
+    const std::string args = "sim --minutes 5 --unlock-all --seed 4 --policy none --progress none --report json --data-dir ";
+    const auto r1 = RunCli(args + a.path().string());
+    const auto r2 = RunCli(args + b.path().string());
     ASSERT_EQ(r1.exitCode, 0) << r1.output;
     const auto j1 = nlohmann::ordered_json::parse(r1.output);
     const auto j2 = nlohmann::ordered_json::parse(r2.output);

@@ -1,5 +1,5 @@
-// An hour of the shipped first resort with everything bought, played by the command as a
-// player would run it: every kind of visit happens, arrivals keep the parking's rate, nobody
+// An hour of the shipped first resort with everything bought and nobody spending, run by the
+// command: every kind of visit happens, arrivals keep the parking's rate, nobody
 // stays for ever, and every coin earned is a paid service.
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ nlohmann::json Sim(const std::string& args) {
 }
 
 TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
-    const nlohmann::json r = Sim("--minutes 60 --unlock-all --seed 3");
+    const nlohmann::json r = Sim("--minutes 60 --unlock-all --seed 3 --policy none --progress none");
     ASSERT_TRUE(r.is_object());
     // Eight cars a minute at the start (the default parking data), within 10 %.
     const double minutes = r["game_seconds"].get<double>() / 60.0;
@@ -51,8 +51,8 @@ TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
 }
 
 TEST(ResortHourTest, TheSameSeedPlaysTheSameGame) {
-    const nlohmann::json a = Sim("--minutes 10 --unlock-all --seed 4");
-    const nlohmann::json b = Sim("--minutes 10 --unlock-all --seed 4");
+    const nlohmann::json a = Sim("--minutes 10 --unlock-all --seed 4 --progress none");
+    const nlohmann::json b = Sim("--minutes 10 --unlock-all --seed 4 --progress none");
     ASSERT_TRUE(a.is_object() && b.is_object());
     EXPECT_EQ(a["state_hash"], b["state_hash"]);
     EXPECT_EQ(a["total_earned"], b["total_earned"]);
