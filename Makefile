@@ -22,8 +22,10 @@ release: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
+# Plays 30 game minutes of the default game, continuing the save of the default data
+# directory (a new game the first time), saves and prints the report.
 run: release
-	build/release/slopeside run $(RUN_ARGS)
+	build/release/slopeside sim --minutes 30 $(RUN_ARGS)
 
 bench: release
 	build/release/slopeside_bench

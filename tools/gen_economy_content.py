@@ -6,6 +6,7 @@ Run from the repository root: python3 tools/gen_economy_content.py
 The generated JSON under content/ is what ships; content/README.md explains the numbers.
 """
 import json
+import math
 import os
 import sys
 import uuid
@@ -20,7 +21,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 COST = [1.0, 40.0, 1600.0]
 PROFIT = [1.0, 10.0, 100.0]
 RESORT_BONUS = [1.0, 2.0, 3.0]
-RESORT_UPGRADE_PRICE = [0, 25_000_000, 2_500_000_000]
+RESORT_UPGRADE_PRICE = [0, 10_000_000, 2_500_000_000]
 
 # Milestones of every profit curve: level, multiplier (they compound: x48 at level 100).
 PROFIT_MILESTONES = [(1, 1), (10, 2), (25, 2), (50, 2), (75, 2), (100, 3)]
@@ -35,21 +36,39 @@ PAYING = [
     ("SkiRental", 300, 8, 6.0, 4, 450, (-8, -6)),
     ("Bar", 2_000, 20, 8.0, 3, 3_000, (14, 2)),
     ("Shop", 12_000, 50, 10.0, 4, 18_000, (-14, 2)),
-    ("Restaurant", 75_000, 130, 15.0, 4, 110_000, (18, 10)),
-    ("Jacuzzi", 400_000, 350, 20.0, 4, 600_000, (-18, 10)),
-    ("Massages", 2_500_000, 900, 25.0, 4, 3_700_000, (22, 18)),
-    ("SkiSchool", 15_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
-    ("ObservationTower", 90_000_000, 4_000, 12.0, 2, 130_000_000, (0, 30)),
+    ("Restaurant", 75_000, 130, 15.0, 4, 110_000, (18, 96)),
+    ("Jacuzzi", 300_000, 350, 20.0, 4, 600_000, (-18, 10)),
+    ("Massages", 1_200_000, 900, 25.0, 4, 3_700_000, (22, 18)),
+    ("SkiSchool", 5_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
+    ("ObservationTower", 12_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
 ]
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
-LIFT_SPOT = (-4, 6)
 TOILETS_SPOT = (4, -18)
-SLALOM_SPOT = (-30, 40)
+
+# Two floors: the valley (floor 0, y = 0) with the car park and most sections, and the plateau at
+# the top of the slope (floor 1), reached by the lift and left on skis. The slope is a ramp
+# between them, to the north of the valley.
+VALLEY = {"x": (-48, 48), "z": (-43, 53)}
+RAMP_Z = (53, 83)
+PLATEAU = {"x": (-44, 44), "z": (83, 113)}
+UPPER_Y = 12.0
+UPPER_FLOOR = {"Restaurant", "ObservationTower"}
+
+# The lift: bottom station in the valley, rope up to the plateau.
+LIFT_SPOT = (6, 34)
+LIFT_TOP_Z = 90            # world z of the top turn of the rope
+LIFT_BOARDING_PLACES = 3   # carriers with up to three seats are chairs, more make a cabin
+LIFT_SEATS = [1, 2, 3, 6]  # seats of the carrier model of each slots level
+LIFT_CARRIERS = 12
+LIFT_BASE_SPEED = 2.5      # units per second along the rope
+SLOPE_SPEED = 5.0
+SLALOM_SPEED = 4.5
+SLALOM_SPOT = (-36, 50)    # the timer board by the slalom's finish
 CANNON_SPOTS = [(-12, 24), (-20, 34), (-36, 30), (-44, 44)]
 PARKING_SPOT = (0, -30)
 PARKING_LEVELS = 10
 SLOTS_PER_LEVEL = 4
-LIFT_SEAT_MODELS = 4
+LIFT_SEAT_MODELS = len(LIFT_SEATS)
 
 
 def guid(name):
@@ -98,11 +117,20 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
                 {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": list(stop_actions)},
                 {"type": "Renderer", "mesh": renderer},
             ],
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5]}],
+            # The queue runs back from its head along the locator's backward axis: turned round,
+            # it runs away from the building.
+            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
         }
+        # A client tired of a long queue at a paying section tries another section instead.
+        if kind and kind != "ParkEntrance":
+            stand["components"][0]["ActionChangeQueue"] = "next"
         school_furniture.stand(kind, level, i, stand)
         out.append(stand)
     return out
+
+
+def height(kind):
+    return UPPER_Y if kind in UPPER_FLOOR else 0
 
 
 def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None, kind=None, level=None):
@@ -111,7 +139,7 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     stop = ("rent", "next") if rental else ("next",)
     t = {
         "name": name,
-        "position": [spot[0], 0, spot[1]],
+        "position": [spot[0], height(kind), spot[1]],
         "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]},
                      # After a service the client chooses where to go next.
                      {"name": "NextTarget", "id": "next", "components": [{"type": "GoToNextTargetOrExit"}]}]
@@ -121,6 +149,7 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     if extra:
         t["children"] += extra
     t["children"] += school_furniture.level_children(kind, level, stands)
+    school_furniture.level_object(kind, level, t)
     return t
 
 
@@ -134,7 +163,7 @@ def templates():
                                kind=kind, level=level))
         if kind not in BOUGHT_ON_START:
             write(f"templates/sections/{key(kind)}_not_bought.json", {
-                "name": f"{kind}_NotBought", "position": [spot[0], 0, spot[1]],
+                "name": f"{kind}_NotBought", "position": [spot[0], height(kind), spot[1]],
                 "components": [{"type": "Renderer", "mesh": "construction_site"}]})
     for level in TOILET_MILESTONES:
         write(f"templates/sections/toiToi_lv{level}.json",
@@ -142,17 +171,146 @@ def templates():
     write("templates/sections/toiToi_not_bought.json", {
         "name": "ToiToi_NotBought", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
         "components": [{"type": "Renderer", "mesh": "construction_site"}]})
-    lift = level_object("SnowLift", LIFT_SPOT, "snowLift_station", 3, "Gate", "snowLift_gate")
-    lift["components"] = [{"type": "SnowLift"}]
-    write("templates/sections/snowLift.json", lift)
-    for seats in range(1, LIFT_SEAT_MODELS + 1):
-        write(f"templates/sections/snowLift_seat{seats}.json", {
-            "name": f"SnowLiftSeat_{seats}", "components": [{"type": "Renderer", "mesh": f"chair_{seats}"}]})
+    write("templates/sections/snowLift.json", lift_template())
+    for model, seats in enumerate(LIFT_SEATS, start=1):
+        # Seats side by side across the rope (the carrier's forward axis).
+        write(f"templates/sections/snowLift_seat{model}.json", {
+            "name": f"SnowLiftSeat_{model}", "components": [{"type": "Renderer", "mesh": f"carrier_{model}"}],
+            "children": [{"name": f"Seat_{i}", "position": [0, -0.9, round(0.45 * (i + 0.5 - seats / 2), 3)],
+                          "components": [{"type": "SnowLiftClientLocator"}]} for i in range(seats)]})
     write("templates/sections/slalom.json", {
         "name": "SlalomCourse", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
         "components": [{"type": "Renderer", "mesh": "slalom_gates"}],
         "children": [{"name": "TimerBoard", "position": [2, 0, 0],
                       "components": [{"type": "SlalomTimerObject"}, {"type": "Renderer", "mesh": "timer_board"}]}]})
+
+
+def ground_y(z):
+    """Height of the walkable ground at world z: valley, ramp, plateau."""
+    if z <= RAMP_Z[0]:
+        return 0.0
+    if z >= RAMP_Z[1]:
+        return UPPER_Y
+    return round(UPPER_Y * (z - RAMP_Z[0]) / (RAMP_Z[1] - RAMP_Z[0]), 3)
+
+
+def trail(name, tid, speed, sections, start_id):
+    """A ski trail in world coordinates (its object sits at the lift's negated offset): each
+    section is (optional, [((x1, z1), (x2, z2)), ...]), lines across the slope to draw from."""
+    lx, lz = LIFT_SPOT
+    children = []
+    for n, (optional, lines) in enumerate(sections):
+        locs = []
+        for m, ((x1, z1), (x2, z2)) in enumerate(lines):
+            lid = f"{start_id}.{n}.{m}"
+            locs.append({"name": f"Line_{m}", "components": [{"type": "LineLocator", "p1": f"{lid}.a", "p2": f"{lid}.b"}],
+                         "children": [{"name": "P1", "id": f"{lid}.a", "position": [x1, ground_y(z1), z1]},
+                                      {"name": "P2", "id": f"{lid}.b", "position": [x2, ground_y(z2), z2]}]})
+        children.append({"name": f"Section_{n}", "components": [{"type": "SkiTrailLineLocator", "isOptional": optional}],
+                         "children": locs})
+    return {"name": name, "id": tid, "position": [-lx, 0, -lz],
+            "components": [{"type": "SkiTrail", "speed": speed}], "children": children}
+
+
+def lift_template():
+    """The lift's level object: the gates where clients are served, the boarding places, the
+    rope with its station colliders, the top exit, and the ways down (the slope and the slalom)."""
+    lx, lz = LIFT_SPOT
+    top = LIFT_TOP_Z - lz
+    bottom_y, top_y = 1.4, 15.5  # rope height; seats hang 0.9 below it
+    up, down = -1.5, 1.5         # x of the rope's two sides
+    anchors = [(up, bottom_y, 8.5), (up, bottom_y, 10), (up, bottom_y, 12), (up, top_y, top - 3), (up, top_y, top),
+               (down, top_y, top), (down, top_y, top - 3), (down, bottom_y, 14), (down, bottom_y, 10), (down, bottom_y, 8.5)]
+    sit, finish, prepare = anchors[1], anchors[3], anchors[7]
+
+    def trigger(name, at, size=1.2):
+        return {"name": name, "position": list(at), "components": [{"type": "BoxCollider", "size": [size] * 3, "isTrigger": True}]}
+
+    goals = []
+    for i in range(LIFT_BOARDING_PLACES):
+        gx = up + (i - (LIFT_BOARDING_PLACES - 1) / 2) * 1.0
+        goals.append({"name": f"BoardingPlace_{i}", "id": f"goal{i}", "position": [gx, 0, 7.5],
+                      "components": [{"type": "SnowLiftGoal", "enterLocator": f"goal{i}.enter", "boxCollider": "lift.waiting"}],
+                      "children": [{"name": "Enter", "id": f"goal{i}.enter"}]})
+
+    slope = trail("SlopeTrail", "trail.slope", SLOPE_SPEED, [
+        (False, [((-6, 86), (6, 86))]),
+        (False, [((-26, 77), (-10, 77)), ((10, 77), (26, 77))]),
+        (True, [((-16, 69), (16, 69))]),
+        (False, [((-30, 61), (-12, 61)), ((12, 61), (30, 61))]),
+        (True, [((-12, 55), (12, 55))]),
+        (False, [((-6, 47), (14, 47))]),
+    ], "slope")
+    slalom = trail("SlalomTrail", "trail.slalom", SLALOM_SPEED, [
+        (False, [((-35, 86), (-31, 86))]),
+        (False, [((-41, 79), (-39, 79))]),
+        (False, [((-35, 73), (-33, 73))]),
+        (False, [((-41, 67), (-39, 67))]),
+        (False, [((-35, 61), (-33, 61))]),
+        (False, [((-41, 55), (-39, 55))]),
+        (False, [((-37, 46), (-35, 46))]),
+    ], "slalom")
+    fx, fz = SLALOM_SPOT
+    # The gates' queues run south, away from the boarding places behind them.
+    gates = stand_children(3, "Gate", "snowLift_gate", ("ride",))
+    for g in gates:
+        for child in g["children"]:
+            child.pop("rotation", None)
+    return {
+        "name": "SnowLift", "id": "lift", "position": [lx, 0, lz],
+        "components": [{"type": "SnowLift", "exitLocator": "lift.exit", "path": "lift.path",
+                        "snowLiftGoalExitLocators": "lift.exits", "clientsContainerChairs": "lift.chairs",
+                        "clientsContainerGondola": "lift.cabins"}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "snowLift_station"}]},
+            {"name": "ChairsStation", "id": "lift.chairs", "components": [{"type": "Renderer", "mesh": "snowLift_chairs_station"}]},
+            {"name": "CabinsStation", "id": "lift.cabins",
+             "components": [{"type": "Renderer", "mesh": "snowLift_cabins_station"}]},
+            {"name": "Rope", "id": "lift.path", "components": [{"type": "SnowLiftPath"}],
+             "children": [{"name": f"Point_{i}", "position": list(a)} for i, a in enumerate(anchors)]},
+            {"name": "Station", "children": [
+                trigger("PrepareCollider", prepare), trigger("SitDownCollider", sit),
+                trigger("GondolaSitDownCollider", sit), trigger("FinishCollider", finish)]},
+            # Where a client waits for a boarding place, and where gondola riders wait for a cabin.
+            {"name": "WaitingArea", "id": "lift.waiting", "position": [up - 3.5, 0.5, 6.5],
+             "components": [{"type": "BoxCollider", "size": [3, 1, 3], "isTrigger": True}]},
+            {"name": "CabinArea", "id": "lift.cabinArea", "position": [up - 2.0, 0.5, 10],
+             "components": [{"type": "BoxCollider", "size": [1.5, 1, 2.5], "isTrigger": True}]},
+            {"name": "BoardingLine", "id": "lift.exits", "position": [sit[0], 0, sit[2]],
+             "children": [{"name": f"Exit_{i}"} for i in range(LIFT_BOARDING_PLACES)]},
+            *goals,
+            {"name": "TopExit", "id": "lift.exit", "position": [up - 2.5, UPPER_Y, top + 1], "rotation": [0, 180, 0]},
+            # The ride: find a boarding place, board a chair or a cabin, then at the top go on.
+            {"name": "Ride", "id": "ride", "components": [{"type": "ActionSequencer", "sequence": [
+                "ride.find", "ride.chairs", "ride.cabin", "ride.top"]}],
+             "children": [
+                 {"name": "FindPlace", "id": "ride.find", "components": [
+                     {"type": "UseAvailableSnowLiftFreeGoalAction", "snowLift": "lift", "gondolaRandomDestinationAction": "ride.cabinSpot"}]},
+                 {"name": "CabinSpot", "id": "ride.cabinSpot", "components": [
+                     {"type": "SetRandomDestinationInsideColliderAction", "locator": "lift.cabinArea"}]},
+                 {"name": "Chairs", "id": "ride.chairs", "components": [{"type": "UseSnowLiftActionChairs", "snowLift": "lift"}]},
+                 {"name": "Cabin", "id": "ride.cabin", "components": [{"type": "UseSnowLiftActionGondola", "snowLift": "lift"}]},
+                 {"name": "AtTheTop", "id": "ride.top", "components": [
+                     {"type": "UseObjectiveAfterCompleteLiftPathAction", "skiSlopeSequencer": "down.slope",
+                      "skiSlalomSequencer": "down.slalom", "canUseSlalomCondition": "down.canSlalom"}]},
+             ]},
+            {"name": "SkiSlope", "id": "down.slope", "tag": "SkiSlope",
+             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.ski", "down.slope.next"]}],
+             "children": [
+                 {"name": "Ski", "id": "down.slope.ski", "components": [{"type": "UseSkiTrailAction", "skiTrail": "trail.slope"}]},
+                 {"name": "Continue", "id": "down.slope.next", "components": [{"type": "ContinueAfterSkiSlopeAction"}]}]},
+            {"name": "SkiSlalom", "id": "down.slalom",
+             "components": [{"type": "ActionSequencer", "sequence": ["down.slalom.ski", "down.slalom.next"]}],
+             "children": [
+                 {"name": "Ski", "id": "down.slalom.ski", "components": [
+                     {"type": "UseSlalomSkiTrailAction", "skiTrail": "trail.slalom", "finishTimerCollider": "slalom.finish"}]},
+                 {"name": "Continue", "id": "down.slalom.next", "components": [{"type": "ContinueAfterSkiSlopeAction"}]}]},
+            {"name": "CanUseSlalom", "id": "down.canSlalom", "components": [{"type": "CheckCanUseSlalom"}]},
+            {"name": "SlalomFinish", "id": "slalom.finish", "position": [fx - lx, 1.0, fz - 2 - lz],
+             "components": [{"type": "BoxCollider", "size": [8, 3, 3], "isTrigger": True}]},
+            slope, slalom,
+        ] + gates,
+    }
 
 
 def resort_data(r):
@@ -215,9 +373,9 @@ def resort_data(r):
         curve("DefaultSnowLift", "UpgradeProcessingData", {
             "baseProcessingTime": 3.0, "baseProcessingUpgradeCost": rounded(40 * c),
             "processingUpgradeCostMultiplier": 1.3, "maxProcessingLevel": 30}),
-        curve("DefaultSnowLift", "UpgradeSnowLiftSpeedData", {"baseSpeed": 1.0, "baseUpgradeCost": rounded(25 * c), "maxLevel": 20}),
+        curve("DefaultSnowLift", "UpgradeSnowLiftSpeedData", {"baseSpeed": LIFT_BASE_SPEED, "baseUpgradeCost": rounded(25 * c), "maxLevel": 20}),
         curve("DefaultSnowLift", "UpgradeSnowLiftSlotsData", {
-            "slotsCount": 8,
+            "slotsCount": LIFT_CARRIERS,
             "snowLiftClientSlotTemplates": [f"sections/snowLift_seat{s}" for s in range(1, LIFT_SEAT_MODELS + 1)],
             "upgradePrices": [rounded(400 * c * 15 ** i) for i in range(LIFT_SEAT_MODELS - 1)]}),
     ]
@@ -255,8 +413,8 @@ def scene(r, sections):
     children = []
     for kind, _, _, _, stands, _, spot in PAYING:
         component = {"SkiSchool": "SectionSkiSchool", "ParkEntrance": "SectionParkEntrance"}.get(kind, "SectionUniversal")
-        obj = {"name": kind, "position": [spot[0], 0, spot[1]],
-               "components": [{"type": component, "data": sections[kind], "floorType": 0}]}
+        obj = {"name": kind, "position": [spot[0], height(kind), spot[1]],
+               "components": [{"type": component, "data": sections[kind], "floorType": 1 if kind in UPPER_FLOOR else 0}]}
         school_furniture.section_object(kind, obj, stands)
         children.append(obj)
     children.insert(1, {"name": "DefaultSnowLift", "position": [LIFT_SPOT[0], 0, LIFT_SPOT[1]],
@@ -268,34 +426,18 @@ def scene(r, sections):
                      "components": [{"type": "SectionSlalom", "data": sections["Slalom"], "floorType": 1}]})
     objects.append({"name": "Sections", "children": children})
 
-    levels = []
-    for lv in range(1, PARKING_LEVELS + 1):
-        row = lv - 1
-        levels.append({
-            "name": f"ParkingLevel_{lv}",
-            "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
-            "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
-                {"name": "Slots", "id": f"parking.slots{lv}", "children": [
-                    {"name": f"ParkingSlot_{lv}_{s}", "id": f"parking.slot{lv}_{s}",
-                     "position": [round((s - 1.5) * 3, 2), 0, -3.0 * row],
-                     "components": [{"type": "ParkingSlot", "nextWaypoints": ["road.out"]}]} for s in range(SLOTS_PER_LEVEL)]},
-            ]})
-    levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [14, 0, 0],
-                   "components": [{"type": "ParkingUndergroundSlot", "nextWaypoints": ["road.out"]}]})
-    slot_ids = [f"parking.slot{lv}_{s}" for lv in range(1, PARKING_LEVELS + 1) for s in range(SLOTS_PER_LEVEL)]
-    slot_ids.append("parking.underground")
+    levels, slot_ids, lanes = parking_layout()
     objects.append({"name": "Parking", "id": "parking", "position": [PARKING_SPOT[0], 0, PARKING_SPOT[1]],
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
-                    "children": levels})
+                    "children": levels + lanes})
     objects.append({"name": "LevelControllers", "components": [
         {"type": "ParkingController", "parking": "parking"},
         {"type": "ClientsController", "data": "clients"},
         {"type": "CarsController", "destroyPoint": "road.destroy"},
-        {"type": "VehicleSpawnController", "spawner": "road.spawner"}]})
-    objects += road_objects(slot_ids)
+        {"type": "VehicleSpawnController", "spawner": "road.spawner"},
+        {"type": "BusController", "busData": "bus", "clientsData": "clients", "busStation": "road.station"}]})
+    objects += road_objects()
     objects += visitor_objects()
     objects += school_furniture.scene_objects(r)
 
@@ -320,20 +462,31 @@ def scene(r, sections):
 # Cars: several models, each drawn once before any repeats; the road runs from the spawner past
 # the parking to the destroy point.
 CAR_MODELS = 3
-ROAD_IN = (24, -38)
-ROAD_OUT = (-24, -38)
-SPAWNER_SPOT = (46, -38)
-DESTROY_SPOT = (-46, -38)
+ROAD_Z = -86
+ROAD_IN = (22, ROAD_Z)
+BUS_STATION_SPOT = (34, ROAD_Z)
+ROAD_OUT = (-22, ROAD_Z)
+SPAWNER_SPOT = (46, ROAD_Z)
+DESTROY_SPOT = (-46, ROAD_Z)
+# The car park: rows of eight places (two parking levels) facing north off westward lanes.
+PARKING_ROW_Z = -40          # the first row's entry lane; the others follow southwards
+PARKING_ROW_SPACING = 10.0   # entry lane, places, exit lane and room between rows
+PARKING_PLACE_DEPTH = 3.0    # from the entry lane to the middle of a place
+PARKING_EXIT_LANE = 7.0      # from the entry lane to the exit lane
+PARKING_PLACES_X = [-10.5, -7.5, -4.5, -1.5, 1.5, 4.5, 7.5, 10.5]
+PARKING_ENTRY_X = 16
+PARKING_EXIT_X = -16
+UNDERGROUND_SPOT = (-30, -76)
 
 # Visitors: walking speed next to cars at 4 units per second, queue layout and routing.
 CLIENT_SPEED = 2.5
 EXIT_SPOT = (-6, -24)
-NAV_FLOOR = {"center": [0, -0.5, 5], "size": [96, 1, 96]}
+NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car park included
 
 
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", {
+    write("templates/clients/Client.json", school_furniture.client_template({
         "name": "Client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
@@ -369,12 +522,21 @@ def visitors():
             {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
             {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
             {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
-        ]})
+        ]}))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
                                  "clientSpeed": CLIENT_SPEED}])
 
 
 def cars():
+    write("templates/buses/Bus.json", {
+        "name": "Bus", "tag": "Vehicle",
+        "components": [{"type": "BusAgent", "clientLocator": "bus.door"},
+                       {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [2.5, 3.0, 10.0]}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "bus"}]},
+            {"name": "ClientLocator", "id": "bus.door", "position": [2.2, 0, 2.0]}]})
+    write("data/bus.json", [{"type": "BusData", "id": "bus", "busSpeed": 4, "clientsSpawnInterval": 0.5,
+                             "busAgentTemplate": "buses/Bus", "maxCustomersBonus": 65}])
     for i in range(1, CAR_MODELS + 1):
         write(f"templates/cars/Car_{i}.json", {
             "name": f"Car_{i}", "tag": "Vehicle",
@@ -388,16 +550,79 @@ def cars():
             ]})
 
 
-def road_objects(slot_ids):
+def parking_layout():
+    """The car park south of the valley: rows of places between two one-way lanes, so that no
+    car ever has a parked car in front of it and no two cars wait for each other. Two parking
+    levels share a row of eight places facing north. A car comes up the east column, turns
+    west into its row's entry lane (south of the places), drives north into its place, and
+    leaves northwards onto the row's exit lane, west to the west column and south to the road.
+    Returns the parking levels, every place's id and the lane waypoints."""
+    px, pz = PARKING_SPOT
+    levels, lanes = [], []
+    rows = (PARKING_LEVELS + 1) // 2
+    n = len(PARKING_PLACES_X)
+
+    def wp(name, wid, x, z, nxt):
+        return {"name": name, "id": wid, "position": [x - px, 0, z - pz],
+                "components": [{"type": "CarWaypoint", "nextWaypoints": nxt}]}
+
+    for r in range(rows):
+        z = PARKING_ROW_Z - PARKING_ROW_SPACING * r
+        # East column, northwards; each row's corner leads on north and into the row.
+        lanes.append(wp(f"EastColumn_{r}", f"east{r}", PARKING_ENTRY_X, z,
+                        ([f"east{r - 1}"] if r > 0 else []) + [f"in{r}.{n - 1}"]))
+        for i in reversed(range(n)):
+            lv = 2 * r + (1 if i < n // 2 else 2)
+            place = f"parking.slot{lv}_{i % (n // 2)}"
+            lanes.append(wp(f"EntryLane_{r}_{i}", f"in{r}.{i}", PARKING_PLACES_X[i], z,
+                            ([f"in{r}.{i - 1}"] if i > 0 else []) + [place]))
+            lanes.append(wp(f"ExitLane_{r}_{i}", f"out{r}.{i}", PARKING_PLACES_X[i], z + PARKING_EXIT_LANE,
+                            [f"out{r}.{i - 1}"] if i > 0 else [f"west{r}"]))
+        # West column, southwards to the road.
+        lanes.append(wp(f"WestColumn_{r}", f"west{r}", PARKING_EXIT_X, z + PARKING_EXIT_LANE,
+                        [f"west{r + 1}"] if r + 1 < rows else ["road.out"]))
+    for lv in range(1, PARKING_LEVELS + 1):
+        r = (lv - 1) // 2
+        z = PARKING_ROW_Z - PARKING_ROW_SPACING * r
+        first = 0 if lv % 2 == 1 else n // 2
+        slots = [{"name": f"ParkingSlot_{lv}_{k}", "id": f"parking.slot{lv}_{k}",
+                  "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
+                  "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
+                 for k in range(SLOTS_PER_LEVEL)]
+        levels.append({
+            "name": f"ParkingLevel_{lv}",
+            "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
+                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+            "children": [
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
+    ux, uz = UNDERGROUND_SPOT
+    levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],
+                   "components": [{"type": "ParkingUndergroundSlot", "nextWaypoints": ["road.destroy"]}]})
+    slot_ids = [f"parking.slot{lv}_{s}" for lv in range(1, PARKING_LEVELS + 1) for s in range(SLOTS_PER_LEVEL)]
+    slot_ids.append("parking.underground")
+    return levels, slot_ids, lanes
+
+
+def road_objects():
     """The road: spawner, the turn into the parking, the way out and the destroy point."""
     return [{"name": "Roads", "children": [
-        {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]],
-         "components": [{"type": "CarSpawner", "nextWaypoints": ["road.in"], "boxCollider": "road.spawner"},
-                        {"type": "BoxCollider", "size": [4, 2, 6], "isTrigger": True}]},
+        # Facing west, along the road: the bus keeps the spawner's facing.
+        {"name": "CarSpawner", "id": "road.spawner", "position": [SPAWNER_SPOT[0], 0, SPAWNER_SPOT[1]], "rotation": [0, -90, 0],
+         # The spawn area covers only the back of a car just created there: it is left a moment
+         # after the car starts (so arrivals keep their rate) and stays taken while a car stands
+         # at the spawn point in a jam.
+         "components": [{"type": "CarSpawner", "nextWaypoints": ["road.station"], "boxCollider": "road.spawner"},
+                        {"type": "BoxCollider", "center": [1.8, 1, 0], "size": [0.6, 2, 4], "isTrigger": True}]},
+        # The bus stops here and lets its group out; cars behind it wait.
+        {"name": "BusStation", "id": "road.station", "position": [BUS_STATION_SPOT[0], 0, BUS_STATION_SPOT[1]],
+         "components": [{"type": "BusStationWaypoint", "nextWaypoints": ["road.in"], "boxCollider": "road.station"},
+                        {"type": "BoxCollider", "center": [0, 1, 0], "size": [6, 2, 3], "isTrigger": True}]},
         {"name": "RoadIn", "id": "road.in", "position": [ROAD_IN[0], 0, ROAD_IN[1]],
-         "components": [{"type": "CarWaypoint", "nextWaypoints": slot_ids + ["road.out"]}]},
+         "components": [{"type": "CarWaypoint", "nextWaypoints": [f"east{(PARKING_LEVELS + 1) // 2 - 1}", "road.out"]}]},
+        # West of the car park: on to the destroy point, or down to the underground places.
         {"name": "RoadOut", "id": "road.out", "position": [ROAD_OUT[0], 0, ROAD_OUT[1]],
-         "components": [{"type": "CarWaypoint", "nextWaypoints": ["road.destroy"]}]},
+         "components": [{"type": "CarWaypoint", "nextWaypoints": ["road.destroy", "parking.underground"]}]},
         {"name": "DestroyPoint", "id": "road.destroy", "position": [DESTROY_SPOT[0], 0, DESTROY_SPOT[1]],
          "components": [{"type": "CarWaypoint"}]},
     ]}]
@@ -421,7 +646,16 @@ def visitor_objects():
     exits.append({"name": "WalkersExit", "id": "walkers.exit", "position": [-30, 0, -34]})
     return [
         {"name": "Ground", "components": [{"type": "NavMeshSurface"},
-                                          {"type": "NavMeshWalkable", "center": NAV_FLOOR["center"], "size": NAV_FLOOR["size"]}]},
+                                          {"type": "NavMeshWalkable", "center": NAV_FLOOR["center"], "size": NAV_FLOOR["size"]}],
+         "children": [
+             # The slope: a ramp from the valley's north edge up to the plateau.
+             {"name": "Slope", "position": [0, UPPER_Y / 2, (RAMP_Z[0] + RAMP_Z[1]) / 2],
+              "rotation": [-round(math.degrees(math.atan2(UPPER_Y, RAMP_Z[1] - RAMP_Z[0])), 4), 0, 0],
+              "components": [{"type": "NavMeshWalkable", "size": [PLATEAU["x"][1] - PLATEAU["x"][0], 0,
+                                                                   round(math.hypot(UPPER_Y, RAMP_Z[1] - RAMP_Z[0]), 4)]}]},
+             {"name": "Plateau", "position": [0, UPPER_Y, (PLATEAU["z"][0] + PLATEAU["z"][1]) / 2],
+              "components": [{"type": "NavMeshWalkable", "size": [PLATEAU["x"][1] - PLATEAU["x"][0], 0,
+                                                                   PLATEAU["z"][1] - PLATEAU["z"][0]]}]}]},
         {"name": "Exits", "children": exits},
         {"name": "SpawnRanges", "components": [{"type": "RandomClientsSpawnRanges", "spawnRanges": ["range.0", "range.1"]}],
          "children": [

@@ -24,7 +24,10 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     eng::Random::Seed(options_.seed);
     eng::Content::SetCurrent(content_);
     world_ = std::make_unique<eng::World>();
-    eng::Physics::Install(*world_);
+    // Queries read the boxes of the last fixed step, as the game's ray casts (the cars' look
+    // ahead) were designed for; syncing every collider before each of hundreds of casts a
+    // frame cost more than the rest of the simulation.
+    eng::Physics::Install(*world_).autoSyncTransforms = false;
     world_->SetSceneSource(content_);
     world_->SetBuildScenes(content_->buildScenes());
     world_->LoadScene(content_->buildScenes().front());

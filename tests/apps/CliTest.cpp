@@ -153,7 +153,11 @@ TEST(CliSaveTest, ProgressSurvivesRunsInBothStoreModes) {
         const auto doc = nlohmann::ordered_json::parse(out.output);
         std::map<std::string, nlohmann::ordered_json> byKey;
         for (const auto& e : doc["DataObjects"]) byKey[e["Key"].get<std::string>()] = e["Value"];
-        EXPECT_EQ(byKey["gameControllerData"]["Money"].get<double>(), 5000.25);
+        // The money carried over, plus what the clients paid meanwhile (clients restored
+        // in their queues at the second launch may be served before it ends).
+        const double money = byKey["gameControllerData"]["Money"].get<double>();
+        EXPECT_GE(money, 5000.25);
+        EXPECT_EQ(money - 5000.25, byKey["gameControllerData"]["TotalEarnedMoney"].get<double>() - 9000.0);
         EXPECT_EQ(byKey["gameControllerData"]["Diamonds"].get<double>(), 12.0);
         EXPECT_TRUE(byKey["gameControllerData"]["IsClaimedRateUsReward"].get<bool>());
         EXPECT_NEAR(byKey["gameControllerData"]["PlayTime"].get<double>(), 100.0 + 2 * 8.45, 0.5);
@@ -170,8 +174,10 @@ namespace {
 // The same seed gives the same game: two fast-forwarded runs end in the same state.
 TEST(CliSimTest, SameSeedSameStateAndEveryCoinPaid) {
     testing_support::TempDir a, b;
-    const auto r1 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + a.path().string());
-    const auto r2 = RunCli("sim --minutes 5 --unlock-all --seed 4 --report json --data-dir " + b.path().string());
+    // Without a player: the money comes from the services alone.
+    const std::string args = "sim --minutes 5 --unlock-all --seed 4 --policy none --progress none --report json --data-dir ";
+    const auto r1 = RunCli(args + a.path().string());
+    const auto r2 = RunCli(args + b.path().string());
     ASSERT_EQ(r1.exitCode, 0) << r1.output;
     const auto j1 = nlohmann::ordered_json::parse(r1.output);
     const auto j2 = nlohmann::ordered_json::parse(r2.output);

@@ -44,10 +44,23 @@ int main(int argc, char** argv) {
 
     slopeside::cli::SimOptions sim;
     sim.launch.contentDir = DefaultContentDir();
-    auto* simCmd = app.add_subcommand("sim", "Fast-forward the game headless and print a report");
-    simCmd->add_option("--minutes", sim.minutes, "Game minutes to play")->check(CLI::NonNegativeNumber);
+    auto* simCmd = app.add_subcommand("sim", "Play the game headless with an autoplayer, save and print a report");
+    auto* minutesOpt = simCmd->add_option("--minutes", sim.minutes, "Game minutes to play (default 10; 600 at most with --pacing)")
+                           ->check(CLI::NonNegativeNumber);
     simCmd->add_option("--seed", sim.launch.seed, "Seed of the game's random generator");
-    simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section at the start");
+    simCmd->add_option("--policy", sim.policy, "How the autoplayer spends: none or greedy (default)")
+        ->check(CLI::IsMember({"none", "greedy"}));
+    bool resume = false;
+    auto* resumeFlag = simCmd->add_flag("--resume", resume, "Continue the data directory's save (the default)");
+    auto* newFlag = simCmd->add_flag("--new", sim.newGame, "Start a new game, forgetting the data directory's save");
+    resumeFlag->excludes(newFlag);
+    simCmd->add_option("--speed", sim.speed, "Play at this many times real time (1: real time); default as fast as possible")
+        ->check(CLI::PositiveNumber);
+    simCmd->add_option("--progress", sim.progress, "Progress on standard error: auto, bar, lines or none")
+        ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
+    simCmd->add_flag("--pacing", sim.pacing,
+                     "Play a new game until the pacing figures are known and print them (exit 3 when one is out of range)");
+    simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section with all its stands and every parking space at the start");
     simCmd->add_option("--report", sim.report, "Report format")->check(CLI::IsMember({"text", "json"}));
     simCmd->add_option("--content", sim.launch.contentDir, "Content folder");
     simCmd->add_option("--data-dir", sim.launch.dataDir, "Data directory (saves and settings)");
@@ -77,6 +90,7 @@ int main(int argc, char** argv) {
     }
 
     CLI11_PARSE(app, argc, argv);
+    sim.minutesGiven = minutesOpt->count() > 0;
     eng::Log::SetDevLogEnabled(devLog);
     if (!culture.empty()) slopeside::Culture::SetCurrent(culture);
 

@@ -66,6 +66,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
         }
         if (!owned) return;
         owned->parent_ = parent;
+        owned->transform().Touch();
         parent->children_.push_back(std::move(owned));
         return;
     }
@@ -135,6 +136,7 @@ SceneObject& SceneObject::AddChild(std::unique_ptr<SceneObject> child) {
     World* w = World::CurrentOrNull();
     if (scene_ && w) return w->Adopt(std::move(child), this);
     child->parent_ = this;
+    child->transform().Touch();
     children_.push_back(std::move(child));
     return *children_.back();
 }

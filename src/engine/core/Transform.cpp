@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 #include "engine/core/SceneObject.h"
 
 namespace eng {
@@ -18,37 +20,53 @@ Mat4 Transform::localToWorldMatrix() const {
     return p ? p->localToWorldMatrix() * local : local;
 }
 
-Vec3 Transform::position() const {
-    const Transform* p = parent();
-    return p ? p->TransformPoint(localPosition_) : localPosition_;
-}
+// World poses are composed up the parent chain as translation, rotation and per-axis scale
+// (T·R·S, the same as multiplying the matrices, without building them).
+Vec3 Transform::position() const { return TransformPoint(Vec3(0.0f)); }
 
 Quat Transform::rotation() const {
-    const Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    Quat r = localRotation_;
+    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) r = o->transform().localRotation_ * r;
+    return r;
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    Vec3 s = localScale_;
+    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) s = o->transform().localScale_ * s;
+    return s;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(localToWorldMatrix() * Vec4(local, 1.0f));
+    Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
+    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) {
+        const Transform& t = o->transform();
+        p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+    }
+    return p;
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.0f));
+    const Vec3 s = lossyScale();
+    if (s.x == 0.0f || s.y == 0.0f || s.z == 0.0f) return Vec3(glm::inverse(localToWorldMatrix()) * Vec4(world, 1.0f));
+    return (glm::inverse(rotation()) * (world - position())) / s;
 }
 
 void Transform::SetPosition(const Vec3& world) {
     const Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    Touch();
 }
 
 void Transform::SetRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
+    Touch();
+}
+
+uint64_t Transform::worldStamp() const {
+    uint64_t newest = stamp_;
+    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) newest = std::max(newest, o->transform().stamp_);
+    return newest;
 }
 
 }  // namespace eng

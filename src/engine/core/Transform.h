@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -8,16 +10,25 @@ class SceneObject;
 // Local pose of a scene object relative to its parent, and the world pose derived from it.
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(owner) {}
+    explicit Transform(SceneObject& owner) : owner_(owner) { Touch(); }
 
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quat& r) { localRotation_ = r; }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Touch();
+    }
+    void SetLocalRotation(const Quat& r) {
+        localRotation_ = r;
+        Touch();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Touch();
+    }
     Vec3 localEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& e) { localRotation_ = QuatFromEulerDegrees(e); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(QuatFromEulerDegrees(e)); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -45,11 +56,21 @@ public:
     SceneObject& gameObject() const { return owner_; }
     Transform* parent() const;
 
+    // Change stamps: every change of a local pose (and every change of parent) takes a new
+    // value of one process-wide counter. The world stamp is the newest stamp up the parent
+    // chain, so a holder of something derived from the world pose can tell whether it is stale
+    // by comparing one number.
+    void Touch() { stamp_ = ++clock_; }
+    uint64_t stamp() const { return stamp_; }
+    uint64_t worldStamp() const;
+
 private:
     SceneObject& owner_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    uint64_t stamp_ = 0;
+    static inline uint64_t clock_ = 0;
 };
 
 }  // namespace eng

@@ -204,6 +204,7 @@ SceneObject& World::Attach(std::unique_ptr<SceneObject> tree, SceneObject* paren
     SceneObject& obj = *tree;
     if (parent) {
         tree->parent_ = parent;
+        tree->transform().Touch();
         SetSceneOf(*tree, parent->scene_);
         parent->children_.push_back(std::move(tree));
     } else {
@@ -216,6 +217,7 @@ SceneObject& World::Attach(std::unique_ptr<SceneObject> tree, SceneObject* paren
             scene = active_;
         }
         tree->parent_ = nullptr;
+        tree->transform().Touch();
         SetSceneOf(*tree, scene);
         scene->roots_.push_back(std::move(tree));
     }
@@ -257,6 +259,7 @@ std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
     if (object.parent_) owned = take(object.parent_->children_);
     else if (object.scene_) owned = take(object.scene_->roots_);
     object.parent_ = nullptr;
+    object.transform().Touch();
     return owned;
 }
 

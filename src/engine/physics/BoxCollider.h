@@ -18,6 +18,10 @@ public:
     }
 
     OrientedBox ComputeWorldBox() const override;
+    void LocalShape(Vec3& a, Vec3& b) const override {
+        a = center;
+        b = size;
+    }
 };
 
 }  // namespace eng

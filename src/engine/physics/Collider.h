@@ -24,6 +24,9 @@ public:
 
     // The collider's box as its transform places it now.
     virtual OrientedBox ComputeWorldBox() const = 0;
+    // The shape's own parameters in local space, so that the world box can be kept while
+    // neither they nor any transform up the chain changed.
+    virtual void LocalShape(Vec3& a, Vec3& b) const = 0;
     // Axis-aligned bounds of that box.
     Bounds bounds() const { return ComputeWorldBox().Aabb(); }
 

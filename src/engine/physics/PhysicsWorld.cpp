@@ -117,6 +117,14 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
 
 void PhysicsWorld::Sync(Entry& e) {
     e.trigger = e.collider->isTrigger;
+    // Most colliders stand still: keep their box while nothing it depends on changed.
+    const uint64_t stamp = e.collider->transform().worldStamp();
+    Vec3 shapeA, shapeB;
+    e.collider->LocalShape(shapeA, shapeB);
+    if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
+    e.stamp = stamp;
+    e.shapeA = shapeA;
+    e.shapeB = shapeB;
     e.box = e.collider->ComputeWorldBox();
     const Bounds b = e.box.Aabb();
     e.min = b.Min();

@@ -68,6 +68,9 @@ private:
         bool trigger;
         OrientedBox box;
         Vec3 min, max;
+        // What the box was computed from: the newest transform stamp up the chain and the shape.
+        uint64_t stamp = 0;
+        Vec3 shapeA{0.0f}, shapeB{0.0f};
     };
     // A pair of colliders by key, lower key first.
     struct Contact {

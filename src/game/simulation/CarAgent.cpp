@@ -1,5 +1,8 @@
 #include "game/simulation/CarAgent.h"
 
+#include "engine/anim/Renderer.h"
+#include "engine/physics/Collider.h"
+
 #include <algorithm>
 
 #include "engine/core/Transform.h"
@@ -31,7 +34,17 @@ void CarAgent::Set(const std::vector<CarWaypoint*>& route, float newSpeed) {
     for (CarWaypoint* w : route) path.emplace_back(w);
     TargetWaypoint = route.empty() ? nullptr : route.back();
     IsPathCompleted = false;
+    SetUnderground(false);
     if (eng::LegacyAnimation* a = rendererScaleAnimation_.Get()) a->Play();
+}
+
+void CarAgent::SetUnderground(bool below) {
+    // Cars parked underground share one entrance point: out of sight, they must not stand in
+    // the way of the next car driving down (its look-ahead would stop it there for ever).
+    if (below == underground_) return;
+    underground_ = below;
+    for (eng::Collider* c : gameObject().GetComponentsInChildren<eng::Collider>(true)) c->SetEnabled(!below);
+    for (eng::Renderer* r : gameObject().GetComponentsInChildren<eng::Renderer>(true)) r->SetEnabled(!below);
 }
 
 bool CarAgent::IsTargetAParkingSlot() const {
@@ -97,6 +110,7 @@ void CarAgent::CompletePath() {
     // occupancy) count this car as parked.
     IsPathCompleted = true;
     path.clear();
+    if (IsTargetAUndergroundParkingSlot()) SetUnderground(true);
     if (eng::LegacyAnimation* a = rendererScaleAnimation_.Get()) a->Stop();
     EventsController::TriggerEvent(CarAgentEvent::PathCompleted, this);
 }
@@ -106,6 +120,7 @@ void CarAgent::ForceFinishPath() {
     if (const CarWaypoint* target = TargetWaypoint.Get(); target && IsAtParkingSlot())
         transform().SetPositionAndRotation(target->transform().position(), target->transform().rotation());
     IsPathCompleted = true;
+    if (IsTargetAUndergroundParkingSlot()) SetUnderground(true);
     if (CarCollisionDetector* d = carCollisionDetector.Get()) d->IsActive = false;
     path.clear();
     if (eng::LegacyAnimation* a = rendererScaleAnimation_.Get()) a->Stop();

@@ -62,6 +62,8 @@ public:
 private:
     void CompletePath();
     void UpdateBraking(float dt);
+    void SetUnderground(bool below);
+    bool underground_ = false;
 
     eng::Ref<eng::LegacyAnimation> rendererScaleAnimation_;
 };

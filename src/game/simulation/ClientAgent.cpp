@@ -215,7 +215,11 @@ void ClientAgent::UpdateJoinQueue() {
     // The old point forgets the client: it no longer waits there.
     target->RemoveClient(this);
     ProgressableTarget = next;
-    if (!next) ResetProgressableTarget();  // nothing to move to: on to the next target
+    if (next) return;
+    // The new object has no stand of that index: rather than stand for ever, the client
+    // leaves the queue and goes home.
+    ResetProgressableTarget();
+    GoHome();
 }
 
 void ClientAgent::StopWaitForUse() {
@@ -295,10 +299,7 @@ void ClientAgent::UpdateChangeQueue() {
         left->StartActionChangeQueue(*this);
     } else {
         eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
-        // Without a target the client would stand for ever: it goes on as after a service.
-        UseNonSectionUsableObjective(IsVipClient ? NonUsableObjectiveType::VipExit
-                                     : HasRentSkis ? NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark
-                                                   : NonUsableObjectiveType::ExitFromPark);
+        GoHome();  // without a target the client would stand for ever
     }
 }
 
@@ -404,13 +405,20 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
         }
         return;
     }
-    SectionToReuseAfterChangeFloor = section->Type();
+    const SectionType wanted = section->Type();
+    SectionToReuseAfterChangeFloor = wanted;
     if (static_cast<int>(floor) > static_cast<int>(currentFloorType)) {
-        // Up: the lift that moves up from this floor.
-        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType))
+        // Up: the lift that moves up from this floor. Targeting its point (on this floor)
+        // forgets any remembered section, so the wanted one is remembered after it.
+        if (SectionSnowLift* lift = sections->GetSnowLiftToMoveUp(currentFloorType)) {
             SetProgressableObjective(sections->GetProgressableObjective(lift->Type(), false), false);
-        else
-            eng::Log::Dev("no lift goes up from floor {}", static_cast<int>(currentFloorType));
+            SectionToReuseAfterChangeFloor = wanted;
+            return;
+        }
+        // Nothing leads up there: the client goes home rather than stand for ever.
+        eng::Log::Warn("no lift goes up from floor {}", static_cast<int>(currentFloorType));
+        SectionToReuseAfterChangeFloor = SectionType::None;
+        GoHome();
         return;
     }
     // Down: ski down the slope of the lift that moves down.
@@ -450,6 +458,12 @@ void ClientAgent::UseNonSectionUsableObjective(NonUsableObjectiveType type) {
         currentFloorType = lift->floorUnder;
         if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
     }
+}
+
+NonUsableObjectiveType ClientAgent::HomeExitType() const {
+    if (IsVipClient) return NonUsableObjectiveType::VipExit;
+    if (HasRentSkis) return NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark;
+    return NonUsableObjectiveType::ExitFromPark;
 }
 
 void ClientAgent::ChangeFloorAndReuseUsableObjective(FloorType floor) {

@@ -121,6 +121,11 @@ public:
     void ChangeFloorAndReuseProgressableObjective(FloorType floor);
     void UseNonSectionUsableObjective(NonUsableObjectiveType type);
     void ChangeFloorAndReuseUsableObjective(FloorType floor);
+    // The exit a client leaves by: guests by theirs, clients with rented skis past the ski
+    // return, everyone else through the park exit.
+    NonUsableObjectiveType HomeExitType() const;
+    // Home through that exit; also where a client goes that is left without any target.
+    void GoHome() { UseNonSectionUsableObjective(HomeExitType()); }
 
     // Counters for reports: services completed by this client.
     int completedServices = 0;

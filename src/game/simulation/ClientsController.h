@@ -67,6 +67,19 @@ public:
     long descents = 0;
     long slalomRuns = 0;
     long lessons = 0;
+    // Time clients stood in a queue before their service began, over every service started.
+    struct QueueWaitStats {
+        long count = 0;
+        double total = 0.0;
+        double max = 0.0;
+        double Mean() const { return count > 0 ? total / static_cast<double>(count) : 0.0; }
+    };
+    QueueWaitStats queueWaits;
+    void RecordQueueWait(double seconds) {
+        queueWaits.count += 1;
+        queueWaits.total += seconds;
+        if (seconds > queueWaits.max) queueWaits.max = seconds;
+    }
     // Every living client's time since it was created, for the report's oldest client.
     double OldestInsideSeconds() const;
 

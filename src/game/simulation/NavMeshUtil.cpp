@@ -26,8 +26,10 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         const eng::Vec3 d = agent->destination() - t;
         // A destination within a centimetre counts as the same: the agent's stored destination
         // is the target placed on the mesh and may differ from it by rounding, which would
-        // otherwise re-plan the path on every call.
-        if (agent->isOnNavMesh() && glm::dot(d, d) >= 1e-4f) agent->SetDestination(t);
+        // otherwise re-plan the path on every call. Without a path the stored destination is
+        // the agent's own position: an agent standing at the target (placed there, or whose
+        // path was dropped) still needs its path, or its status never becomes complete.
+        if (agent->isOnNavMesh() && (!agent->hasPath() || glm::dot(d, d) >= 1e-4f)) agent->SetDestination(t);
         while (agent && agent->pathPending()) co_await eng::NextFrame();
         if (!agent) co_return;
         if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;

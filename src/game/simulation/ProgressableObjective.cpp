@@ -45,6 +45,9 @@ eng::Routine ProgressableObjective::BeforeStartThenProgress(ClientAgent& agent) 
 }
 
 void ProgressableObjective::StartProgress(ClientAgent* agent) {
+    if (agent && agent->WaitsInQueue())
+        if (ClientsController* clients = ClientsController::Instance())
+            clients->RecordQueueWait(std::max(0.0, eng::Time::time() - static_cast<double>(agent->QueueTimeArrival)));
     isProgressing_ = true;
     ProgressMaxValue = GetProgressMaxValue();
     ProgressValue = 0.0f;

@@ -23,12 +23,6 @@ bool StepCompleted(TutorialStepType step) {
     return !t || t->IsStepCompleted(step);
 }
 
-NonUsableObjectiveType HomeExitFor(const ClientAgent& agent) {
-    if (agent.IsVipClient) return NonUsableObjectiveType::VipExit;
-    if (agent.HasRentSkis) return NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark;
-    return NonUsableObjectiveType::ExitFromPark;
-}
-
 }  // namespace
 
 eng::Routine ClientAgentFirstActionAfterSpawn::GetActionEnumerator(ClientAgent& agent) {
@@ -49,7 +43,7 @@ eng::Routine ClientAgentFirstActionAfterSpawn::GetActionEnumerator(ClientAgent& 
         }
         if (!target) {
             // Nowhere to go: home again rather than standing for ever beside the car.
-            agent.UseNonSectionUsableObjective(HomeExitFor(agent));
+            agent.GoHome();
             co_return;
         }
         agent.SetProgressableObjective(target, false);
@@ -60,7 +54,10 @@ eng::Routine ClientAgentFirstActionAfterSpawn::GetActionEnumerator(ClientAgent& 
     ProgressableObjective* target =
         entranceDone ? sections->GetRandomProgressableObjectiveExcept({SectionType::ToiToi, SectionType::ParkEntrance})
                      : sections->GetProgressableObjective(SectionType::ParkEntrance, true);
-    if (!target) co_return;
+    if (!target) {
+        agent.GoHome();  // nothing to queue at: home rather than standing for ever
+        co_return;
+    }
     if (entranceDone && globalSpawnCounter % 2 == 1) {
         if (RandomClientsSpawnRanges* ranges = RandomClientsSpawnRanges::Instance()) ranges->SetAgentRandomPosition(agent);
         agent.SetProgressableObjective(target, false);
@@ -97,7 +94,10 @@ void GoToNextTargetOrExit::Choose(ClientAgent& agent) {
     if (!sections || !clients) return;
     const ClientsData& d = clients->Data();
     if (!agent.HasOwnSkis && !agent.HasRentSkis && !agent.IsTravelledObjectivesReseted) {
-        agent.SetProgressableObjective(sections->GetProgressableObjective(SectionType::SkiRental, false), false);
+        ProgressableObjective* rental = sections->GetProgressableObjective(SectionType::SkiRental, false);
+        // Without skis and without a rental to get them from, the visit is over.
+        if (rental) agent.SetProgressableObjective(rental, false);
+        else agent.GoHome();
         return;
     }
     const int n = agent.TravelledObjectivesCount;
@@ -114,7 +114,7 @@ void GoToNextTargetOrExit::Choose(ClientAgent& agent) {
         if (!next) next = NextSection(agent);
         if (!next) {
             // No section to go to: the client goes home instead of standing for ever.
-            agent.UseNonSectionUsableObjective(HomeExitFor(agent));
+            agent.GoHome();
             return;
         }
         agent.SetProgressableObjective(next, false);
@@ -133,7 +133,7 @@ void GoToNextTargetOrExit::Choose(ClientAgent& agent) {
         Choose(agent);  // no toilets: straight home
         return;
     }
-    agent.UseNonSectionUsableObjective(HomeExitFor(agent));
+    agent.GoHome();
 }
 
 ProgressableObjective* GoToNextTargetOrExit::NextSection(ClientAgent& agent) const {

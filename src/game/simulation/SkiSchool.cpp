@@ -119,6 +119,18 @@ void SetFlatWalk(ClientAgent& pupil, bool snowboard) {
     pupil.SetCurrentActiveItemPlace(snowboard ? Place::InHands : Place::OnLegs);
 }
 
+// Walks the pupil to `target`. A served client drops its path when its service ends, which
+// usually happens during the lesson: a walk cut short that way sets out again (a few times at
+// most, so a place the pupil cannot reach does not hold the lesson).
+eng::Routine PupilWalkTo(eng::Ref<eng::NavAgent> nav, eng::Vec3 target) {
+    for (int attempt = 0; attempt < 3 && nav; ++attempt) {
+        co_await NavMeshUtil::WaitForCompletePath(nav, target);
+        if (!nav) co_return;
+        const eng::Vec3 goal = NavMeshUtil::GetClosestPosition(target, 4.0f * nav->height);
+        if (glm::length(nav->transform().position() - goal) <= nav->stoppingDistance + nav->radius) co_return;
+    }
+}
+
 eng::Vec3 InPupilFrame(const ClientAgent& pupil, float forward) {
     return pupil.transform().TransformPoint({0.0f, 0.0f, forward});
 }
@@ -168,7 +180,7 @@ eng::Routine WaitAtTheTop(eng::Ref<ClientAgent> pupil, eng::Ref<eng::BoxCollider
     if (area && area->gameObject().activeInHierarchy()) {
         eng::Vec3 p = RandomUtil::GetRandomPointInBounds(area->bounds());
         p.y = pupil->transform().position().y;
-        co_await NavMeshUtil::WaitForCompletePath(pupil->Agent(), p);
+        co_await PupilWalkTo(pupil->Agent(), p);
     }
     lesson->isClientWaitingForTeacher = true;
 }
@@ -278,7 +290,7 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
         teacher->WalkStateType = TeacherAgent::TeacherWalkAnimationStateType::WalkWithSkisOnLegs;
         teacher->SetCurrentActiveItemPlace(Place::OnLegs);
         pupil->SetUseSkiSlopeAnimation(false);
-        co_await NavMeshUtil::WaitForCompletePath(pupil->Agent(), belt->UseLocator());
+        co_await PupilWalkTo(pupil->Agent(), belt->UseLocator());
         if (!teacher || !belt || !trail) co_return;
 
         // Up the belt, the teacher after the pupil.
@@ -305,7 +317,7 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
         if (teacherNav && teacherNav->isOnNavMesh()) teacherNav->ClearPath();
         const eng::Vec3 start = teacher->transform().position();
         lesson->teacherPathProcess = trail->CreatePathProcess(start, teacherNav, true);
-        co_await NavMeshUtil::WaitForCompletePath(pupil->Agent(), start);
+        co_await PupilWalkTo(pupil->Agent(), start);
         if (!trail) co_return;
         eng::NavAgent* pupilNav = pupil->Agent();
         if (pupilNav && pupilNav->isOnNavMesh()) pupilNav->ClearPath();

@@ -118,7 +118,21 @@ void SnowLift::Update() {
 void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends) const {
     const SnowLiftPath& line = *path;
     eng::Transform& t = slot.transform();
-    t.SetPosition(line.PointAtDistance(slot.PathDistance, ends));
+    // Carriers are children of the lift: place them in its space, without inverting the
+    // parents' matrices for every carrier.
+    const eng::Transform& lift = transform();
+    const eng::Quat liftRotation = lift.rotation();
+    const eng::Quat toLocal = glm::inverse(liftRotation);
+    const eng::Vec3 liftPosition = lift.position();
+    const eng::Vec3 liftScale = lift.lossyScale();
+    const eng::Vec3 world = line.PointAtDistance(slot.PathDistance, ends);
+    if (slot.gameObject().parent() == &gameObject()) {
+        t.SetLocalPosition((toLocal * (world - liftPosition)) / liftScale);
+        eng::Quat r;
+        if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetLocalRotation(glm::normalize(toLocal * r));
+        return;
+    }
+    t.SetPosition(world);
     eng::Quat r;
     if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetRotation(r);
 }

@@ -26,6 +26,7 @@
 #include "game/foundation/EventsController.h"
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/NavMeshUtil.h"
+#include "game/simulation/NonSectionUsableObjective.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SnowLift.h"
 #include "game/simulation/SnowLiftActions.h"
@@ -344,6 +345,35 @@ TEST_F(LiftTest, SlotsLevelSwitchesBetweenChairsAndCabins) {
 }
 
 // ------------------------------------------------------------------------------ chairs
+
+TEST_F(LiftTest, ASectionOnTheUpperFloorSendsTheClientToTheLiftAndIsRemembered) {
+    Lift& l = Build({0, 0, 0}, 1);
+    sections->Sections = {l.section};
+    ProgressableObjective& bar = UpperBar();
+    ClientAgent& c = Client({-6.0f, 0.0f, -12.0f});
+    c.SetProgressableObjective(&bar, false);
+    EXPECT_EQ(c.ProgressableTarget.Get(), l.gate);
+    EXPECT_EQ(c.SectionToReuseAfterChangeFloor, SectionType::Bar);
+    EXPECT_EQ(c.CurrentFloorType(), FloorType::Zero);
+    // At the top the remembered section is targeted on the new floor.
+    c.ChangeFloorAndReuseProgressableObjective(FloorType::One);
+    EXPECT_EQ(c.ProgressableTarget.Get(), &bar);
+    EXPECT_EQ(c.SectionToReuseAfterChangeFloor, SectionType::None);
+
+    // Without a lift up there, a client sent upstairs goes home instead of standing for ever.
+    sections->Sections = {sections->Sections.back()};  // the bar alone
+    auto& exitObject = world->CreateObject("Exit");
+    auto& exit = exitObject.AddComponent<NonSectionUsableObjective>();
+    exit.type = NonUsableObjectiveType::ExitFromPark;
+    auto& counter = world->CreateObject("Counter", &exitObject).AddComponent<CountingStep>();
+    exit.useActions = {&counter};
+    sections->NonSectionUsableObjectives = {&exit};
+    ClientAgent& stranded = Client({-6.0f, 0.0f, -12.0f});
+    stranded.HasOwnSkis = true;
+    stranded.SetProgressableObjective(&bar, false);
+    EXPECT_EQ(stranded.SectionToReuseAfterChangeFloor, SectionType::None);
+    EXPECT_EQ(counter.runs, 1);
+}
 
 TEST_F(LiftTest, ClientBoardsAChairRidesUpAndGoesOnToItsTargetOnTheUpperFloor) {
     Lift& l = Build({0, 0, 0}, 1);

@@ -195,6 +195,19 @@ TEST_F(SkiSchoolTest, LapsLastAsLongAsTheServiceWithAtMostOneFallEach) {
     }
 }
 
+// A served client drops its path when its service ends, which usually happens mid-lesson; the
+// pupil still walks all the way to the belt before riding it.
+TEST_F(SkiSchoolTest, APupilWhosePathIsDroppedOnTheWayStillBoardsTheBeltAtItsFoot) {
+    ClientAgent& pupil = Pupil();
+    Serve(pupil);
+    ASSERT_TRUE(RunUntil([&] { return pupil.Agent()->hasPath(); }, 2.0));
+    world->RunFor(0.3);
+    point->CurrentAgent.Reset();
+    pupil.Agent()->ClearPath();
+    ASSERT_TRUE(RunUntil([&] { return !pupil.Agent()->enabled(); }, 10.0));
+    EXPECT_LT(glm::length(pupil.transform().position() - belt->UseLocator()), 0.5f);
+}
+
 TEST_F(SkiSchoolTest, APupilGoneMidLessonSendsTheTeacherBackBeforeItIsFree) {
     ClientAgent& pupil = Pupil(AgentSkisItem::ItemGroupType::Snowboard);
     Serve(pupil);

@@ -12,6 +12,8 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/GameController.h"
+#include "game/simulation/BusController.h"
+#include "game/simulation/CarsController.h"
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
@@ -128,6 +130,73 @@ TEST(DefaultResortVisitorsTest, ClientsUseTheBoughtSectionsAndEveryCoinIsAPaidSe
         if (std::getenv("SLOPESIDE_TRACE"))
             for (const auto& [type, st] : clients->services)
                 std::printf("%d served %ld earned %.1f\n", static_cast<int>(type), st.served, st.earned);
+    }
+    EventsController::ClearForTesting();
+}
+
+// The shipped first resort with everything bought: clients ride the lift (as chairs and, after
+// the slots upgrades, as cabins), reach the sections on the plateau and ski back down.
+TEST(DefaultResortVisitorsTest, ClientsRideUpReachThePlateauAndSkiDown) {
+    for (const int slotsLevel : {1, 4}) {
+        SCOPED_TRACE(slotsLevel);
+        EventsController::ClearForTesting();
+        testing_support::TempDir dir;
+        LaunchOptions o;
+        o.contentDir = testing_support::SourceDir() / "content";
+        o.dataDir = dir.path();
+        o.seed = 7;
+        {
+            GameHost host(o);
+            host.RunFor(2.0);
+            SectionsController* sections = SectionsController::Instance();
+            ClientsController* clients = ClientsController::Instance();
+            ASSERT_TRUE(sections && clients);
+            for (SectionBase* s : sections->SectionsSorted())
+                if (!s->IsBought) sections->BuySection(*s);
+            SectionBase* lift = sections->GetSectionByType(SectionType::DefaultSnowLift);
+            ASSERT_NE(lift, nullptr);
+            for (int level = 1; level < slotsLevel; ++level) ASSERT_TRUE(sections->UpgradeSnowLiftSlotsLevel(*lift));
+            for (int i = 0; i < 30; ++i) {
+                ClientAgent* c = clients->SpawnClient({static_cast<float>(i % 6) - 3.0f, 0.0f, -24.0f}, eng::kQuatIdentity,
+                                                      clients->Data().clientTemplates);
+                ASSERT_NE(c, nullptr);
+                c->Set(true);
+            }
+            host.RunFor(600.0);
+            EXPECT_GT(clients->liftRides, 10);
+            EXPECT_GT(clients->descents, 10);
+            EXPECT_GT(clients->slalomRuns, 0);
+            EXPECT_GT(clients->services[SectionType::Restaurant].served + clients->services[SectionType::ObservationTower].served, 0);
+            EXPECT_GT(clients->leftCount, 5);  // and the first of them have gone home
+        }
+        EventsController::ClearForTesting();
+    }
+}
+
+// The bus, started from code as its bonus would: it stops at the station on the road, lets its
+// group out, and the group walks to the entrance while the cars behind wait and go on.
+TEST(DefaultResortVisitorsTest, TheBusLetsItsGroupOutAtTheStation) {
+    EventsController::ClearForTesting();
+    testing_support::TempDir dir;
+    LaunchOptions o;
+    o.contentDir = testing_support::SourceDir() / "content";
+    o.dataDir = dir.path();
+    o.seed = 3;
+    {
+        GameHost host(o);
+        host.RunFor(2.0);
+        BusController* bus = BusController::Instance();
+        ClientsController* clients = ClientsController::Instance();
+        CarsController* cars = CarsController::Instance();
+        ASSERT_TRUE(bus && clients && cars);
+        ASSERT_GE(bus->RandomCustomersCount(), 2);
+        bus->IsBusReadyToSpawn = true;
+        host.RunFor(90.0);
+        EXPECT_EQ(bus->busVisits, 1);
+        EXPECT_EQ(bus->busClients, bus->CustomersCountToSpawn);
+        EXPECT_FALSE(bus->CurrentBusAgent);  // gone at the destroy point
+        EXPECT_GT(clients->services[SectionType::ParkEntrance].served, bus->CustomersCountToSpawn / 2);
+        EXPECT_GT(cars->spawnedCars, 5);  // arrivals went on around the visit
     }
     EventsController::ClearForTesting();
 }
