@@ -21,7 +21,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 COST = [1.0, 40.0, 1600.0]
 PROFIT = [1.0, 10.0, 100.0]
 RESORT_BONUS = [1.0, 2.0, 3.0]
-RESORT_UPGRADE_PRICE = [0, 10_000_000, 2_500_000_000]
+RESORT_UPGRADE_PRICE = [0, 30_000_000, 2_500_000_000]
 
 # Milestones of every profit curve: level, multiplier (they compound: x48 at level 100).
 PROFIT_MILESTONES = [(1, 1), (10, 2), (25, 2), (50, 2), (75, 2), (100, 3)]

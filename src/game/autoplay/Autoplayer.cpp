@@ -336,12 +336,20 @@ void Autoplayer::Act() {
         double goal = next ? next->price : 0.0;
         if (!next)
             if (const LevelController* levels = LevelController::Instance())
-                if (const LevelData* l = levels->GetNextLevelData(); l && game->Money < l->upgradePrice) goal = l->upgradePrice;
+                if (const LevelData* l = levels->GetNextLevelData()) goal = l->upgradePrice;
         const double income = ObservedIncomeRate();
-        if (goal > 0.0 && income > 0.0) {
-            // Buy only what pays for itself before the goal would be reached without it.
-            const double untilGoal = std::max(0.0, goal - game->Money) / income;
-            if (best->price / best->gain > untilGoal) break;
+        // The next resort's price once saved stays in the wallet: that is where the player goes next.
+        if (!next && goal > 0.0 && game->Money >= goal) {
+            if (game->Money - best->price < goal) break;
+        } else if (goal > 0.0 && income > 0.0) {
+            // Buy only what pays for itself before the goal would be reached without it. The
+            // gains are estimates from what the sections could serve, on the generous side,
+            // so an upgrade must pay back in half that time and may take at most a tenth of
+            // what is still missing: otherwise the wallet only creeps towards a far goal, each
+            // purchase postponing it a little.
+            const double missing = std::max(0.0, goal - game->Money);
+            const double untilGoal = missing / income;
+            if (best->price / best->gain > 0.5 * untilGoal || best->price > 0.1 * missing) break;
         }
         if (!Buy(*best)) break;
     }
