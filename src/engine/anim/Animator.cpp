@@ -1,9 +1,12 @@
 #include "engine/anim/Animator.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 #include "engine/time/Time.h"
 
 namespace eng {
@@ -70,17 +73,29 @@ AnimatorParameter& Animator::Parameter(const std::string& n, AnimatorParameterTy
     return parameters.back();
 }
 
-void Animator::SetBool(const std::string& n, bool value) { Parameter(n, AnimatorParameterType::Bool).value = value ? 1.0f : 0.0f; }
+void Animator::SetBool(const std::string& n, bool value) {
+    AnimatorParameter& p = Parameter(n, AnimatorParameterType::Bool);
+    const float v = value ? 1.0f : 0.0f;
+    if (p.value == v) return;
+    CatchUp();
+    p.value = v;
+}
 bool Animator::GetBool(const std::string& n) const {
     const int i = FindParameter(n);
     return i >= 0 && parameters[static_cast<size_t>(i)].value != 0.0f;
 }
-void Animator::SetFloat(const std::string& n, float value) { Parameter(n, AnimatorParameterType::Float).value = value; }
+void Animator::SetFloat(const std::string& n, float value) {
+    AnimatorParameter& p = Parameter(n, AnimatorParameterType::Float);
+    if (p.value == value) return;
+    CatchUp();  // a speed parameter changes the rate from now on
+    p.value = value;
+}
 float Animator::GetFloat(const std::string& n) const {
     const int i = FindParameter(n);
     return i >= 0 ? parameters[static_cast<size_t>(i)].value : 0.0f;
 }
 void Animator::SetInteger(const std::string& n, int value) {
+    CatchUp();
     Parameter(n, AnimatorParameterType::Int).value = static_cast<float>(value);
 }
 int Animator::GetInteger(const std::string& n) const { return static_cast<int>(GetFloat(n)); }
@@ -108,11 +123,13 @@ bool Animator::Play(const std::string& state, int layer, float normalizedTime) {
         Log::Dev("animator on '{}' has no state '{}'", name(), state);
         return false;
     }
+    CatchUp();
     LayerState& l = runtime_[static_cast<size_t>(LayerOfState(s))];
     l.current = s;
     l.time = normalizedTime;
     l.next = -1;
     l.fade = l.fadeElapsed = 0.0f;
+    Watch();
     return true;
 }
 
@@ -123,6 +140,7 @@ bool Animator::CrossFade(const std::string& state, float seconds, int layer) {
         Log::Dev("animator on '{}' has no state '{}'", name(), state);
         return false;
     }
+    CatchUp();
     LayerState& l = runtime_[static_cast<size_t>(LayerOfState(s))];
     if (l.current < 0) return Play(state, layer);
     // Fading into the state it is already fading into keeps that fade going.
@@ -131,6 +149,7 @@ bool Animator::CrossFade(const std::string& state, float seconds, int layer) {
     l.nextTime = 0.0;
     l.fade = seconds;
     l.fadeElapsed = 0.0f;
+    Watch();
     return true;
 }
 
@@ -150,7 +169,101 @@ void Animator::Advance() { Advance(Time::deltaTime()); }
 
 void Animator::Advance(float deltaTime) {
     EnsureBuilt();
+    CatchUp();
     for (LayerState& l : runtime_) AdvanceLayer(l, deltaTime);
+    Watch();
+}
+
+bool Animator::Steady() const {
+    for (const LayerState& l : runtime_) {
+        if (l.next >= 0) return false;
+        if (l.current >= 0) {
+            const AnimatorStateData& d = states[static_cast<size_t>(l.current)];
+            if (!d.loop && !d.next.empty()) return false;
+        }
+    }
+    return true;
+}
+
+void Animator::CatchUp() const {
+    const double now = Time::time();
+    const double dt = clock_ < 0.0 ? 0.0 : now - clock_;
+    clock_ = now;
+    if (!(dt > 0.0) || !built_ || !isActiveAndEnabled()) return;  // a clock reset (a new game) skips nothing
+    auto* self = const_cast<Animator*>(this);
+    for (LayerState& l : self->runtime_) self->AdvanceLayer(l, dt);
+}
+
+// ------------------------------------------------------------------------- the system
+
+namespace {
+struct AnimatorList {
+    const World* world;
+    std::vector<Animator*> animators;
+};
+std::vector<std::unique_ptr<AnimatorList>> g_lists;
+
+struct ListOwner {
+    explicit ListOwner(const World* w) : world(w) {}
+    ListOwner(const ListOwner&) = delete;
+    ListOwner& operator=(const ListOwner&) = delete;
+    const World* world;
+    ~ListOwner() {
+        std::erase_if(g_lists, [this](const auto& l) { return l->world == world; });
+    }
+};
+}  // namespace
+
+// Advances the animators that are not steady every frame, before the components update.
+class AnimatorSystem {
+public:
+    static std::vector<Animator*>& For(World& world) {
+        for (auto& l : g_lists)
+            if (l->world == &world) return l->animators;
+        g_lists.push_back(std::make_unique<AnimatorList>(AnimatorList{&world, {}}));
+        AnimatorList* list = g_lists.back().get();
+        auto owner = std::make_shared<ListOwner>(&world);
+        world.AddSystem(FramePhase::Input, [list, owner] { Step(list->animators); });
+        return list->animators;
+    }
+    static void Add(std::vector<Animator*>& v, Animator& a) {
+        a.watched_ = true;
+        a.watchIndex_ = v.size();
+        v.push_back(&a);
+    }
+    static void Remove(std::vector<Animator*>& v, Animator& a) {
+        if (!a.watched_) return;
+        a.watched_ = false;
+        const size_t i = a.watchIndex_;
+        if (i >= v.size() || v[i] != &a) return;
+        v[i] = v.back();
+        v[i]->watchIndex_ = i;
+        v.pop_back();
+    }
+    static void Step(std::vector<Animator*>& v) {
+        for (size_t i = v.size(); i-- > 0;) {
+            if (i >= v.size()) continue;
+            Animator* a = v[i];
+            a->CatchUp();
+            if (a->Steady()) Remove(v, *a);
+        }
+    }
+};
+
+void Animator::Watch() {
+    if (watched_ || !isActiveAndEnabled() || Steady()) return;
+    AnimatorSystem::Add(AnimatorSystem::For(world()), *this);
+}
+
+void Animator::OnEnable() {
+    EnsureBuilt();
+    clock_ = Time::time();  // time while disabled does not play
+    Watch();
+}
+
+void Animator::OnDisable() {
+    CatchUp();
+    if (watched_) AnimatorSystem::Remove(AnimatorSystem::For(world()), *this);
 }
 
 void Animator::AdvanceLayer(LayerState& l, double dt) {
@@ -221,6 +334,7 @@ const std::string& Animator::CurrentStateName(int layer) const {
 
 float Animator::NormalizedTime(int layer) const {
     if (layer < 0 || layer >= layerCount()) return 0.0f;
+    CatchUp();
     return static_cast<float>(runtime_[static_cast<size_t>(layer)].time);
 }
 

@@ -88,7 +88,13 @@ public:
     }
 
     void Awake() override { Build(); }
-    void Update() override { Advance(); }
+    // Time is applied lazily, from the game clock, when something asks for it or changes the
+    // animator: while every layer plays a loop (or a state that leads nowhere) with no fade
+    // running, nothing can happen but time passing, so thousands of walking clients cost
+    // nothing per frame. Animators with a fade or a state that moves on by itself are listed
+    // with the world's animator system, which advances them every frame until they are steady.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // Parameters. Setting one that is not declared creates it.
     void SetBool(const std::string& name, bool value);
@@ -147,11 +153,18 @@ private:
     AnimatorParameter& Parameter(const std::string& name, AnimatorParameterType type);
     double Rate(int state) const;  // normalised time per second
     void AdvanceLayer(LayerState& l, double dt);
+    bool Steady() const;
+    void CatchUp() const;
+    void Watch();  // joins the per-frame list when not steady
+    friend class AnimatorSystem;
 
     mutable bool built_ = false;
     std::vector<LayerState> runtime_;
     std::vector<int> stateLayer_;              // per state: its layer
     mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet
+    mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
+    bool watched_ = false;
+    size_t watchIndex_ = 0;
 };
 
 }  // namespace eng
