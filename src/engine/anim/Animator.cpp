@@ -73,6 +73,20 @@ AnimatorParameter& Animator::Parameter(const std::string& n, AnimatorParameterTy
     return parameters.back();
 }
 
+int Animator::ParameterIndex(const std::string& n, AnimatorParameterType type) {
+    Parameter(n, type);
+    return FindParameter(n);
+}
+
+void Animator::SetBool(int index, bool value) {
+    if (index < 0 || static_cast<size_t>(index) >= parameters.size()) return;
+    AnimatorParameter& p = parameters[static_cast<size_t>(index)];
+    const float v = value ? 1.0f : 0.0f;
+    if (p.value == v) return;
+    CatchUp();
+    p.value = v;
+}
+
 void Animator::SetBool(const std::string& n, bool value) {
     AnimatorParameter& p = Parameter(n, AnimatorParameterType::Bool);
     const float v = value ? 1.0f : 0.0f;

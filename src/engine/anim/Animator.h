@@ -98,6 +98,10 @@ public:
 
     // Parameters. Setting one that is not declared creates it.
     void SetBool(const std::string& name, bool value);
+    // The index of a parameter (declared if it is not), for callers that set it every frame:
+    // indexes stay valid for the animator's life.
+    int ParameterIndex(const std::string& name, AnimatorParameterType type);
+    void SetBool(int parameterIndex, bool value);
     bool GetBool(const std::string& name) const;
     void SetFloat(const std::string& name, float value);
     float GetFloat(const std::string& name) const;

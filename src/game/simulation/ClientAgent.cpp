@@ -177,7 +177,11 @@ void ClientAgent::LateUpdate() {
     eng::Animator* a = animator_.Get();
     if (!nav || !a || !nav->enabled() || !nav->isOnNavMesh()) return;
     const bool walking = nav->remainingDistance() > nav->stoppingDistance;
-    a->SetBool(isWalkingParamName, walking);
+    if (walkingParameter_ < 0 || walkingAnimator_ != a) {
+        walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
+        walkingAnimator_ = a;
+    }
+    a->SetBool(walkingParameter_, walking);
     if (!walking || activeWalkStateType == WalkStateType) return;
     const char* state = nullptr;
     switch (WalkStateType) {

@@ -77,6 +77,8 @@ public:
     bool canPlayQueueParticlesAgain = true;
     FloorType currentFloorType = FloorType::Zero;
     std::string isWalkingParamName = "IsWalking";
+    int walkingParameter_ = -1;  // its index on the animator, found on first use
+    const eng::Animator* walkingAnimator_ = nullptr;
     std::string CarryLayer = "CarryLayer";
     float updateQueueTimeInterval = 0.25f;
     // Whether the client came with a car recreated at start-up.

@@ -1,5 +1,7 @@
 #include "game/simulation/NavMeshUtil.h"
 
+#include <algorithm>
+
 #include "engine/nav/NavMesh.h"
 
 namespace slopeside {
@@ -20,6 +22,7 @@ bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance)
 }
 
 eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
+    double retry = 0.25;
     for (;;) {
         if (!agent) co_return;
         const eng::Vec3 t = GetClosestPosition(target, 4.0f * agent->height);
@@ -34,9 +37,12 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         if (!agent) co_return;
         if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;
         // Partial or invalid (a temporary obstacle, or a place beyond the mesh such as the tail
-        // of a very long queue): try again a quarter second later. Retrying every frame made
-        // such clients the largest per-frame cost of a crowded resort.
-        co_await eng::WaitForSeconds(0.25);
+        // of a very long queue): try again a quarter second later, then less and less often
+        // (at most every 4 s) while it stays so. Retrying every frame, or even four times a
+        // second, made such clients the largest per-frame cost of a crowded resort; the
+        // caller starts a new walk when the target moves.
+        co_await eng::WaitForSeconds(retry);
+        retry = std::min(retry * 2.0, 4.0);
     }
 }
 
