@@ -484,6 +484,11 @@ EXIT_SPOT = (-6, -24)
 NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car park included
 
 
+# The client's effects by type; the three queue-anger levels share one effect and the two hearts
+# another (each client carries every effect, so fewer objects keep a crowd small in memory).
+PARTICLE_SYSTEM_OF = {9: 8, 10: 8, 11: 6}
+
+
 def visitors():
     """The client template and the clients' settings."""
     write("templates/clients/Client.json", school_furniture.client_template({
@@ -516,9 +521,10 @@ def visitors():
                 {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
                 {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]}]},
             {"name": "Particles", "id": "client.particles",
-             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{t}"} for t in range(12)]}],
+             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
+                                                                            for t in range(12)]}],
              "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
-                          for t in range(12)]},
+                          for t in range(12) if t not in PARTICLE_SYSTEM_OF]},
             {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
             {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
             {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
