@@ -3,13 +3,12 @@
 // build; one path query.
 #include <benchmark/benchmark.h>
 
-#include <DetourCrowd.h>
-#include <DetourNavMeshQuery.h>
 
 #include <chrono>
 #include <memory>
 #include <vector>
 
+#include "CrowdReference.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
@@ -101,54 +100,10 @@ void BM_NavDetourCrowdFrame(benchmark::State& state) {
     Shared& shared = Shared::Get();
     const int count = static_cast<int>(state.range(0));
     const bool avoidance = state.range(1) != 0;
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(count, 0.6f, shared.mesh.detourMesh());
-    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
-    const dtQueryFilter* filter = crowd->getFilter(0);
-    const float ext[3] = {1.0f, 2.0f, 1.0f};
-    struct Goal {
-        dtPolyRef ref = 0;
-        eng::Vec3 p{0.0f};
-    };
-    std::vector<Goal> pool;
-    for (const eng::Vec3& p : shared.points) {
-        Goal g;
-        query->findNearestPoly(&p.x, ext, filter, &g.ref, &g.p.x);
-        pool.push_back(g);
-    }
-    dtCrowdAgentParams params{};
-    params.radius = 0.4f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = 2.0f;
-    params.obstacleAvoidanceType = 3;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (avoidance) params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    std::vector<size_t> goalOf(static_cast<size_t>(count));
-    size_t k = 0;
-    for (int i = 0; i < count; ++i) {
-        const int idx = crowd->addAgent(&pool[k++ & 4095].p.x, &params);
-        goalOf[static_cast<size_t>(i)] = k++ & 4095;
-        crowd->requestMoveTarget(idx, pool[goalOf[static_cast<size_t>(i)]].ref, &pool[goalOf[static_cast<size_t>(i)]].p.x);
-    }
-    auto frame = [&] {
-        for (int i = 0; i < count; ++i) {
-            const dtCrowdAgent* a = crowd->getAgent(i);
-            const eng::Vec3& goal = pool[goalOf[static_cast<size_t>(i)]].p;
-            const float dx = a->npos[0] - goal.x, dz = a->npos[2] - goal.z;
-            if (dx * dx + dz * dz < 0.25f || a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-                goalOf[static_cast<size_t>(i)] = k++ & 4095;
-                crowd->requestMoveTarget(i, pool[goalOf[static_cast<size_t>(i)]].ref, &pool[goalOf[static_cast<size_t>(i)]].p.x);
-            }
-        }
-        crowd->update(kDt, nullptr);
-    };
+    CrowdReference crowd(shared.mesh, shared.points, count, 0.4f, avoidance);
+    auto frame = [&] { crowd.Frame(kDt); };
     for (int i = 0; i < 60; ++i) frame();
     TimeFrames(state, "ms_per_frame", frame);
-    dtFreeCrowd(crowd);
 }
 BENCHMARK(BM_NavDetourCrowdFrame)
     ->ArgsProduct({{500, 2000, 10000}, {0, 1}})

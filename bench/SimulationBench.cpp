@@ -16,14 +16,12 @@
 //                      its place in every list), after the clients settled
 #include <benchmark/benchmark.h>
 
-#include <DetourCrowd.h>
-#include <DetourNavMeshQuery.h>
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "CrowdReference.h"
 #include "HeapCounter.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -68,56 +66,10 @@ double MillisecondsPerFrame(int frames, F&& frame) {
 
 // Detour's crowd on the level's mesh: arrived agents get a new goal, then one update.
 double CrowdMilliseconds(const eng::NavMesh& mesh, const std::vector<eng::Vec3>& pool, int count, bool avoidance) {
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(count, 0.6f, mesh.detourMesh());
-    const dtNavMeshQuery* query = crowd->getNavMeshQuery();
-    const dtQueryFilter* filter = crowd->getFilter(0);
-    const float ext[3] = {1.0f, 2.0f, 1.0f};
-    struct Goal {
-        dtPolyRef ref = 0;
-        eng::Vec3 p{0.0f};
-    };
-    std::vector<Goal> goals;
-    for (const eng::Vec3& p : pool) {
-        Goal g;
-        query->findNearestPoly(&p.x, ext, filter, &g.ref, &g.p.x);
-        goals.push_back(g);
-    }
-    dtCrowdAgentParams params{};
-    params.radius = 0.3f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 12.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = 2.0f;
-    params.obstacleAvoidanceType = 3;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    if (avoidance) params.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-    const size_t n = goals.size();
-    std::vector<size_t> goalOf(static_cast<size_t>(count));
-    size_t k = 0;
-    for (int i = 0; i < count; ++i) {
-        const int idx = crowd->addAgent(&goals[k++ % n].p.x, &params);
-        goalOf[static_cast<size_t>(i)] = k++ % n;
-        crowd->requestMoveTarget(idx, goals[goalOf[static_cast<size_t>(i)]].ref, &goals[goalOf[static_cast<size_t>(i)]].p.x);
-    }
-    auto frame = [&] {
-        for (int i = 0; i < count; ++i) {
-            const dtCrowdAgent* a = crowd->getAgent(i);
-            size_t& g = goalOf[static_cast<size_t>(i)];
-            const float dx = a->npos[0] - goals[g].p.x, dz = a->npos[2] - goals[g].p.z;
-            if (dx * dx + dz * dz < 0.25f || a->targetState == DT_CROWDAGENT_TARGET_FAILED) {
-                g = k++ % n;
-                crowd->requestMoveTarget(i, goals[g].ref, &goals[g].p.x);
-            }
-        }
-        crowd->update(kDt, nullptr);
-    };
+    CrowdReference crowd(mesh, pool, count, 0.3f, avoidance);
+    auto frame = [&] { crowd.Frame(kDt); };
     for (int i = 0; i < 30; ++i) frame();
-    const double ms = MillisecondsPerFrame(kNavFrames, frame);
-    dtFreeCrowd(crowd);
-    return ms;
+    return MillisecondsPerFrame(kNavFrames, frame);
 }
 
 struct EmptyScene : eng::SceneSource {
