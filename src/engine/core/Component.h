@@ -79,9 +79,10 @@ private:
     friend class RoutineScheduler;
 
     SceneObject* owner_ = nullptr;
-    uint8_t callbacks_ = 0;
     int order_ = 0;
+    int32_t bucketSlot_ = -1;  // its place in the world's per-type index (see bucket_)
     uint64_t seq_ = 0;
+    uint8_t callbacks_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

@@ -431,8 +431,10 @@ void World::RegisterComponent(Component& c) {
         it = bucketIndex_.emplace(type, buckets_.size()).first;
         buckets_.push_back(Bucket{type, {}});
     }
-    buckets_[it->second].items.push_back(&c);
+    auto& items = buckets_[it->second].items;
     c.bucket_ = static_cast<int32_t>(it->second);
+    c.bucketSlot_ = static_cast<int32_t>(items.size());
+    items.push_back(&c);
 }
 
 void World::UnregisterComponent(Component& c) {
@@ -442,8 +444,14 @@ void World::UnregisterComponent(Component& c) {
     if (c.bucket_ < 0 || static_cast<size_t>(c.bucket_) >= buckets_.size()) return;
     auto& items = buckets_[static_cast<size_t>(c.bucket_)].items;
     c.bucket_ = -1;
-    auto pos = std::find(items.begin(), items.end(), &c);
-    if (pos != items.end()) items.erase(pos);
+    // The order within a type's index does not matter (lookups that find several fall back to
+    // hierarchy order): the last one takes the leaving one's place, so leaving costs O(1).
+    const size_t slot = static_cast<size_t>(c.bucketSlot_);
+    c.bucketSlot_ = -1;
+    if (slot >= items.size() || items[slot] != &c) return;
+    items[slot] = items.back();
+    items[slot]->bucketSlot_ = static_cast<int32_t>(slot);
+    items.pop_back();
 }
 
 Component* World::FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const {
