@@ -2,6 +2,10 @@
 // Small helpers shared by the tests: a fresh world per test, temporary folders, log capture.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -69,5 +73,22 @@ public:
 };
 
 inline std::filesystem::path SourceDir() { return SLOPESIDE_SOURCE_DIR; }
+
+// Runs a shell command; its standard output (add "2>&1" to take standard error too) and exit
+// status (-1 when it did not exit normally).
+struct CommandResult {
+    int exitCode = -1;
+    std::string output;
+};
+inline CommandResult RunCommand(const std::string& cmd) {
+    CommandResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
 
 }  // namespace testing_support

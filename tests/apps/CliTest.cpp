@@ -12,20 +12,11 @@
 
 namespace {
 
-struct CommandResult {
-    int exitCode;
-    std::string output;
-};
+using testing_support::CommandResult;
 
 // Runs the slopeside command with arguments; stdout and stderr together.
 CommandResult RunCli(const std::string& args) {
-    const std::string cmd = std::string(SLOPESIDE_CLI) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " " + args + " 2>&1");
 }
 
 TEST(CliTest, RunPrintsTheLaunchStagesReproducibly) {
@@ -68,14 +59,7 @@ TEST(CliTest, BrokenContentExitsWithTwoNamingFileAndPointer) {
 
 namespace {
 
-std::string Shell(const std::string& cmd) {
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    ::pclose(p);
-    return out;
-}
+std::string Shell(const std::string& cmd) { return testing_support::RunCommand(cmd).output; }
 
 TEST(CliSaveTest, EncodeDecodeAndAnIndependentLegacyCipher) {
     const std::string cli = SLOPESIDE_CLI;

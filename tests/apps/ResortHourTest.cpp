@@ -3,8 +3,6 @@
 // stays for ever, and every coin earned is a paid service.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -15,12 +13,8 @@ namespace {
 nlohmann::json Sim(const std::string& args) {
     testing_support::TempDir data;
     const std::string cmd = std::string(SLOPESIDE_CLI) + " sim --report json --data-dir " + data.path().string() + " " + args;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const auto [exitCode, out] = testing_support::RunCommand(cmd);
+    EXPECT_EQ(exitCode, 0) << out;
     const size_t start = out.find('{');
     if (start == std::string::npos) return {};
     return nlohmann::json::parse(out.substr(start), nullptr, false);

@@ -27,12 +27,10 @@ Result Sim(const std::string& args) {
     testing_support::TempDir tmp;
     const fs::path errFile = tmp.path() / "stderr";
     const std::string cmd = std::string(SLOPESIDE_CLI) + " sim " + args + " 2>" + errFile.string();
-    FILE* p = ::popen(cmd.c_str(), "r");
+    const testing_support::CommandResult run = testing_support::RunCommand(cmd);
     Result r;
-    std::array<char, 4096> buf;
-    while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.exitCode = run.exitCode;
+    r.out = run.output;
     std::ifstream in(errFile);
     r.err.assign(std::istreambuf_iterator<char>(in), {});
     return r;

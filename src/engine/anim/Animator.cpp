@@ -67,15 +67,14 @@ int Animator::FindParameter(const std::string& n) const {
 }
 
 AnimatorParameter& Animator::Parameter(const std::string& n, AnimatorParameterType type) {
-    const int i = FindParameter(n);
-    if (i >= 0) return parameters[static_cast<size_t>(i)];
-    parameters.push_back(AnimatorParameter{n, type, 0.0f});
-    return parameters.back();
+    return parameters[static_cast<size_t>(ParameterIndex(n, type))];
 }
 
 int Animator::ParameterIndex(const std::string& n, AnimatorParameterType type) {
-    Parameter(n, type);
-    return FindParameter(n);
+    const int i = FindParameter(n);
+    if (i >= 0) return i;
+    parameters.push_back(AnimatorParameter{n, type, 0.0f});
+    return static_cast<int>(parameters.size()) - 1;
 }
 
 void Animator::SetBool(int index, bool value) {
@@ -87,13 +86,7 @@ void Animator::SetBool(int index, bool value) {
     p.value = v;
 }
 
-void Animator::SetBool(const std::string& n, bool value) {
-    AnimatorParameter& p = Parameter(n, AnimatorParameterType::Bool);
-    const float v = value ? 1.0f : 0.0f;
-    if (p.value == v) return;
-    CatchUp();
-    p.value = v;
-}
+void Animator::SetBool(const std::string& n, bool value) { SetBool(ParameterIndex(n, AnimatorParameterType::Bool), value); }
 bool Animator::GetBool(const std::string& n) const {
     const int i = FindParameter(n);
     return i >= 0 && parameters[static_cast<size_t>(i)].value != 0.0f;

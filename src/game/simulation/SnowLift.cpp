@@ -106,35 +106,29 @@ void SnowLift::Update() {
     const float length = line ? line->Length() : 0.0f;
     if (length <= 0.0f) return;
     const float step = Speed * eng::Time::deltaTime();
+    const Pose lift = WorldPose();
     for (const auto& ref : slots) {
         SnowLiftClientSlot* slot = ref.Get();
         if (!slot) continue;
         slot->PathDistance = std::fmod(slot->PathDistance + step, length);
         if (slot->PathDistance < 0.0f) slot->PathDistance += length;
-        PlaceSlot(*slot, eng::SmoothPath::Ends::Wrap);
+        PlaceSlot(*slot, eng::SmoothPath::Ends::Wrap, lift);
     }
 }
 
-void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends) const {
+SnowLift::Pose SnowLift::WorldPose() const {
+    const eng::Transform& t = transform();
+    return {t.position(), glm::inverse(t.rotation()), t.lossyScale()};
+}
+
+void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, const Pose& lift) const {
+    // Carriers are children of the lift: they are placed in its space, from the lift's pose
+    // taken once, without inverting the parents' matrices for every carrier.
     const SnowLiftPath& line = *path;
     eng::Transform& t = slot.transform();
-    // Carriers are children of the lift: place them in its space, without inverting the
-    // parents' matrices for every carrier.
-    const eng::Transform& lift = transform();
-    const eng::Quat liftRotation = lift.rotation();
-    const eng::Quat toLocal = glm::inverse(liftRotation);
-    const eng::Vec3 liftPosition = lift.position();
-    const eng::Vec3 liftScale = lift.lossyScale();
-    const eng::Vec3 world = line.PointAtDistance(slot.PathDistance, ends);
-    if (slot.gameObject().parent() == &gameObject()) {
-        t.SetLocalPosition((toLocal * (world - liftPosition)) / liftScale);
-        eng::Quat r;
-        if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetLocalRotation(glm::normalize(toLocal * r));
-        return;
-    }
-    t.SetPosition(world);
+    t.SetLocalPosition((lift.toLocal * (line.PointAtDistance(slot.PathDistance, ends) - lift.position)) / lift.scale);
     eng::Quat r;
-    if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetRotation(r);
+    if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetLocalRotation(glm::normalize(lift.toLocal * r));
 }
 
 void SnowLift::SetSnowLiftSlots(const SectionSnowLift& section) {
@@ -176,7 +170,7 @@ void SnowLift::CreateSlots(int count) {
         if (!o.GetComponent<eng::Collider>()) o.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
         slot->Lift = this;
         slot->PathDistance = length / static_cast<float>(count) * static_cast<float>(i);
-        if (path) PlaceSlot(*slot, eng::SmoothPath::Ends::Clamp);
+        if (path) PlaceSlot(*slot, eng::SmoothPath::Ends::Clamp, WorldPose());
         slots.emplace_back(slot);
     }
 }

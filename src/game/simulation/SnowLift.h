@@ -153,7 +153,14 @@ public:
 
 private:
     void CollectGoals();
-    void PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends) const;
+    struct Pose {
+        eng::Vec3 position;
+        eng::Quat toLocal;  // the inverse of its world rotation
+        eng::Vec3 scale;
+    };
+    Pose WorldPose() const;
+    // Places a carrier (a child of the lift) at its distance along the rope.
+    void PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, const Pose& lift) const;
 };
 
 }  // namespace slopeside

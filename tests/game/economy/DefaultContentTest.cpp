@@ -48,12 +48,8 @@ std::map<SectionType, const SectionData*> Resort(const eng::Content& c, int r) {
 TEST(DefaultContentTest, ValidateAcceptsTheShippedContentAndNamesAMissingCurveField) {
     auto run = [](const std::string& dir) {
         const std::string cmd = std::string(SLOPESIDE_CLI) + " validate --content " + dir + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        std::string out;
-        std::array<char, 4096> buf;
-        while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-        const int status = ::pclose(p);
-        return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+        const testing_support::CommandResult r = testing_support::RunCommand(cmd);
+        return std::pair{r.exitCode, r.output};
     };
     const auto ok = run((testing_support::SourceDir() / "content").string());
     EXPECT_EQ(ok.first, 0) << ok.second;
