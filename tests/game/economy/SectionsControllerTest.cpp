@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
@@ -549,8 +550,10 @@ TEST_F(SectionsControllerTest, RecordsAreSavedAndRestoredPerSectionClass) {
     save.SetData(broken.data->Guid, J{{"IsBought", "yes"}});
     testing_support::LogCapture logs;
     Load();
-    // Saved levels are kept as they are, beyond the curves' maxima too.
-    EXPECT_EQ(std::tie(automat.ProfitLevel, automat.StandsLevel, automat.ProcessingLevel), std::make_tuple(7, 2, 250));
+    // A saved level past its curve's maximum is brought back to the maximum (and logged).
+    const int processingMax = automat.Curves().processing->MaxLevel();
+    EXPECT_EQ(std::tie(automat.ProfitLevel, automat.StandsLevel, automat.ProcessingLevel), std::make_tuple(7, 2, processingMax));
+    EXPECT_TRUE(logs.Contains("ProcessingLevel: 250 is out of range"));
     EXPECT_EQ(entrance.ProfitLevel, 3);
     EXPECT_EQ(entrance.StandsLevel, 9);
     EXPECT_EQ(entrance.ProcessingLevels, (std::vector<int>{4, 5, 6, 1, 1}));  // padded to five stands
@@ -567,7 +570,8 @@ TEST_F(SectionsControllerTest, RecordsAreSavedAndRestoredPerSectionClass) {
     EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
     const DataObject* stored = save.CurrentData->Find(automat.data->Guid);
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Value.dump(), R"({"IsBought":true,"ProfitLevel":7,"StandsLevel":2,"ProcessingLevel":250})");
+    EXPECT_EQ(stored->Value.dump(),
+              fmt::format(R"({{"IsBought":true,"ProfitLevel":7,"StandsLevel":2,"ProcessingLevel":{}}})", processingMax));
     EXPECT_EQ(save.CurrentData->Find(slalom.data->Guid)->Value.dump(), R"({"IsBought":true})");
     SectionParkEntranceSaveData back;
     ASSERT_TRUE(save.TryGetData(entrance.data->Guid, back));

@@ -194,6 +194,7 @@ TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
         eng::KeyValueStore::Main().SetString("data", c.stored);
         eng::KeyValueStore::Main().SetInt("isAES", 1);
         eng::KeyValueStore::Main().Save();
+        fs::remove(dir.path() / "settings.json.bak");  // no backup to fall back on
         testing_support::LogCapture logs;
         int loaded = 0;
         EventsController::RegisterListener(SaveControllerEvent::GameDataLoaded, Listener(&loaded, [&](const Payload&) { ++loaded; }));
