@@ -5,6 +5,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "game/ContentChecks.h"
 #include "game/GameTypes.h"
 
 namespace slopeside {
@@ -15,8 +16,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
         return true;
     }();
     (void)registered;
-    content_ = eng::Content::Load(options_.contentDir);
-    if (content_->buildScenes().empty()) throw eng::ContentError("build.json", "/scenes", "the build has no scenes");
+    content_ = LoadGameContent(options_.contentDir);
     eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
     eng::DataDirectory::Ensure();
     eng::KeyValueStore::ResetMain();

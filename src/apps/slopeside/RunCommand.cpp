@@ -5,6 +5,7 @@
 #include "engine/time/Time.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
+#include "game/ContentChecks.h"
 #include "game/GameTypes.h"
 
 namespace slopeside::cli {
@@ -47,7 +48,7 @@ private:
 
 int Run(const RunOptions& options, std::ostream& out) {
     RegisterGameTypes();
-    auto content = eng::Content::Load(options.launch.contentDir);
+    auto content = LoadGameContent(options.launch.contentDir);
     StagePrinter stages(out, content->buildScenes().empty() ? "" : content->buildScenes().front());
     content.reset();
     GameHost host(options.launch);
@@ -60,7 +61,7 @@ int Run(const RunOptions& options, std::ostream& out) {
 
 void ValidateContent(const LaunchOptions& options) {
     RegisterGameTypes();
-    (void)eng::Content::Load(options.contentDir);
+    (void)LoadGameContent(options.contentDir);
 }
 
 }  // namespace slopeside::cli
