@@ -17,8 +17,10 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     }();
     (void)registered;
     content_ = LoadGameContent(options_.contentDir);
-    eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
-    eng::DataDirectory::Ensure();
+    const std::filesystem::path dataDir = options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir;
+    if (std::string problem = eng::DataDirectory::Problem(dataDir); !problem.empty())
+        throw StartError("unusable data directory: " + problem);
+    eng::DataDirectory::Set(dataDir);
     eng::KeyValueStore::ResetMain();
     eng::Time::Reset();
     eng::Random::Seed(options_.seed);

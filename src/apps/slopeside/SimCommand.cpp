@@ -75,8 +75,10 @@ std::string HashState(const eng::World& world) {
 // Forgets the data directory's game: the settings store and the save folder (saves kept
 // aside as unreadable stay, they are the player's).
 void StartOver(const fs::path& dataDir) {
-    eng::DataDirectory::Set(dataDir.empty() ? eng::DataDirectory::Default() : dataDir);
-    eng::DataDirectory::Ensure();
+    const fs::path dir = dataDir.empty() ? eng::DataDirectory::Default() : dataDir;
+    if (std::string problem = eng::DataDirectory::Problem(dir); !problem.empty())
+        throw StartError("unusable data directory: " + problem);
+    eng::DataDirectory::Set(dir);
     eng::KeyValueStore::ResetMain();
     eng::KeyValueStore& store = eng::KeyValueStore::Main();
     store.DeleteAll();

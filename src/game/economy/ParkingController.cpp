@@ -157,8 +157,8 @@ void to_json(nlohmann::ordered_json& j, const ParkingController::ParkingControll
 
 void from_json(const nlohmann::ordered_json& j, ParkingController::ParkingControllerSaveData& d) {
     ParkingController::ParkingControllerSaveData out;
-    out.Level = saved::Int(j, "Level", out.Level);
-    out.AdvertisingLevel = saved::Int(j, "AdvertisingLevel", out.AdvertisingLevel);
+    out.Level = saved::Int(j, "Level", out.Level, false);
+    out.AdvertisingLevel = saved::Int(j, "AdvertisingLevel", out.AdvertisingLevel, false);
     d = out;
 }
 

@@ -98,9 +98,9 @@ void to_json(nlohmann::ordered_json& j, const SectionUniversalSaveData& d) {
 void from_json(const nlohmann::ordered_json& j, SectionUniversalSaveData& d) {
     SectionUniversalSaveData out;
     out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
-    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel);
-    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel);
-    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel);
+    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
     d = out;
 }
 
@@ -110,8 +110,8 @@ void to_json(nlohmann::ordered_json& j, const SectionParkEntranceSaveData& d) {
 }
 void from_json(const nlohmann::ordered_json& j, SectionParkEntranceSaveData& d) {
     SectionParkEntranceSaveData out;
-    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel);
-    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel);
+    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
     out.ProcessingLevels = saved::IntList(j, "ProcessingLevels", out.ProcessingLevels);
     d = out;
 }
@@ -126,10 +126,10 @@ void to_json(nlohmann::ordered_json& j, const SectionSnowLiftSaveData& d) {
 void from_json(const nlohmann::ordered_json& j, SectionSnowLiftSaveData& d) {
     SectionSnowLiftSaveData out;
     out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
-    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel);
-    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel);
-    out.LiftSpeedLevel = saved::Int(j, "LiftSpeedLevel", out.LiftSpeedLevel);
-    out.LiftSlotsLevel = saved::Int(j, "LiftSlotsLevel", out.LiftSlotsLevel);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
+    out.LiftSpeedLevel = saved::Int(j, "LiftSpeedLevel", out.LiftSpeedLevel, false);
+    out.LiftSlotsLevel = saved::Int(j, "LiftSlotsLevel", out.LiftSlotsLevel, false);
     d = out;
 }
 
@@ -149,9 +149,9 @@ void to_json(nlohmann::ordered_json& j, const SectionToiToiSaveData& d) {
 void from_json(const nlohmann::ordered_json& j, SectionToiToiSaveData& d) {
     SectionToiToiSaveData out;
     out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
-    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel);
-    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel);
-    out.QueueLevel = saved::Int(j, "QueueLevel", out.QueueLevel);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.QueueLevel = saved::Int(j, "QueueLevel", out.QueueLevel, false);
     d = out;
 }
 

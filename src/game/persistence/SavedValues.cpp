@@ -36,34 +36,34 @@ double AsNumber(const Json& v, const std::string& what) {
     return d;
 }
 
-int AsInt(const Json& v, const std::string& what) {
+int AsInt(const Json& v, const std::string& what, bool note) {
     constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
         if (u <= static_cast<uint64_t>(hi)) return static_cast<int>(u);
-        NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, Shown(v), hi));
+        if (note) NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, Shown(v), hi));
         return hi;
     }
     if (v.is_number_integer()) {
         const int64_t i = v.get<int64_t>();
         if (i >= lo && i <= hi) return static_cast<int>(i);
         const int to = i < 0 ? lo : hi;
-        NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, i, to));
+        if (note) NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, i, to));
         return to;
     }
     const double d = AsNumber(v, what);
     // Compared as doubles first: converting a double outside int's range is undefined.
     if (d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) return static_cast<int>(d);
     const int to = d < 0 ? lo : hi;
-    NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, Shown(v), to));
+    if (note) NoteClamped(fmt::format("{}: {} is out of the integer range; read as {}", what, Shown(v), to));
     return to;
 }
 
-int Int(const Json& record, const char* field, int fallback) {
+int Int(const Json& record, const char* field, int fallback, bool note) {
     if (!record.is_object()) throw std::runtime_error(std::string("the record is ") + record.type_name() + ", not an object");
     auto it = record.find(field);
     if (it == record.end() || it->is_null()) return fallback;
-    return AsInt(*it, field);
+    return AsInt(*it, field, note);
 }
 
 double Number(const Json& record, const char* field, double fallback) {
@@ -88,7 +88,7 @@ std::vector<int> IntList(const Json& record, const char* field, std::vector<int>
     if (!it->is_array()) throw std::runtime_error(std::string(field) + " is " + it->type_name() + ", not a list");
     std::vector<int> out;
     out.reserve(std::min<size_t>(it->size(), 1024));
-    for (size_t i = 0; i < it->size(); ++i) out.push_back(AsInt((*it)[i], fmt::format("{}/{}", field, i)));
+    for (size_t i = 0; i < it->size(); ++i) out.push_back(AsInt((*it)[i], fmt::format("{}/{}", field, i), false));
     return out;
 }
 

@@ -12,14 +12,15 @@ using Json = nlohmann::ordered_json;
 // field of the wrong type throws std::runtime_error (the restoring controller keeps its
 // defaults and the stored document is kept aside); a number out of the range of its type is
 // clamped (never converted with overflow) and noted. JSON cannot hold NaN or infinities.
-int Int(const Json& record, const char* field, int fallback);
+int Int(const Json& record, const char* field, int fallback, bool note = true);
 double Number(const Json& record, const char* field, double fallback);
 bool Bool(const Json& record, const char* field, bool fallback);
 std::vector<int> IntList(const Json& record, const char* field, std::vector<int> fallback);
 
 // A JSON number (or boolean) as an int or a double, clamped the same way; `what` names it in
 // messages. Throws for any other type.
-int AsInt(const Json& value, const std::string& what);
+// `note` false: the caller range-checks the value next and notes it then (once).
+int AsInt(const Json& value, const std::string& what, bool note = true);
 double AsNumber(const Json& value, const std::string& what);
 
 // Brings a restored value into [lo, hi]; when it has to, logs "what: v is out of range

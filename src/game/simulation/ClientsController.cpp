@@ -182,7 +182,7 @@ void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControll
 }
 
 void from_json(const nlohmann::ordered_json& j, ClientsController::ClientsControllerSaveData& d) {
-    d.PreviousSessionAgentsCount = saved::AsInt(j.at("PreviousSessionAgentsCount"), "PreviousSessionAgentsCount");
+    d.PreviousSessionAgentsCount = saved::AsInt(j.at("PreviousSessionAgentsCount"), "PreviousSessionAgentsCount", false);
 }
 
 }  // namespace slopeside
