@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <functional>
 #include <random>
 
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "game/persistence/CryptoUtil.h"
 #include "game/persistence/LegacyCipherKey.h"
 #include "game/persistence/SaveController.h"
+#include "game/persistence/SavedValues.h"
 
 using namespace slopeside;
 namespace fs = std::filesystem;
@@ -216,6 +218,70 @@ TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
         EXPECT_EQ(KeptAside().size(), 1u);
         EventsController::ClearForTesting();
     }
+}
+
+// Hostile stored saves, in both store modes: each is kept aside and the previous save (the
+// backup the last write kept) is loaded instead; numbers out of their type's range are clamped.
+TEST_F(SaveControllerTest, UnreadableSavesFallBackOnTheBackup) {
+    const std::string deep = R"({"FileName":"data","DataObjects":[{"Key":"x","Value":)" + std::string(400, '[') +
+                             std::string(400, ']') + "}]}";
+    const struct {
+        const char* what;
+        std::function<void(SaveController&)> damage;
+    } cases[] = {
+        {"nested too deep", [&](SaveController& s) { s.Storage().Write(CryptoUtil::SerializeToBinary(deep)); }},
+        {"not base64", [](SaveController& s) { s.Storage().Write("%%%"); }},
+        {"an entry without a key", [](SaveController& s) { s.Storage().Write(CryptoUtil::SerializeToBinary(R"({"DataObjects":[{"Value":1}]})")); }},
+        {"the data value is a number", [](SaveController& s) {
+             if (s.useSettingsStore) {
+                 eng::KeyValueStore::Main().SetInt("data", 12345);
+                 eng::KeyValueStore::Main().Save();
+             } else {
+                 s.Storage().Write("12345");
+             }
+         }},
+    };
+    for (const bool settingsStore : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (settingsStore ? " (settings store)" : " (save file)"));
+            for (const char* f : {"save", "settings.json", "settings.json.bak"}) fs::remove_all(dir.path() / f);
+            SaveController& first = Reopen(settingsStore);
+            first.CanSave = true;
+            first.SetData("counter", 7);
+            first.ForceSave();
+            c.damage(first);
+            testing_support::LogCapture logs;
+            SaveController& back = Reopen(settingsStore);
+            int counter = 0;
+            ASSERT_TRUE(back.TryGetData("counter", counter)) << "the backup is loaded";
+            EXPECT_EQ(counter, 7);
+            EXPECT_TRUE(logs.Contains("backup"));
+            EXPECT_EQ(KeptAside().size(), 1u) << "the damaged save is kept";
+        }
+}
+
+TEST(SavedValuesTest, NumbersOutOfTheirTypeAreClampedAndWrongTypesThrow) {
+    const struct {
+        const char* json;
+        int asInt;
+        bool clamped;
+    } cases[] = {
+        {"7", 7, false},           {"-3", -3, false},
+        {"3.9", 3, false},         {"1e300", std::numeric_limits<int>::max(), true},
+        {"-1e300", std::numeric_limits<int>::min(), true},
+        {"18446744073709551615", std::numeric_limits<int>::max(), true},
+        {"-9223372036854775808", std::numeric_limits<int>::min(), true},
+        {"true", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        saved::Notes() = {};
+        EXPECT_EQ(saved::AsInt(Json::parse(c.json), "field"), c.asInt);
+        EXPECT_EQ(saved::Notes().clamped.size(), c.clamped ? 1u : 0u);
+    }
+    for (const char* wrong : {R"("7")", "[7]", "{}"}) EXPECT_THROW(saved::AsInt(Json::parse(wrong), "field"), std::runtime_error) << wrong;
+    EXPECT_EQ(saved::Clamp(250, 1, 100, "level"), 100);
+    EXPECT_EQ(saved::Clamp(-4, 1, 100, "level"), 1);
 }
 
 TEST_F(SaveControllerTest, RestoreFailureKeepsTheStoredDocumentAside) {
