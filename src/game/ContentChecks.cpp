@@ -1,5 +1,7 @@
 #include "game/ContentChecks.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -80,14 +82,14 @@ void CheckCurves(const eng::Content& content) {
             const double cost = curve->GetUpgradeCost(level);
             if (!std::isfinite(cost) || cost < 0.0)
                 throw ContentError(curve->sourceFile(), curve->sourcePointer(),
-                                   "curve '" + curve->id() + "' costs " + Json(cost).dump() + " at level " + std::to_string(level) +
+                                   "curve '" + curve->id() + "' costs " + fmt::format("{}", cost) + " at level " + std::to_string(level) +
                                        " (a price must be finite and not negative)");
         }
         if (const auto* profit = dynamic_cast<const UpgradeProfitData*>(curve)) {
             const double top = profit->GetProfitByLevel(max) * profit->GetBonusMultiplierByLevel(max);
             if (!std::isfinite(top) || top < 0.0)
                 throw ContentError(curve->sourceFile(), curve->sourcePointer(),
-                                   "curve '" + curve->id() + "' pays " + Json(top).dump() + " at its last level");
+                                   "curve '" + curve->id() + "' pays " + fmt::format("{}", top) + " at its last level");
         }
     }
 }
