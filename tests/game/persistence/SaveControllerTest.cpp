@@ -334,11 +334,14 @@ TEST_F(SaveControllerTest, AutosavesOnTheIntervalOfScaledTime) {
 }
 
 // A process that saves in a loop is killed at random moments; every time, what is stored reads
-// back as a complete save, never older than the one before.
+// back as a complete save, never older than the one before. Every tenth time the settings file
+// is also damaged after the kill (as a disk that lost its last write would): the game then
+// reads the backup the last save kept, and the damaged file is kept aside.
 TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
     std::mt19937 rng(1234);
     int lastSeen = -1;
-    for (int kill = 0; kill < 200; ++kill) {
+    int backupsRead = 0;
+    for (int kill = 0; kill < 1000; ++kill) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -359,6 +362,14 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        const fs::path settings = dir.path() / "settings.json";
+        const bool damage = kill % 10 == 4 && fs::exists(settings.string() + ".bak");
+        if (damage) {
+            // A new, half-written file in its place (the backup may share the old file's inode).
+            const std::string text = *eng::ReadWholeFile(settings);
+            fs::remove(settings);
+            std::ofstream(settings, std::ios::binary) << text.substr(0, text.size() / 2);
+        }
         // Both store modes share the settings store's marker; read in the mode the child used.
         SaveController& check = Reopen(kill % 2 == 0);
         int counter = -1;
@@ -366,11 +377,18 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
             ASSERT_TRUE(check.TryGetData("counter", counter));
         }
         ASSERT_TRUE(KeptAside().empty()) << "kill " << kill << " left an unreadable save";
-        if (kill % 2 == 0) {
+        if (damage) {
+            ASSERT_EQ(eng::KeyValueStore::Main().readFrom(), fs::path(settings.string() + ".bak")) << "kill " << kill;
+            ASSERT_EQ(eng::KeyValueStore::Main().keptAside().size(), 1u);
+            ASSERT_GE(counter, 0) << "kill " << kill << ": the backup holds a complete save";
+            ++backupsRead;
+            lastSeen = counter;  // the backup may be one save older than what was lost
+        } else if (kill % 2 == 0) {
             ASSERT_GE(counter, lastSeen) << "kill " << kill;
             lastSeen = counter;
         }
     }
+    EXPECT_GE(backupsRead, 90);
 }
 
 }  // namespace
