@@ -53,6 +53,8 @@ private:
     const Content& content_;
 };
 
+constexpr int maxInstanceDepth = 64;
+
 // Builds object trees from JSON, collecting ids and deferred references.
 class TreeBuilder {
 public:
@@ -149,7 +151,19 @@ private:
         if (!j["instance"].is_string()) throw ContentError(file_, ptr + "/instance", "expected a template id (string)");
         const Template* t = content_.FindTemplate(j["instance"].get<std::string>());
         if (!t) throw ContentError(file_, ptr + "/instance", "no template '" + j["instance"].get<std::string>() + "'");
-        auto obj = t->Build();
+        // Cycles are refused when the content loads; this bounds long chains of instances too.
+        static thread_local int instanceDepth = 0;
+        if (instanceDepth >= maxInstanceDepth)
+            throw ContentError(file_, ptr + "/instance", "templates instanced more than " + std::to_string(maxInstanceDepth) + " deep");
+        ++instanceDepth;
+        std::unique_ptr<SceneObject> obj;
+        try {
+            obj = t->Build();
+        } catch (...) {
+            --instanceDepth;
+            throw;
+        }
+        --instanceDepth;
         obj->SetName(t->name());
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string()) throw ContentError(file_, ptr + "/name", "expected a string");
