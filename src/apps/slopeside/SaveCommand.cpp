@@ -101,7 +101,9 @@ saved::RestoreNotes TrialLoad(const SaveOptions& o, const std::string& encoded) 
     try {
         eng::DataDirectory::Set(scratch);
         eng::KeyValueStore::ResetMain();
-        SaveStorage(!o.fileStore, ".json").Write(encoded);
+        // In both places: the trial reads wherever the content's save controller looks.
+        SaveStorage(true, ".json").Write(encoded);
+        SaveStorage(false, ".json").Write(encoded);
         eng::KeyValueStore::ResetMain();
         LaunchOptions launch;
         launch.contentDir = o.contentDir;
