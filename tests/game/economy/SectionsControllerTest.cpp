@@ -176,6 +176,19 @@ TEST_F(SectionsControllerTest, RatesStayFiniteWhatEverTheContent) {
     EXPECT_TRUE(logs.Contains("not finite"));
 }
 
+TEST_F(SectionsControllerTest, APriceThatIsNotFiniteIsNeverFree) {
+    testing_support::LogCapture logs;
+    auto& automat = Automat();
+    auto* profit = const_cast<UpgradeProfitData*>(automat.Curves().profit);
+    profit->baseProfitUpgradeCost = std::numeric_limits<double>::max();
+    profit->profitUpgradeCostMultiplier = 10.0;
+    automat.ProfitLevel = 3;
+    Load();
+    EXPECT_TRUE(std::isinf(sections->GetProfitUpgradeCost(automat)));
+    EXPECT_FALSE(GameController::Instance() && GameController::Instance()->HasMoney(sections->GetProfitUpgradeCost(automat)));
+    EXPECT_TRUE(logs.Contains("cannot be bought"));
+}
+
 TEST_F(SectionsControllerTest, UpgradesRaiseTheirEventsInOrderAndNothingAtTheMaximum) {
     auto& automat = AddSection<SectionUniversal>(cat.Universal(SectionType::Automat, 10, 10, 2, true, {{1, 1}, {3, 2}}));
     auto& lift = AddSection<SectionSnowLift>(cat.Section(
