@@ -5,6 +5,7 @@
 #include "game/ui/BaseView.h"
 #include "game/ui/CanvasController.h"
 #include "game/ui/TopBarView.h"
+#include "game/ui/UIWorldTexts.h"
 
 namespace slopeside {
 
@@ -17,6 +18,8 @@ void RegisterUiGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ChangeViewOnClick>("ChangeViewOnClick");
     r.RegisterComponent<HideViewOnClick>("HideViewOnClick");
     r.RegisterComponent<TopBarView>("TopBarView");
+    r.RegisterComponent<UIWorldText>("UIWorldText");
+    r.RegisterComponent<UIWorldTextsController>("UIWorldTextsController");
 }
 
 }  // namespace slopeside
