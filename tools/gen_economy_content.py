@@ -456,6 +456,18 @@ def scene(r, sections):
                 {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
             ]})
     objects.append({"name": "SnowCannons", "children": cannons})
+    # The office: tapping it, or the button over it, opens the build panel.
+    objects.append({
+        "name": "Office", "position": [-6, 0, -22],
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "office"}]},
+            {"name": "CanvasOfficeUI", "position": [0, 4, 0],
+             "components": [{"type": "Canvas", "placement": "World"},
+                            {"type": "CanvasOfficeUI", "button": "office.button"}],
+             "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
+                           "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
+        ]})
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 

@@ -10,7 +10,7 @@ class ClickableObjective : public eng::Component {
 public:
     enum class ObjectiveType { None = 0, Office = 1, Slalom = 2 };
     ObjectiveType type = ObjectiveType::None;
-    template <class V> void Reflect(V& v) { v("type", type); }
+    template <class V> void Reflect(V& v) { v("objectiveType", type); }
 };
 
 }  // namespace slopeside
