@@ -61,7 +61,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
         for (auto _ : state) frame(static_cast<int>(frames++));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const uint64_t allocations = bench::Heap().allocations - before;
-        state.counters["ms_per_frame"] = wall * 1000.0 / static_cast<double>(frames);
+        state.counters["us_per_frame"] = wall * 1e6 / static_cast<double>(frames);
         state.counters["allocations_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
         state.counters["texts_alive"] = static_cast<double>(texts->aliveCount());
         state.counters["payments_per_frame"] = paymentsPerFrame;
