@@ -63,6 +63,7 @@
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SkiTrailActions.h"
 #include "game/simulation/SnowLiftActions.h"
+#include "game/ui/UiGameTypes.h"
 
 namespace slopeside {
 
@@ -71,6 +72,8 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     eng::RegisterPhysicsTypes(r);
     eng::RegisterAnimTypes(r);
     eng::RegisterNavTypes(r);
+    // The interface: the engine's widgets and the game's views.
+    RegisterUiGameTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");
