@@ -66,6 +66,7 @@ SLALOM_SPEED = 4.5
 SLALOM_SPOT = (-36, 50)    # the timer board by the slalom's finish
 CANNON_SPOTS = [(-12, 24), (-20, 34), (-36, 30), (-44, 44)]
 PARKING_SPOT = (0, -30)
+OFFICE_SPOT = (30, -14)   # the resort's office: a tap opens the build panel
 PARKING_LEVELS = 10
 SLOTS_PER_LEVEL = 4
 LIFT_SEAT_MODELS = len(LIFT_SEATS)
@@ -431,6 +432,8 @@ def scene(r, sections):
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
                     "children": levels + lanes})
+    objects.append({"name": "Office", "position": [OFFICE_SPOT[0], 0, OFFICE_SPOT[1]],
+                    "components": [{"type": "ClickableObjective", "objectiveType": "Office"}, {"type": "Renderer", "mesh": "office"}]})
     objects.append({"name": "LevelControllers", "components": [
         {"type": "ParkingController", "parking": "parking"},
         {"type": "ClientsController", "data": "clients"},
@@ -595,12 +598,18 @@ def parking_layout():
                   "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
                   "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
                  for k in range(SLOTS_PER_LEVEL)]
+        # The free-places counter floats over the level's places; it is part of the model, so
+        # only the current level's shows.
+        middle = sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL
+        counter = {"name": "Counter", "id": f"parking.counter{lv}", "position": [middle - px, 4, z + PARKING_PLACE_DEPTH - pz],
+                   "components": [{"type": "Canvas", "placement": "World"}, {"type": "Text"}]}
         levels.append({
             "name": f"ParkingLevel_{lv}",
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+                            "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}],
+                 "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],
