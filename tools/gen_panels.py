@@ -2,7 +2,8 @@
 """Writes the purchase panels of the interface as templates under content/templates/ui/: the
 upgrade panels of the four section classes, the parking panel, the build panel and the
 statistics panel, with the row templates the build, statistics and entrance panels create at
-run time. The setup scene places each panel with one `instance` line.
+run time (and the same under the test economy's templates). The setup scene places each panel
+with one `instance` line.
 
 Every button a player (or a script) presses has a stable path: the panel's name, then the row,
 then "UpgradeButton" (or "BuildButton"), e.g. UpgradeSectionUniversalView/ProfitItem/UpgradeButton.
@@ -12,8 +13,11 @@ then "UpgradeButton" (or "BuildButton"), e.g. UpgradeSectionUniversalView/Profit
 import json
 import os
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-OUT = os.path.join(ROOT, "templates", "ui")
+REPO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+# The shipped game, and the small economy the scenario and autoplayer tests play, which buys
+# through the same panels.
+OUTS = [os.path.join(REPO, "content", "templates", "ui"),
+        os.path.join(REPO, "tests", "scenarios", "fixtures", "economy", "templates", "ui")]
 
 BLUE = [0.29, 0.62, 0.96, 1]
 ORANGE = [0.97, 0.6, 0.2, 1]
@@ -342,10 +346,11 @@ def stats_row():
 
 
 def write(name, data):
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, name + ".json"), "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    for out in OUTS:
+        os.makedirs(out, exist_ok=True)
+        with open(os.path.join(out, name + ".json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
 
 
 def main():

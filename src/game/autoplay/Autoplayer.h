@@ -47,9 +47,10 @@ struct AutoplayPurchase {
     double price = 0.0;
 };
 
-// A headless player. It spends the wallet only through what the panels do (ask the wallet,
-// call the sections or parking controller, pay the shown price when the controller reports
-// the change), and taps broken snow cannons.
+// A headless player that plays as a person does: every purchase opens its panel with a tap on
+// the section, the parking or the office, presses the panel's button through the pointer's
+// checks and closes the panel, so it spends exactly what the panels let a player spend; and
+// it taps broken snow cannons. It decides from the controllers' figures.
 //
 // The greedy policy buys the next section of the build order as soon as it can afford it.
 // Otherwise, of the affordable upgrades, it takes the one that adds the most earnings per
@@ -99,7 +100,6 @@ private:
     void Observe();
     void RepairCannons();
     bool Buy(const AutoplayOption& option);
-    bool Perform(const AutoplayOption& option) const;
     // Rates over the observation window (0 without two samples).
     double Rate(double Sample::*field) const;
     double Rate(long Sample::*field) const;
