@@ -370,7 +370,7 @@ void Autoplayer::RepairCannons() {
         if (!c || !c->IsDestroyed) continue;
         const double before = game->TotalEarnedMoney;
         // A tap on the cannon, as the player's finger makes it.
-        if (TapWorldObject(c->world(), c->gameObject().name()) != WorldTapResult::Raised) continue;
+        if (!Tap(c->world(), c->gameObject().name())) continue;
         if (ref && !ref->IsDestroyed) {
             ++cannonRepairs_;
             cannonRewards_ += game->TotalEarnedMoney - before;
@@ -424,18 +424,25 @@ PanelPress PressFor(const AutoplayOption& o) {
     return {};
 }
 
+}  // namespace
+
+bool Autoplayer::Tap(eng::World& world, const std::string& name) {
+    if (TapWorldObject(world, name) != WorldTapResult::Raised) return false;
+    if (record_) *record_ << fmt::format("{:.2f} tap {}\n", eng::Time::time() - recordOrigin_, name);
+    return true;
+}
+
 // A tap on the button at `path` through the pointer's checks; false when it did not click.
-bool PressButton(const eng::World& world, const std::string& path) {
+bool Autoplayer::Press(const eng::World& world, const std::string& path) {
     eng::SceneObject* o = eng::UiInput::FindByPath(world, path);
     eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
     if (!b) {
         eng::Log::Error("autoplayer: no button at {}", path);
         return false;
     }
+    if (record_) *record_ << fmt::format("{:.2f} press {}\n", eng::Time::time() - recordOrigin_, path);
     return eng::UiInput::Tap(*b) == eng::PointerBlock::None;
 }
-
-}  // namespace
 
 // Opens the panel as a player does (a tap on the section, the parking or the office), presses
 // the button, closes the panel, and counts a purchase when the level rose, for the price the
@@ -447,9 +454,9 @@ bool Autoplayer::Buy(const AutoplayOption& option) {
     eng::World& world = sc->world();
     const PanelPress press = PressFor(option);
     const UpgradeOffer before(press.offer, option.section.Get(), option.standIndex);
-    if (TapWorldObject(world, press.tap) != WorldTapResult::Raised) return false;
-    PressButton(world, press.view + "/" + press.button);
-    PressButton(world, press.view + "/Header/CloseButton");
+    if (!Tap(world, press.tap)) return false;
+    Press(world, press.view + "/" + press.button);
+    Press(world, press.view + "/Header/CloseButton");
     const UpgradeOffer after(press.offer, option.section.Get(), option.standIndex);
     if (after.Level() == before.Level()) return false;
     purchases_.push_back({eng::Time::time(), option.what, before.Price()});

@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 namespace slopeside {
 
 class GameHost;
+}  // namespace slopeside
+namespace eng {
+class World;
+}
+namespace slopeside {
 class SectionBase;
 
 // None: nobody plays (the resort runs on its own); Greedy: see Autoplayer.
@@ -76,6 +82,13 @@ public:
     // The next section of the build order that is not owned, or none.
     SectionBase* NextSection() const;
 
+    // Writes every tap and press from now on as a play script (times in game seconds from
+    // `origin`), so that the game can be played again without the autoplayer.
+    void RecordTo(std::ostream* out, double origin) {
+        record_ = out;
+        recordOrigin_ = origin;
+    }
+
     const std::vector<AutoplayPurchase>& Purchases() const { return purchases_; }
     int CannonRepairs() const { return cannonRepairs_; }
     double CannonRewards() const { return cannonRewards_; }
@@ -108,7 +121,12 @@ private:
     // Money per second that cannon repairs bring per unit of the resort's estimated earning rate.
     double CannonIncomePerEstimatedRate() const;
 
+    bool Tap(eng::World& world, const std::string& name);
+    bool Press(const eng::World& world, const std::string& path);
+
     AutoplayPolicy policy_;
+    std::ostream* record_ = nullptr;
+    double recordOrigin_ = 0.0;
     double nextDecision_ = 0.0;
     std::deque<Sample> samples_;
     std::vector<AutoplayPurchase> purchases_;
