@@ -66,7 +66,6 @@ SLALOM_SPEED = 4.5
 SLALOM_SPOT = (-36, 50)    # the timer board by the slalom's finish
 CANNON_SPOTS = [(-12, 24), (-20, 34), (-36, 30), (-44, 44)]
 PARKING_SPOT = (0, -30)
-OFFICE_SPOT = (30, -14)   # the resort's office: a tap opens the build panel
 PARKING_LEVELS = 10
 SLOTS_PER_LEVEL = 4
 LIFT_SEAT_MODELS = len(LIFT_SEATS)
@@ -432,8 +431,6 @@ def scene(r, sections):
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
                                     "undergroundSlot": "parking.underground"}],
                     "children": levels + lanes})
-    objects.append({"name": "Office", "position": [OFFICE_SPOT[0], 0, OFFICE_SPOT[1]],
-                    "components": [{"type": "ClickableObjective", "objectiveType": "Office"}, {"type": "Renderer", "mesh": "office"}]})
     objects.append({"name": "LevelControllers", "components": [
         {"type": "ParkingController", "parking": "parking"},
         {"type": "ClientsController", "data": "clients"},
