@@ -119,7 +119,15 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             ],
             # The queue runs back from its head along the locator's backward axis: turned round,
             # it runs away from the building.
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
+            "children": [
+                {"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]},
+                # The service's progress over the stand, turned to the camera.
+                {"name": "ProgressBar", "position": [0, 3, 0],
+                 "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
+                 "children": [{"name": "Fill", "id": f"bar{i}.fill",
+                               "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},
+            ],
         }
         # A client tired of a long queue at a paying section tries another section instead.
         if kind and kind != "ParkEntrance":
@@ -456,6 +464,18 @@ def scene(r, sections):
                 {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
             ]})
     objects.append({"name": "SnowCannons", "children": cannons})
+    # The office: tapping it, or the button over it, opens the build panel.
+    objects.append({
+        "name": "Office", "position": [-6, 0, -22],
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "office"}]},
+            {"name": "CanvasOfficeUI", "position": [0, 4, 0],
+             "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                            {"type": "CanvasOfficeUI", "button": "office.button"}],
+             "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
+                           "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
+        ]})
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 

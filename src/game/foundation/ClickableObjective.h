@@ -10,7 +10,6 @@ class ClickableObjective : public eng::Component {
 public:
     enum class ObjectiveType { None = 0, Office = 1, Slalom = 2 };
     ObjectiveType type = ObjectiveType::None;
-    // "type" names the component in content, so the kind is authored as "objectiveType".
     template <class V> void Reflect(V& v) { v("objectiveType", type); }
 };
 

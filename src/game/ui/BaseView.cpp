@@ -1,5 +1,7 @@
 #include "game/ui/BaseView.h"
 
+#include <typeinfo>
+
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Widgets.h"
 #include "game/foundation/Events.h"
@@ -27,8 +29,8 @@ void BaseView::Start() {
 void BaseView::OnDestroy() { EventsController::TriggerEvent(BaseViewEvent::ViewDestroyed, this); }
 
 std::string BaseView::ViewName() const {
-    std::string n = TypeName();
-    return n == "BaseView" ? gameObject().name() : n;
+    if (typeid(*this) == typeid(BaseView)) return gameObject().name();
+    return TypeName();
 }
 
 bool BaseView::IsVisible() const {

@@ -263,6 +263,8 @@ void PrintViews(std::ostream& out) {
     int shown = 0;
     for (const eng::Canvas* c : eng::UiInput::RootCanvases(*w))
         if (c->IsShown()) {
+            // Over the world only what takes input (the office's button), not every bar.
+            if (c->placement == eng::Placement::World && !c->gameObject().GetComponentInChildren<eng::Button>()) continue;
             PrintCanvas(out, *c);
             ++shown;
         }
