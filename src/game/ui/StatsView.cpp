@@ -38,6 +38,12 @@ void StatsViewItem::Refresh() {
     if (eng::Text* t = title.Get()) t->SetTerm(d.sectionName);
     if (eng::Image* i = icon.Get()) i->sprite = d.icon;
     SetInfoContainer(InfoContainerType::None);
+    // Figures a section does not have (the lift earns nothing, only universal sections count
+    // customers per minute) are not shown.
+    const bool universal = dynamic_cast<const SectionUniversal*>(s) != nullptr;
+    for (auto [text, shown] : {std::pair{levelText.Get(), s->AsProfitable() != nullptr}, {valueText.Get(), s->AsProfitable() != nullptr},
+                               {profitsText.Get(), s->AsProfitable() != nullptr}, {customersCapacityText.Get(), universal}})
+        if (text) text->gameObject().SetActive(shown);
     if (const IProfitableSection* p = s->AsProfitable()) {
         if (eng::Text* t = levelText.Get()) t->SetLiteral(Extensions::ToGoodString(p->ProfitLevel));
         // The section's own rate: the resort's rate carries the earning-estimate factor, this does not.
@@ -47,7 +53,7 @@ void StatsViewItem::Refresh() {
         if (eng::Text* t = valueText.Get())
             t->SetLiteral(eng::Locale::Term("StatsViewItemValue") + " " + Extensions::ToMoneyString(sc->GetProfit(s), 1.0f, false));
     }
-    if (dynamic_cast<const SectionUniversal*>(s))
+    if (universal)
         if (eng::Text* t = customersCapacityText.Get())
             t->SetLiteral(eng::Locale::Term("StatsViewItemCustomersCapacity") + " " +
                           Extensions::ToGoodString(SectionsController::GetCustomersServedPerMinute(*s)) + "/min");
@@ -100,7 +106,11 @@ void StatsView::OnGameReseted(const Payload&) {
     items_.clear();
 }
 
-void StatsView::OnBeforeShowing() { RefreshRows(); }
+void StatsView::OnBeforeShowing() {
+    RefreshRows();
+    // The resort-wide figures are written every frame while shown; this is the first one.
+    for (StatsViewItemBar* bar : gameObject().GetComponentsInChildren<StatsViewItemBar>()) bar->Refresh();
+}
 
 void StatsView::Update() {
     if (IsVisible() && eng::Time::frameCount() % 6 == 0) RefreshRows();
