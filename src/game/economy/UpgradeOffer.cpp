@@ -181,9 +181,4 @@ bool UpgradeOffer::Perform() const {
     }
 }
 
-float BarFill(double value, double min, double max) {
-    if (!std::isfinite(value) || !std::isfinite(min) || !std::isfinite(max) || !(max > min)) return 1.0f;
-    return static_cast<float>(std::clamp((value - min) / (max - min), 0.0, 1.0));
-}
-
 }  // namespace slopeside

@@ -68,9 +68,4 @@ private:
     double price_ = -1.0;
 };
 
-// Fill of a bar from `min` to `max` at `value`, clamped to 0..1. An empty or inverted range
-// (a milestone bar at the last milestone, a processing time of 0), or figures that are not
-// finite, show the bar full.
-float BarFill(double value, double min, double max);
-
 }  // namespace slopeside

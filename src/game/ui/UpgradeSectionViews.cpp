@@ -103,8 +103,21 @@ void UpgradeSectionView::SetText(const eng::Ref<eng::Text>& text, const std::str
 
 void UpgradeSectionUniversalView::Awake() {
     UpgradeSectionView::Awake();
+    // A booster changes profits and prices.
+    EventsController::RegisterListener(BoostersControllerEventType::BoosterLevelUpgraded, this,
+                                       &UpgradeSectionUniversalView::OnBoosterUpgraded);
     if (eng::Button* b = btnPrevious.Get()) b->AddListener([this] { ShowPrevious(); });
     if (eng::Button* b = btnNext.Get()) b->AddListener([this] { ShowNext(); });
+}
+
+void UpgradeSectionUniversalView::OnDestroy() {
+    EventsController::UnregisterListener(BoostersControllerEventType::BoosterLevelUpgraded, this,
+                                         &UpgradeSectionUniversalView::OnBoosterUpgraded);
+    UpgradeSectionView::OnDestroy();
+}
+
+void UpgradeSectionUniversalView::OnBoosterUpgraded(const Payload&) {
+    if (section_ && IsVisible()) Refresh();
 }
 
 bool UpgradeSectionUniversalView::Accepts(const SectionBase& s) const {

@@ -86,6 +86,7 @@ public:
     }
 
     void Awake() override;
+    void OnDestroy() override;
     void Refresh() override;
     UpgradeViewItem* UpgradeProfitItem() const { return upgradeProfitItem.Get(); }
     UpgradeViewItem* UpgradeProcessingItem() const { return upgradeProcessingSpeedItem.Get(); }
@@ -97,6 +98,9 @@ protected:
     bool Accepts(const SectionBase& section) const override;
     void OpenSelf() override;
     void UpdateButtons() override;
+
+private:
+    void OnBoosterUpgraded(const Payload&);
 };
 
 class UpgradeSectionParkEntranceView : public UpgradeSectionView {

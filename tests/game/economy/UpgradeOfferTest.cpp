@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
-
 #include "EconomyFixture.h"
 #include "game/economy/ParkingController.h"
 #include "game/economy/SectionToiToi.h"
@@ -139,20 +136,6 @@ TEST_F(UpgradeOfferTest, ParkingButtonsPayTheShownPriceOnce) {
     EXPECT_TRUE(spaces.AtMax());
     EXPECT_FALSE(spaces.Buy());
     EXPECT_DOUBLE_EQ(wallet->Money, 3.0);
-}
-
-TEST(BarFillTest, EmptyRangesShowFullAndNothingIsNaN) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case {
-        double value, min, max;
-        float fill;
-    } cases[] = {
-        {5, 0, 10, 0.5f}, {1, 1, 10, 0.0f}, {12, 1, 10, 1.0f}, {-3, 0, 10, 0.0f},
-        {100, 100, 100, 1.0f},  // the last milestone: previous and next are the same
-        {0, 0, 0, 1.0f},        // a processing time of 0
-        {5, 10, 0, 1.0f}, {nan, 0, 10, 1.0f}, {1, 0, std::numeric_limits<double>::infinity(), 1.0f},
-    };
-    for (const auto& k : cases) EXPECT_EQ(BarFill(k.value, k.min, k.max), k.fill) << k.value << " " << k.min << " " << k.max;
 }
 
 }  // namespace

@@ -102,6 +102,9 @@ TEST_F(PanelsTest, TheUniversalPanelSellsTheTappedSectionsUpgradesOnceForTheShow
     panel->Refresh();
     EXPECT_EQ(TextAt("UpgradeSectionUniversalView/ProfitItem/UpgradeButton/Price"), "LevelMax");
     EXPECT_FALSE(Active("UpgradeSectionUniversalView/NextBonus"));
+    // Its range is empty (from the last milestone to the last): full, not NaN.
+    const auto* bar = eng::UiInput::FindByPath(host->world(), "UpgradeSectionUniversalView/NextBonus/Bar")->GetComponent<eng::ProgressBar>();
+    EXPECT_EQ(bar->currentNormalizedValue, 1.0f);
     profit.InvokeClick();
     EXPECT_EQ(wallet->Money, 1e6);
     EXPECT_FALSE(profit.interactable);
