@@ -37,7 +37,7 @@ void BM_InterfaceFrame(benchmark::State& state) {
         host.RunFor(2.0);
         GameController* wallet = GameController::Instance();
         UIWorldTextsController* texts = UIWorldTextsController::Instance();
-        auto* top = dynamic_cast<TopBarView*>(HudBar::Find("TopBarView"));
+        auto* top = HudBar::Find<TopBarView>();
         std::vector<eng::ButtonHoldable*> holdables = host.world().FindAll<eng::ButtonHoldable>();
         if (!wallet || !texts || !top) {
             state.SkipWithError("the setup scene lacks the wallet, the world texts or the top bar");

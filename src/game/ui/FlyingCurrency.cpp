@@ -74,7 +74,7 @@ void CubicBezierTween::Play(double count, int spritesCount, const eng::Vec3& sta
 }
 
 namespace {
-TopBarView* TopBar() { return dynamic_cast<TopBarView*>(HudBar::Find("TopBarView")); }
+TopBarView* TopBar() { return HudBar::Find<TopBarView>(); }
 }  // namespace
 
 double FlyingCurrencyView::PendingMoney() {

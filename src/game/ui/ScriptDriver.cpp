@@ -285,7 +285,7 @@ bool PrintView(std::ostream& out, const std::string& name) {
 }
 
 bool PrintHud(std::ostream& out) {
-    const auto* top = dynamic_cast<const TopBarView*>(HudBar::Find("TopBarView"));
+    const TopBarView* top = HudBar::Find<TopBarView>();
     if (!top) return false;
     const auto text = [](const eng::Ref<eng::Text>& t) { return t ? t->value() : std::string("-"); };
     out << "  money " << Quoted(text(top->cash)) << "\n";

@@ -12,6 +12,7 @@
 #include "game/foundation/format/Extensions.h"
 #include "game/ui/CanvasController.h"
 #include "game/ui/FlyingCurrency.h"
+#include "game/ui/HudViews.h"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ void TopBarView::Awake() {
     if (eng::Button* b = diamondsButton.Get())
         diamondsListener_ = b->AddListener([] {
             CanvasController* cc = CanvasController::Instance();
-            const HudBar* top = HudBar::Find("TopView");
+            const HudBar* top = HudBar::Find<TopView>();
             if (cc && top && top->IsVisible()) cc->ChangeViewTo("EpicUpgradesView");
         });
 }
