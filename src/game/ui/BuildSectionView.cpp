@@ -77,7 +77,9 @@ void BuildSectionView::OnDestroy() {
     BaseView::OnDestroy();
 }
 
-void BuildSectionView::CreateRows(const Payload&) {
+void BuildSectionView::CreateRows(const Payload& p) {
+    // A level loaded again without a reset brings its own sections: the old rows go.
+    OnGameReseted(p);
     const SectionsController* sc = SectionsController::Instance();
     if (!sc || !rowTemplate) return;
     eng::SceneObject* parent = content.Get() ? content.Get() : &gameObject();
@@ -102,7 +104,11 @@ void BuildSectionView::OnSectionBought(const Payload&) { RefreshRows(); }
 // The rows belong to the resort that is left: the next one creates its own.
 void BuildSectionView::OnGameReseted(const Payload&) {
     for (auto& row : items_)
-        if (BuildSectionViewItem* item = row.Get()) world().Destroy(item->gameObject());
+        if (BuildSectionViewItem* item = row.Get()) {
+            // Gone from view and input now; freed at the end of the frame.
+            item->gameObject().SetActive(false);
+            world().Destroy(item->gameObject());
+        }
     items_.clear();
 }
 

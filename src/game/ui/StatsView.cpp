@@ -80,7 +80,9 @@ void StatsView::OnDestroy() {
     BaseView::OnDestroy();
 }
 
-void StatsView::CreateRows(const Payload&) {
+void StatsView::CreateRows(const Payload& p) {
+    // A level loaded again without a reset brings its own sections: the old rows go.
+    OnGameReseted(p);
     const SectionsController* sc = SectionsController::Instance();
     if (!sc || !rowTemplate) return;
     eng::SceneObject* parent = content.Get() ? content.Get() : &gameObject();
@@ -102,7 +104,11 @@ void StatsView::CreateRows(const Payload&) {
 
 void StatsView::OnGameReseted(const Payload&) {
     for (auto& row : items_)
-        if (StatsViewItem* item = row.Get()) world().Destroy(item->gameObject());
+        if (StatsViewItem* item = row.Get()) {
+            // Gone from view and input now; freed at the end of the frame.
+            item->gameObject().SetActive(false);
+            world().Destroy(item->gameObject());
+        }
     items_.clear();
 }
 

@@ -207,7 +207,11 @@ void UpgradeSectionParkEntranceView::OpenSelf() {
 
 void UpgradeSectionParkEntranceView::OnGameReseted(const Payload&) {
     for (auto& row : standItems_)
-        if (UpgradeParkEntranceStandItem* item = row.Get()) world().Destroy(item->gameObject());
+        if (UpgradeParkEntranceStandItem* item = row.Get()) {
+            // Gone from view and input now; freed at the end of the frame.
+            item->gameObject().SetActive(false);
+            world().Destroy(item->gameObject());
+        }
     standItems_.clear();
 }
 

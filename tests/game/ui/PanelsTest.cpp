@@ -14,6 +14,7 @@
 #include "game/economy/SectionToiToi.h"
 #include "game/economy/SectionUniversal.h"
 #include "game/economy/SectionsController.h"
+#include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/GameController.h"
 #include "game/ui/BuildSectionView.h"
@@ -160,6 +161,15 @@ TEST_F(PanelsTest, TheBuildPanelSellsEachSectionOnceAndOnlyAfterTheOneBefore) {
     EXPECT_DOUBLE_EQ(wallet->Money, 750.0);
     EXPECT_FALSE(Active("BuildSectionView/Bar/BuildButton"));
     EXPECT_TRUE(Active("BuildSectionView/Bar/Bought"));
+
+    // Moving on to the next resort drops the rows; its level brings one new row per section.
+    EventsController::TriggerEvent(GameControllerEvent::GameReseted);
+    EXPECT_TRUE(panel->Items().empty());
+    EventsController::TriggerEvent(SceneEvent::PostEverythingLoaded);
+    EventsController::TriggerEvent(SceneEvent::PostEverythingLoaded);
+    host->Step();
+    EXPECT_EQ(panel->Items().size(), 1u);
+    EXPECT_EQ(host->world().FindAll<BuildSectionViewItem>(true).size(), 1u);
 }
 
 TEST_F(PanelsTest, StatisticsListOnlyBoughtSectionsAndTheParkingCounterShowsFreePlaces) {
