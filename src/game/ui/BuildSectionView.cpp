@@ -28,15 +28,22 @@ void BuildSectionViewItem::Set(SectionBase* section) {
 }
 
 void BuildSectionViewItem::Refresh() {
+    const SectionBase* s = offer_.Section();
+    if (s && s->Data()) {
+        const SectionData& d = *s->Data();
+        if (eng::Text* t = title.Get()) t->SetTerm(d.sectionName);
+        if (eng::Text* t = description.Get()) t->SetTerm(d.buildViewDescription);
+        if (eng::Text* t = buyPrice.Get())
+            t->SetLiteral(eng::Locale::Term("Buy") + "<br>" + Extensions::ToMoneyString(d.buyPrice, 1.0f, false));
+        if (eng::Image* i = icon.Get()) i->sprite = d.icon;
+    }
+    UpdateState();
+}
+
+void BuildSectionViewItem::UpdateState() {
     offer_.Refresh();
     const SectionBase* s = offer_.Section();
-    if (!s || !s->Data()) return;
-    const SectionData& d = *s->Data();
-    if (eng::Text* t = title.Get()) t->SetTerm(d.sectionName);
-    if (eng::Text* t = description.Get()) t->SetTerm(d.buildViewDescription);
-    if (eng::Text* t = buyPrice.Get())
-        t->SetLiteral(eng::Locale::Term("Buy") + "<br>" + Extensions::ToMoneyString(d.buyPrice, 1.0f, false));
-    if (eng::Image* i = icon.Get()) i->sprite = d.icon;
+    if (!s) return;
     if (eng::Button* b = buildButton.Get()) {
         b->interactable = offer_.Available();
         b->gameObject().SetActive(!s->IsBought);
@@ -120,8 +127,11 @@ void BuildSectionView::OnClickableClicked(const Payload& p) {
 
 void BuildSectionView::OnBeforeShowing() { RefreshRows(); }
 
+// The rows' texts do not change while the panel is open; their buttons follow the wallet.
 void BuildSectionView::FixedUpdate() {
-    if (IsVisible()) RefreshRows();
+    if (!IsVisible()) return;
+    for (auto& row : items_)
+        if (BuildSectionViewItem* item = row.Get()) item->UpdateState();
 }
 
 void BuildSectionView::RefreshRows() {

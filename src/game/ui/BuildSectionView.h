@@ -31,7 +31,11 @@ public:
     void Awake() override;
     void OnDestroy() override;
     void Set(SectionBase* section);
+    // Texts, icon and state.
     void Refresh();
+    // What changes while the panel is open: the build button (enabled with the money and the
+    // previous section owned; shown until bought) and the bought picture.
+    void UpdateState();
     // The build button's handler: buys through the offer's checks (not owned, the previous
     // section owned, the price in the wallet), then refreshes.
     bool Build();

@@ -331,6 +331,16 @@ void UpgradeSectionSnowLiftView::Refresh() {
     UpdateButtons();
 }
 
+void UpgradeSectionSnowLiftView::OnPreviousPosition() {
+    eng::Log::Dev("OnPreviousPosition");
+    Refresh();
+}
+
+void UpgradeSectionSnowLiftView::OnNextPosition() {
+    eng::Log::Dev("OnNextPosition");
+    Refresh();
+}
+
 void UpgradeSectionSnowLiftView::UpdateButtons() {
     UpdateItem(upgradeLiftSpeedItem.Get());
     UpdateItem(upgradeLiftSlotsItem.Get());

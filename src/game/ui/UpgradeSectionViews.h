@@ -29,6 +29,8 @@ public:
     void OnBeforeShowing() override;
 
     SectionBase* Section() const { return section_.Get(); }
+    // Where the tutorial's hand points to close the panel.
+    eng::Button* CloseButton() const { return closeButton.Get(); }
     // Fills every text and row from the section.
     virtual void Refresh() = 0;
 
@@ -171,6 +173,10 @@ public:
     void Awake() override;
     void Refresh() override;
     UpgradeViewItem* UpgradeProcessingItem() const { return upgradeProcessingItem.Get(); }
+    // Entry points for moving between lift positions; a resort has one lift, so they only
+    // note the request and refresh.
+    void OnPreviousPosition();
+    void OnNextPosition();
 
 protected:
     bool Accepts(const SectionBase& section) const override;
