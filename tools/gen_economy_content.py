@@ -124,6 +124,7 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
                 # The service's progress over the stand, turned to the camera.
                 {"name": "ProgressBar", "position": [0, 3, 0],
                  "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UILocalPositionY", "localPositionY": 3},
                                 {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
                  "children": [{"name": "Fill", "id": f"bar{i}.fill",
                                "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},

@@ -34,12 +34,16 @@ struct WorldCamera {
     static void SetPose(const eng::Vec3& forward, const eng::Vec3& up) {
         forward_ = forward;
         up_ = up;
+        ++poseVersion_;
     }
+    // Changes with every new pose (billboards turn only then).
+    static uint64_t PoseVersion() { return poseVersion_; }
 
 private:
     inline static bool rendering_ = true;
     inline static eng::Vec3 forward_{0.0f, -0.70710677f, 0.70710677f};
     inline static eng::Vec3 up_{0.0f, 0.70710677f, 0.70710677f};
+    inline static uint64_t poseVersion_ = 1;
 };
 
 // Base of every panel, dialog and overlay. A view with a canvas is visible while its canvas is

@@ -45,6 +45,8 @@ void SafeArea::Apply() {
 }
 
 void UIBillboard::LateUpdate() {
+    if (appliedVersion_ == WorldCamera::PoseVersion()) return;
+    appliedVersion_ = WorldCamera::PoseVersion();
     const eng::Vec3 forward = revert ? -WorldCamera::Forward() : WorldCamera::Forward();
     transform().SetRotation(glm::quatLookAtLH(glm::normalize(forward), WorldCamera::Up()));
 }

@@ -41,7 +41,13 @@ public:
     static constexpr int ExecutionOrder = 1000;
     bool revert = false;
     template <class V> void Reflect(V& v) { v("revert", revert); }
+    void OnEnable() override { appliedVersion_ = 0; }
     void LateUpdate() override;
+
+private:
+    // World canvases sit on objects that do not turn: the rotation is set again only when the
+    // camera's pose changes.
+    uint64_t appliedVersion_ = 0;
 };
 
 // Pins the object's local height, after every other update of the frame.
