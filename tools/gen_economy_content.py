@@ -616,12 +616,18 @@ def parking_layout():
                   "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
                   "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
                  for k in range(SLOTS_PER_LEVEL)]
+        # The free-places counter floats over the level's places; it is part of the model, so
+        # only the current level's shows.
+        middle = sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL
+        counter = {"name": "Counter", "id": f"parking.counter{lv}", "position": [middle - px, 4, z + PARKING_PLACE_DEPTH - pz],
+                   "components": [{"type": "Canvas", "placement": "World"}, {"type": "Text"}]}
         levels.append({
             "name": f"ParkingLevel_{lv}",
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+                            "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}],
+                 "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],

@@ -1,5 +1,6 @@
 #include "SimCommand.h"
 
+#include <fstream>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -304,6 +305,14 @@ int Sim(const SimOptions& options, std::ostream& out) {
         commands = LoadScript(options.script, std::cerr);
         if (!commands) return 2;
     }
+    std::ofstream record;
+    if (!options.record.empty()) {
+        record.open(options.record);
+        if (!record) {
+            std::cerr << "slopeside sim: cannot write " << options.record << "\n";
+            return 2;
+        }
+    }
     if (options.newGame || options.pacing) StartOver(launch.dataDir);
 
     const auto wallStart = Clock::now();
@@ -336,6 +345,8 @@ int Sim(const SimOptions& options, std::ostream& out) {
     // A script without --minutes plays until its last command has run.
     if (driver && !options.minutesGiven) minutes = (driver->duration() + 60.0) / 60.0;
     Autoplayer player(policy);
+    // Script times count from the first frame after the launch, as the script driver's do.
+    if (record) player.RecordTo(&record, startTime);
     PacingTracker pacing(player);
     Progress progress(options.progress, startTime, minutes * 60.0);
     player.Play(host, minutes * 60.0, [&] {
