@@ -6,6 +6,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "game/ContentChecks.h"
+#include "engine/ui/Locale.h"
 #include "game/GameTypes.h"
 
 namespace slopeside {
@@ -17,6 +18,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     }();
     (void)registered;
     content_ = LoadGameContent(options_.contentDir);
+    eng::Locale::Load(options_.contentDir / "locale" / "en.json");
     const std::filesystem::path dataDir = options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir;
     if (std::string problem = eng::DataDirectory::Problem(dataDir); !problem.empty())
         throw StartError("unusable data directory: " + problem);

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "game/persistence/SavedValues.h"
+#include "game/ui/UIWorldTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,10 +63,13 @@ void GameController::ForceSetMoneyCount(double count) {
     EventsController::TriggerEvent(GameControllerEvent::MoneyValueChanged, false);
 }
 
-void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& /*worldPosition*/, double count,
-                                                       float /*fontNormalizedSize*/) {
-    // The floating money text is drawn by the world-text service of the interface, which
-    // shows nothing in a scene that has none; the income itself is what counts here.
+void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& worldPosition, double count,
+                                                       float fontNormalizedSize) {
+    // The floating text keeps the amount and is formatted only when drawn; a scene without
+    // the world-text service shows none. The income itself is what counts here.
+    if (std::isfinite(count))
+        if (UIWorldTextsController* texts = UIWorldTextsController::Instance())
+            texts->CreateMoneyText(worldPosition, count, fontNormalizedSize);
     AddMoney(count, false);
 }
 
