@@ -349,6 +349,7 @@ int Sim(const SimOptions& options, std::ostream& out) {
     Autoplayer player(policy);
     // Script times count from the first frame after the launch, as the script driver's do.
     if (record) player.RecordTo(&record, startTime);
+    if (record && driver) driver->RecordTo(&record);
     PacingTracker pacing(player);
     Progress progress(options.progress, startTime, minutes * 60.0);
     player.Play(host, minutes * 60.0, [&] {
@@ -361,6 +362,8 @@ int Sim(const SimOptions& options, std::ostream& out) {
         if (driver && (driver->error() || (!options.minutesGiven && driver->done()))) return false;
         return !(options.pacing && pacing.Done());
     });
+    // The player acted after the last frame; the script's commands of that moment run too.
+    if (driver) driver->RunUntil(eng::Time::time() - startTime);
     progress.Finish();
     if (driver && driver->error()) {
         ReportScriptError(options.script, *driver->error(), std::cerr);

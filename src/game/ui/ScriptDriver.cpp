@@ -36,6 +36,7 @@ struct ScriptDriver::State {
     std::vector<Release> releases;
     std::optional<ScriptError> error;
     bool alive = true;
+    std::ostream* record = nullptr;
 
     double Now() const { return loadedAt ? eng::Time::time() - *loadedAt : 0.0; }
     void Note(const ScriptCommand& c, const std::string& what) {
@@ -51,7 +52,28 @@ struct ScriptDriver::State {
             if (!EverythingLoadedEventTrigger::IsEverythingLoaded()) return;
             loadedAt = eng::Time::time();
         }
-        const double now = Now();
+        RunDue(Now());
+    }
+
+    // Writes a command that changes the game as a script line at the script time it runs.
+    void Record(const ScriptCommand& c, double now) {
+        using K = ScriptCommand::Kind;
+        if (!record || c.kind == K::Print) return;
+        std::string line = ScriptTimeText(now) + " " + ScriptCommandName(c.kind);
+        switch (c.kind) {
+            case K::Press:
+            case K::Tap:
+            case K::Key: line += " " + c.target; break;
+            case K::Hold: line += fmt::format(" {} {}", c.target, c.amount); break;
+            case K::Resume: line += fmt::format(" {}", c.amount); break;
+            case K::Give: line += fmt::format(" {} {}", c.target, c.amount); break;
+            default: break;
+        }
+        *record << line << "\n";
+    }
+
+    void RunDue(double now) {
+        if (!alive || error) return;
         for (size_t i = 0; i < releases.size();) {
             if (releases[i].at <= now + 1e-9) {
                 Release r = releases[i];
@@ -65,7 +87,10 @@ struct ScriptDriver::State {
                 ++i;
             }
         }
-        while (next < commands.size() && !error && (paused || commands[next].t <= now + 1e-9)) Run(commands[next++]);
+        while (next < commands.size() && !error && (paused || commands[next].t <= now + 1e-9)) {
+            Record(commands[next], now);
+            Run(commands[next++]);
+        }
     }
 
     eng::Button* FindButton(const ScriptCommand& c) {
@@ -161,6 +186,13 @@ ScriptDriver::ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, 
 }
 
 ScriptDriver::~ScriptDriver() { state_->alive = false; }
+
+void ScriptDriver::RecordTo(std::ostream* out) { state_->record = out; }
+
+void ScriptDriver::RunUntil(double scriptTime) {
+    if (!state_->loadedAt) return;
+    state_->RunDue(scriptTime);
+}
 
 bool ScriptDriver::done() const { return state_->next >= state_->commands.size() && state_->releases.empty(); }
 

@@ -23,6 +23,13 @@ public:
     ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, std::ostream& out);
     ~ScriptDriver();
 
+    // Writes every command it runs that changes the game (not the prints) as a script line, at
+    // the script time it ran.
+    void RecordTo(std::ostream* out);
+    // Runs now what is due up to `scriptTime`: a run that ends after its last frame lets the
+    // commands of that last moment happen, as a player acting after the frame would.
+    void RunUntil(double scriptTime);
+
     // All commands ran and every hold was released.
     bool done() const;
     const std::optional<ScriptError>& error() const;
