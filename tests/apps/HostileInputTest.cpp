@@ -96,6 +96,12 @@ TEST(HostileContentTest, ValidateRefusesUnplayableContentNamingFileAndPointer) {
         {"a data file nested too deep",
          [](const fs::path& d) { std::ofstream(d / "data/settings.json") << std::string(5000, '[') << std::string(5000, ']'); },
          "data/settings.json: /: is nested deeper than 256 levels"},
+        {"a scene outside the build nested too deep",
+         [](const fs::path& d) { std::ofstream(d / "scenes/Unused.json") << std::string(100000, '[') << std::string(100000, ']'); },
+         "scenes/Unused.json: /: is nested deeper than 256 levels"},
+        {"a locale nested too deep",
+         [](const fs::path& d) { std::ofstream(d / "locale/en.json") << std::string(100000, '{') << std::string(100000, '}'); },
+         "locale/en.json: /: is nested deeper than 256 levels"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
