@@ -101,7 +101,10 @@ const std::string& Locale::Term(const std::string& term) {
     auto it = S().terms.find(term);
     if (it != S().terms.end()) return it->second;
     ReportOnce(term, "unknown term '" + term + "' (shown as the term)");
-    return term;
+    // A copy that outlives the call: the argument may be a temporary the caller keeps a
+    // reference to.
+    static std::set<std::string> shownAsThemselves;
+    return *shownAsThemselves.insert(term).first;
 }
 
 bool Locale::FormatPattern(std::string_view pattern, std::span<const std::string> args, std::string& out) {
