@@ -257,7 +257,9 @@ eng::Routine ClientAgent::WaitForUse() {
         if (!target) co_return;
         if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)
             SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
-        if (QueueTimeArrival == NotArrived && nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
+        // Still walking up (also after the first arrival, when the queue has moved on): look again
+        // in half a second.
+        if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
             co_await eng::WaitForSeconds(0.25);
             co_await eng::WaitForSeconds(0.25);
             continue;

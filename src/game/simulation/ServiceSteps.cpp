@@ -194,8 +194,10 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_return;
     }
     if (!counter) {
-        // Waiting for a counter that does not exist would hold the client for ever.
-        eng::Log::Dev("no ski return counter: the client passes");
+        // Waiting for a counter that does not exist would hold the client for ever, and passing
+        // on would take the skis along: the visit ends through the client's exit.
+        eng::Log::Dev("no ski return counter: the client goes home");
+        agent.GoHome();
         co_await eng::NextFrame();
         co_return;
     }
