@@ -23,6 +23,7 @@
 #include "game/economy/SectionType.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/GameController.h"
+#include "game/simulation/BehaviourAction.h"
 #include "game/simulation/CarAgent.h"
 #include "game/simulation/CarsController.h"
 #include "game/simulation/ClientAgent.h"
@@ -242,8 +243,19 @@ void PrintText(const Json& r, const std::vector<AutoplayPurchase>& purchases, st
                        r["queue_wait"]["max"].get<double>());
     out << fmt::format("  lift rides {}, descents {} (slalom {}), lessons {}\n", r["lift_rides"].get<long>(),
                        r["descents"].get<long>(), r["slalom_runs"].get<long>(), r["lessons"].get<long>());
+    for (auto it = r["turned_away"].begin(); it != r["turned_away"].end(); ++it)
+        out << fmt::format("  turned away at the {}: {}\n", it.key(), it.value().get<long>());
+    const Json& by = r["earned_by"];
+    const double earned = r["earned_this_run"].get<double>();
+    const auto share = [earned](double v) { return earned > 0.0 ? 100.0 * v / earned : 0.0; };
+    out << fmt::format("  earned from visitors {} ({:.0f} %), snow cannons {} ({:.0f} %), other {} ({:.0f} %)\n",
+                       Short(by["visitors"].get<double>()), share(by["visitors"].get<double>()), Short(by["cannons"].get<double>()),
+                       share(by["cannons"].get<double>()), Short(by["other"].get<double>()), share(by["other"].get<double>()));
     out << fmt::format("  cars: {} parked, {} drove through because the parking was full\n",
                        r["cars"]["arrived"].get<long>(), r["cars"]["drove_through"].get<long>());
+    out << "\nWhat clients did (times each step ran):\n";
+    for (auto it = r["steps"].begin(); it != r["steps"].end(); ++it)
+        out << fmt::format("  {:<44} {:>8}\n", it.key(), it.value().get<long>());
     out << fmt::format("\nsimulation speed: {:.0f} game seconds per wall second ({:.1f} s of wall time)\n",
                        r["speed"].get<double>(), r["wall_seconds"].get<double>());
     out << "state " << r["state_hash"].get<std::string>() << "\n";
@@ -397,6 +409,22 @@ int Sim(const SimOptions& options, std::ostream& out) {
     r["descents"] = clients ? clients->descents : 0;
     r["slalom_runs"] = clients ? clients->slalomRuns : 0;
     r["lessons"] = clients ? clients->lessons : 0;
+    // Each kind of behaviour step and how often clients ran it, and who was turned away where.
+    Json steps = Json::object();
+    for (const BehaviourAction::RunCount& k : BehaviourAction::RunCounts()) steps[k.kind] = k.runs;
+    r["steps"] = steps;
+    Json turnedAway = Json::object();
+    if (clients)
+        for (const auto& [type, n] : clients->turnedAway) turnedAway[SectionTypeName(type)] = n;
+    r["turned_away"] = turnedAway;
+    // Where this run's money came from: paid services, snow cannon repairs, the rest (time away).
+    double byVisitors = 0.0;
+    if (clients)
+        for (const auto& [type, s] : clients->services) byVisitors += s.earned;
+    const double earnedThisRun = r["earned_this_run"].get<double>();
+    r["earned_by"] = Json{{"visitors", byVisitors},
+                          {"cannons", player.CannonRewards()},
+                          {"other", earnedThisRun - byVisitors - player.CannonRewards()}};
     const CarsController* cars = CarsController::Instance();
     const long spawnedCars = cars ? cars->spawnedCars : 0;
     const long droveThrough = cars ? cars->droveThrough : 0;

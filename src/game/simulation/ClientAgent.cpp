@@ -74,7 +74,7 @@ void ClientAgent::Set(bool forceHasOwnSkis) {
     WalkStateType = HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault;
     SetCurrentActiveItemPlace(HasOwnSkis ? AgentSkisItem::ItemPlaceType::InHands : AgentSkisItem::ItemPlaceType::None);
     SetCurrentActiveItem(AgentItem::ItemType::None);
-    if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->GetActionEnumerator(*this));
+    if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->Run(*this));
     SetAgentSpeed();
     SetSkiTrailEffectsActive(false);
     meshesChosen_ = true;  // the skis and snowboard look is chosen once per client
@@ -341,7 +341,7 @@ void ClientAgent::OnProgressableCompleted(const Payload& p) {
     const auto* who = p.TryGet<ClientAgent*>();
     if (!who || *who != this) return;
     ++completedServices;
-    if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->GetActionEnumerator(*this));
+    if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->Run(*this));
     ProgressableObjective* left = ProgressableTarget.Get();
     SectionBase* section = left ? left->ParentSectionBase() : nullptr;
     if (section)
@@ -430,7 +430,7 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
     // Down: ski down the slope of the lift that moves down.
     if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
         currentFloorType = lift->floorUnder;
-        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->Run(*this));
     }
 }
 
@@ -462,7 +462,7 @@ void ClientAgent::UseNonSectionUsableObjective(NonUsableObjectiveType type) {
     }
     if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
         currentFloorType = lift->floorUnder;
-        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->Run(*this));
     }
 }
 
