@@ -13,6 +13,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_school_furniture as school_furniture  # noqa: E402  (the ski school and the furniture)
+import gen_visit_steps as visit  # noqa: E402  (what clients do around each service)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -122,9 +123,11 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
         }
         # A client tired of a long queue at a paying section tries another section instead.
-        if kind and kind != "ParkEntrance":
+        if kind and kind not in ("ParkEntrance", "ToiToi"):
             stand["components"][0]["ActionChangeQueue"] = "next"
         school_furniture.stand(kind, level, i, stand)
+        if kind:
+            visit.stand(kind, level, i, stand)
         out.append(stand)
     return out
 
@@ -149,6 +152,11 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     if extra:
         t["children"] += extra
     t["children"] += school_furniture.level_children(kind, level, stands)
+    t["children"] += visit.level_children(kind, level, stands)
+    for c in t["children"]:
+        if c.get("id") == "restaurant.mealThenOn":
+            seq = c["components"][0]
+            seq["sequence"] = visit.restaurant_meal(seq["sequence"])
     school_furniture.level_object(kind, level, t)
     return t
 
@@ -167,7 +175,8 @@ def templates():
                 "components": [{"type": "Renderer", "mesh": "construction_site"}]})
     for level in TOILET_MILESTONES:
         write(f"templates/sections/toiToi_lv{level}.json",
-              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}"))
+              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}",
+                           kind="ToiToi", level=level))
     write("templates/sections/toiToi_not_bought.json", {
         "name": "ToiToi_NotBought", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
         "components": [{"type": "Renderer", "mesh": "construction_site"}]})
@@ -295,8 +304,10 @@ def lift_template():
                       "skiSlalomSequencer": "down.slalom", "canUseSlalomCondition": "down.canSlalom"}]},
              ]},
             {"name": "SkiSlope", "id": "down.slope", "tag": "SkiSlope",
-             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.ski", "down.slope.next"]}],
+             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.show", "down.slope.ski", "down.slope.next"]}],
              "children": [
+                 # Cabin riders are hidden while they ride: whoever skis down is seen.
+                 {"name": "Show", "id": "down.slope.show", "components": [{"type": "EnableAgentRenderersAction"}]},
                  {"name": "Ski", "id": "down.slope.ski", "components": [{"type": "UseSkiTrailAction", "skiTrail": "trail.slope"}]},
                  {"name": "Continue", "id": "down.slope.next", "components": [{"type": "ContinueAfterSkiSlopeAction"}]}]},
             {"name": "SkiSlalom", "id": "down.slalom",
@@ -491,7 +502,7 @@ PARTICLE_SYSTEM_OF = {9: 8, 10: 8, 11: 6}
 
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", school_furniture.client_template({
+    write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
         "name": "Client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
@@ -528,9 +539,9 @@ def visitors():
             {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
             {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
             {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
-        ]}))
+        ]})))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
-                                 "clientSpeed": CLIENT_SPEED}])
+                                 "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])
 
 
 def cars():
@@ -638,6 +649,10 @@ def visitor_objects():
     """What every level needs for its visitors: the walkable ground, exits and spawn ranges."""
     exits = []
     for i, kind in enumerate([1, 2, 3, 4]):
+        if kind in (2, 4):
+            # Rented skis go back at the return counter by the ski rental.
+            exits.append(visit.return_counter_exit(kind))
+            continue
         # Leaving: clients with a car walk to it and drive off; anyone else (or whose car is
         # gone) walks to the walkers' exit point.
         exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],

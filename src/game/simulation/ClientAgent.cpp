@@ -15,6 +15,7 @@
 #include "game/foundation/Events.h"
 #include "game/foundation/RandomUtil.h"
 #include "game/progression/EpicUpgradesController.h"
+#include "game/simulation/AgentLook.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/NavMeshUtil.h"
@@ -77,7 +78,10 @@ void ClientAgent::Set(bool forceHasOwnSkis) {
     if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->Run(*this));
     SetAgentSpeed();
     SetSkiTrailEffectsActive(false);
-    meshesChosen_ = true;  // the skis and snowboard look is chosen once per client
+    // The skis and snowboard look is chosen once per client (the component keeps its choice).
+    if (!meshesChosen_)
+        if (auto* look = GetComponentInChildren<SkisAndSnowboardMeshReplaceComponent>(true)) look->SetRandom();
+    meshesChosen_ = true;
 }
 
 void ClientAgent::SetAgentSpeed() {
