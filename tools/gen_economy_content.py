@@ -45,6 +45,9 @@ PAYING = [
 ]
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
 TOILETS_SPOT = (4, -18)
+# A toilet visit takes long enough that the cabins fill and the queue level turns clients away
+# until the player upgrades them.
+TOILET_TIME = 25.0
 
 # Two floors: the valley (floor 0, y = 0) with the car park and most sections, and the plateau at
 # the top of the slope (floor 1), reached by the lift and left on skis. The slope is a ramp
@@ -395,7 +398,7 @@ def resort_data(r):
     toilet_curves = [
         curve("ToiToi", "UpgradeStandsData", {"maxStands": 4, "standsPrices": [rounded(200 * c * 6 ** i) for i in range(3)]}),
         curve("ToiToi", "UpgradeToiToiProcessingData", {
-            "baseProcessingTime": 10.0, "baseProcessingUpgradeCost": rounded(60 * c),
+            "baseProcessingTime": TOILET_TIME, "baseProcessingUpgradeCost": rounded(60 * c),
             "processingUpgradeCostMultiplier": 1.3,
             "bonusDatas": [{"level": lv, "bonusName": f"ToiToiMilestone{lv}Name",
                             "bonusDescription": f"ToiToiMilestone{lv}Description",

@@ -137,7 +137,9 @@ def stand(kind, level, index, stand_object):
         point["onStopUseActions"] = ["restaurant.mealThenOn"]
     elif kind == "Jacuzzi":
         point["ActionBeforeStartUse"] = "jacuzzi.undress"
-        point["onStartUseActions"] = point.get("onStartUseActions", []) + [f"jacuzzi.bubblesOn{index}"]
+        # A client who took a stand before its level object was replaced (and undressed meanwhile)
+        # bathes on the new row's place.
+        point["onStartUseActions"] = [f"jacuzzi.follow{index}"] + point.get("onStartUseActions", []) + [f"jacuzzi.bubblesOn{index}"]
         point["onStopUseActions"] = [f"jacuzzi.bubblesOff{index}", "jacuzzi.dressThenOn"]
         children += [
             {"name": "Bubbles", "id": f"jacuzzi.bubbles{index}", "components": [{"type": "ParticleSystem", "duration": 2.0}]},
@@ -184,7 +186,8 @@ def stand(kind, level, index, stand_object):
             _step("Land", f"tower.land{index}", {"type": "ClientMoveTweenAction", "target": f"queue{index}",
                                                 "disableNavMeshAgentOnStart": False, "enableNavMeshAgentOnEnd": True}),
             _seq("GoUp", f"tower.goUp{index}", [f"tower.lift{index}", f"tower.look{index}"]),
-            _seq("ComeDown", f"tower.comeDown{index}", [f"tower.down{index}", f"tower.land{index}", "tower.delight", "next"]),
+            _seq("ComeDown", f"tower.comeDown{index}", [f"tower.down{index}", f"tower.land{index}", "tower.delight",
+                                                      "tower.stroll", "next"]),
         ]
 
 
@@ -283,7 +286,11 @@ def level_children(kind, level, stands):
             out += [_seq("DressThenOn", "massage.dressThenOn", ["massage.backToCabin", "massage.dressUp", "massage.delight", "next"])]
         return out
     if kind == "ObservationTower":
-        return [_step("Delight", "tower.delight", {"type": "PlayClientAgentRandomParticlesAction", "types": [COOL, STARS, HAPPY]})]
+        # Down again, the client strolls on the terrace at the tower's foot before going on.
+        return [_step("Delight", "tower.delight", {"type": "PlayClientAgentRandomParticlesAction", "types": [COOL, STARS, HAPPY]}),
+                {"name": "Terrace", "id": "tower.terrace", "position": [0, 0.5, 7],
+                 "components": [{"type": "BoxCollider", "size": [8, 1, 4], "isTrigger": True}]},
+                _step("Stroll", "tower.stroll", {"type": "SetRandomDestinationInsideColliderAction", "locator": "tower.terrace"})]
     return []
 
 
