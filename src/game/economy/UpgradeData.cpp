@@ -58,7 +58,9 @@ double UpgradeSnowLiftSpeedData::GetUpgradeCost(int level) const {
 }
 
 double UpgradeSnowLiftSlotsData::GetUpgradeCost(int level) const {
-    if (upgradePrices.empty() || level < 1) return -1.0;
+    // Past the end of the table (an empty one included) the seats cost nothing; before its start
+    // there is no price.
+    if (level < 1) return -1.0;
     if (static_cast<size_t>(level - 1) >= upgradePrices.size()) return 0.0;
     return upgradePrices[static_cast<size_t>(level - 1)];
 }

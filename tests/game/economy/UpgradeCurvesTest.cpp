@@ -84,7 +84,7 @@ TEST(UpgradeCurvesTest, PriceTablesAndTheirEnds) {
         {&speed, 0, 100},  {&speed, 1, 200},  {&speed, 2, 400},
         // A level below 1 or an empty table has no price: −1, as a missing curve.
         {&stands, 0, -1},  {&queue, -3, -1},  {&slots, 0, -1},      {&noStands, 1, -1}, {&noQueue, 2, -1},
-        {&noSlots, 1, -1},
+        {&noSlots, 1, 0},  // the seats past the end of their table, an empty one too, cost nothing
     };
     for (const auto& k : cases) EXPECT_EQ(k.curve->GetUpgradeCost(k.level), k.cost) << "level " << k.level;
     EXPECT_EQ(stands.MaxLevel(), 5);

@@ -111,7 +111,8 @@ TEST_F(DefaultResortFurnitureTest, ASkiSchoolPupilRidesTheBeltAndSkisDownBehindI
     EXPECT_GT(highest, 1.2f);  // up on the practice slope's platform
     EXPECT_TRUE(skiedTheTrail && teacherSkiedBackwards);
     EXPECT_GE(laps, 1);
-    EXPECT_LE(falls, laps);
+    // At most one fall a lap; the last sample may see the fall of a lap not yet counted as done.
+    EXPECT_LE(falls, laps + 1);
     EXPECT_EQ(clients->lessons, lessonsBefore + 1);
     EXPECT_EQ(pupil.completedServices, 1);
     // The teacher is back at its post in front of the stand; the pupil has gone on.
