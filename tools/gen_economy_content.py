@@ -43,6 +43,13 @@ PAYING = [
     ("SkiSchool", 5_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
     ("ObservationTower", 12_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
 ]
+# The visitors are the heart of the income: every paid service is worth VISITOR_PROFIT times the
+# base profits above, a snow cannon repair pays only CANNON_SECONDS of the resort's estimated
+# rate, and parking spaces get dearer by PARKING_SPACE_STEP a level, so the car park grows
+# with the resort and fewer cars drive past it.
+VISITOR_PROFIT = 1.6
+CANNON_SECONDS = 10.0
+PARKING_SPACE_STEP = 4.0
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
 TOILETS_SPOT = (4, -18)
 # A toilet visit takes long enough that the cabins fill and the queue level turns clients away
@@ -362,7 +369,7 @@ def resort_data(r):
 
     for kind, buy, base_profit, time, stands, first_stand, _ in PAYING:
         buy_price = rounded(buy * c)
-        profit = base_profit * p
+        profit = base_profit * VISITOR_PROFIT * p
         profit_cost = rounded(max(10.0, buy * 0.08) * c)
         milestones = [{"level": lv, "profitsMultiplier": m, "bonusName": f"{kind}Milestone{lv}Name",
                        "bonusDescription": f"{kind}Milestone{lv}Description",
@@ -416,7 +423,7 @@ def resort_data(r):
         "baseCarsPerMinute": 8, "carsSpeed": 4,
         "advertisingBaseCost": rounded(20 * c), "advertisingUpgradeCostMultiplier": 1.25,
         "advertisingCarsPerMinuteAddValue": 0.8,
-        "spaceUpgradesPrices": [rounded(50 * c * 6.5 ** i) for i in range(PARKING_LEVELS)],
+        "spaceUpgradesPrices": [rounded(50 * c * PARKING_SPACE_STEP ** i) for i in range(PARKING_LEVELS)],
     })
     return assets, sections
 
@@ -698,7 +705,7 @@ def main():
         assets, sections = resort_data(r)
         write(f"data/economy/resort{r + 1}.json", assets)
         scene(r, sections)
-    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings"}])
+    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings", "snowCannonSecondsReward": CANNON_SECONDS}])
     levels = []
     for r in range(3):
         levels.append({
