@@ -507,19 +507,25 @@ NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car 
 
 # The client's effects by type; the three queue-anger levels share one effect and the two hearts
 # another (each client carries every effect, so fewer objects keep a crowd small in memory).
-PARTICLE_SYSTEM_OF = {9: 8, 10: 8, 11: 6}
+# Particle types that share a system (a client's tree is kept small; thousands walk at once):
+# the angry ones, and the happy ones with the hearts, the stars and the change of clothes.
+PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 
 
 def visitors():
     """The client template and the clients' settings."""
     write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
-        "name": "Client",
+        "name": "Client", "id": "client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
              "acceleration": 8},
-            {"type": "ClientAgent", "spawnBehaviourAction": "client.spawn", "payBehaviourAction": "client.pay",
-             "clientAgentParticles": "client.particles", "animatorObject": "client.body",
+            {"type": "ClientAgent", "spawnBehaviourAction": "client", "payBehaviourAction": "client.text",
+             "clientAgentParticles": "client", "animatorObject": "client.body",
              "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
+            # The first step after set-up and the particles' table live on the client itself.
+            {"type": "ClientAgentFirstActionAfterSpawn"},
+            {"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
+                                                           for t in range(12)]},
         ],
         "children": [
             {"name": "Body", "id": "client.body", "components": [
@@ -537,18 +543,16 @@ def visitors():
                  {"name": "BoardInHands", "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
                  {"name": "BoardOnLegs", "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
              ]},
-            {"name": "Trails", "children": [
-                {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]}]},
-            {"name": "Particles", "id": "client.particles",
-             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
-                                                                            for t in range(12)]}],
-             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
-                          for t in range(12) if t not in PARTICLE_SYSTEM_OF]},
-            {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
-            {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
-            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
+            # Trails and particle systems hang from the client itself (no holders: a client's tree
+            # is kept small, thousands walk at once).
+            {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]},
+        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
+             for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
+            # The pay step sits on the locator of its money text.
+            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0],
+             "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
         ]})))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
                                  "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])

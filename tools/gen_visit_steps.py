@@ -7,12 +7,12 @@ or returns new ones.
 - Toilets: an arriving client walks to the approach line in front of the cabins, looks at the
   emptiest one and leaves the resort, angry, when more clients are listed there than the queue
   level tolerates; a cabin shows its occupied sign while in use and flushes afterwards.
-- Automat: the machine plays its dispense clip; the client carries the candy away.
+- Automat: the machine plays its dispense clip; the client carries the drink away.
 - Ski rental: a client first hands back skis it still has (the return counter); the counter
   shows the equipment of the client's look while serving, the skis are rented at the start of
   the service (so the visit counts) and carried off in the hands.
 - Bar: the bartender serves; the client sits on a stool and drinks from a cup.
-- Shop: before queueing the client browses one to three shelves (looking, trying goggles on);
+- Shop: before queueing the client browses one to three shelves (looking, trying gloves on);
   it leaves carrying gloves.
 - Restaurant: the client takes a tray with a plate and a drink, eats at a table (the tray is
   put down there) and hands back the empty tray.
@@ -33,10 +33,14 @@ STAFF_STATES = [("Idle", 1.0, True), ("Serve", 2.0, False), ("Massage", 4.0, Tru
 # Particle types of the client (ClientAgentParticles).
 ANGRY, HAPPY, TOILET, COOL, HEART, STARS = 2, 3, 4, 5, 6, 7
 # AgentItem types.
-CUP, GLOVES, TRAY, GOGGLES, CANDY = 1, 2, 3, 4, 7
+CUP, GLOVES, TRAY = 1, 2, 3
 # AgentSkisItem places; walking states.
 NO_SKIS, IN_HANDS = 0, 1
 WALK_DEFAULT, WALK_SKIS_ON_HANDS = 1, 3
+
+# The bone the carried items follow, and where the right hand is from it: the body has no
+# skeleton of its own, so the items follow the body's root at the hand's offset.
+HAND_BONE, HAND_OFFSET = "Body", (0.3, 1.0, 0.35)
 
 # Where the return counter stands (world x, z): beside the ski rental, facing the valley.
 RETURN_COUNTER = (-12.0, -9.0)
@@ -100,7 +104,7 @@ def stand(kind, level, index, stand_object):
         ]
     elif kind == "Automat":
         point["onStartUseActions"] = [f"automat.dispense{index}"]
-        point["onStopUseActions"] = ["automat.takeCandy"]
+        point["onStopUseActions"] = ["automat.takeDrink"]
         stand_object["components"].append(
             {"type": "LegacyAnimation", "clips": [{"name": "Dispense", "length": 1.0}], "playAutomatically": False})
         children.append(_step("Dispense", f"automat.dispense{index}",
@@ -216,8 +220,8 @@ def level_children(kind, level, stands):
         ]
     if kind == "Automat":
         return _common_steps() + [
-            _step("ShowCandy", "automat.candy", {"type": "ActivateClientAgentItemAction", "itemType": CANDY}),
-            _seq("TakeCandy", "automat.takeCandy", ["automat.candy", "steps.carryOn", "next"]),
+            _step("ShowDrink", "automat.drink", {"type": "ActivateClientAgentItemAction", "itemType": CUP}),
+            _seq("TakeDrink", "automat.takeDrink", ["automat.drink", "steps.carryOn", "next"]),
         ]
     if kind == "SkiRental":
         return [
@@ -239,7 +243,7 @@ def level_children(kind, level, stands):
     if kind == "Shop":
         shelves = []
         for i, (x, z) in enumerate([(-4.5, -1.5), (-1.5, -2.5), (1.5, -2.5), (4.5, -1.5)]):
-            what = ({"type": "ActivateClientAgentItemAction", "itemType": GOGGLES, "animatorStateName": "TryOn"} if i == 3
+            what = ({"type": "ActivateClientAgentItemAction", "itemType": GLOVES, "animatorStateName": "TryOn"} if i == 3
                     else {"type": "PlayClientAgentAnimatorStateAction", "animatorStateName": "LookAtItem"})
             shelves.append({"name": f"Shelf_{i}", "id": f"shop.shelf{i}", "position": [x, 0, z], "rotation": [0, 180, 0],
                             "components": [what, {"type": "Renderer", "mesh": "shop_shelf"}]})
@@ -302,24 +306,21 @@ def restaurant_meal(sequence):
 # --------------------------------------------------------------------------- the client
 
 def client_template(template):
-    """What the client carries and wears: items on its right hand, everyday clothes and bathing
-    wear in a colour of the palette, and skis and a board whose look is drawn once per client."""
+    """What the client carries and wears: items in its right hand, everyday clothes over the
+    body (which shows the bathing wear when they are off) in a colour of the palette, and skis
+    and a board whose look is drawn once per client (of three each)."""
     body = next(c for c in template["children"] if c["name"] == "Body")
     animator = next(c for c in body["components"] if c["type"] == "Animator")
     animator["states"] += [{"name": s, "length": t} for s, t in CLIENT_STATES]
-    body["children"] = [{"name": "Hand_R", "position": [0.3, 1.0, 0.25]},
-                        {"name": "Outfit", "id": "client.outfit", "components": [{"type": "Renderer", "mesh": "client_outfit"}]},
-                        {"name": "Swimwear", "id": "client.swimwear", "active": False,
-                         "components": [{"type": "Renderer", "mesh": "client_swimwear"}]}]
-    body["components"].append({"type": "ClientAgentClothes", "head": "client.body", "baseClothes": ["client.outfit"],
-                               "naked": ["client.swimwear"]})
+    # Undressed, the client is its body (which carries the bathing wear) without the outfit.
+    body["children"] = [{"name": "Outfit", "id": "client.outfit", "components": [{"type": "Renderer", "mesh": "client_outfit"}]}]
+    body["components"].append({"type": "ClientAgentClothes", "head": "client.body", "baseClothes": ["client.outfit"]})
     items = next(c for c in template["children"] if c["name"] == "Items")
     carried = []
-    for name, t, mesh in [("Cup", CUP, "cup"), ("Gloves", GLOVES, "shop_gloves"), ("Goggles", GOGGLES, "shop_goggles"),
-                          ("Candy", CANDY, "candy"), ("Tray", TRAY, "restaurant_tray")]:
+    for name, t, mesh in [("Cup", CUP, "cup"), ("Gloves", GLOVES, "shop_gloves"), ("Tray", TRAY, "restaurant_tray")]:
         item = {"name": name, "id": f"client.item{t}", "active": False,
                 "components": [{"type": "AgentItem", "itemType": t}, {"type": "Renderer", "mesh": mesh},
-                               {"type": "BoneTracking", "boneName": "Hand_R", "positionOffset": [0, 0, 0.1]}]}
+                               {"type": "BoneTracking", "boneName": HAND_BONE, "positionOffset": list(HAND_OFFSET)}]}
         if t == TRAY:
             item["components"][0]["partialItems"] = "client.item3"
             item["components"].append({"type": "PartialItems", "partialItems": [
@@ -336,12 +337,12 @@ def client_template(template):
     items["components"].append({
         "type": "SkisAndSnowboardMeshReplaceComponent",
         "skisToReplace": ["client.skisHands", "client.skisLegs"], "snowboardsToReplace": ["client.boardHands", "client.boardLegs"],
-        "randomSkisArray": [f"skis_{i}" for i in range(4)], "randomSnowboardsArray": [f"snowboard_{i}" for i in range(4)]})
+        "randomSkisArray": [f"skis_{i}" for i in range(3)], "randomSnowboardsArray": [f"snowboard_{i}" for i in range(3)]})
     items["children"] += carried
     return template
 
 
-PALETTE = [f"client_palette_{i}" for i in range(8)]
+PALETTE = [f"palette_{i}" for i in range(8)]
 
 
 # ---------------------------------------------------------------------------- the exits
