@@ -14,8 +14,8 @@ or returns new ones.
 - Bar: the bartender serves; the client sits on a stool and drinks from a cup.
 - Shop: before queueing the client browses one to three shelves (looking, trying gloves on);
   it leaves carrying gloves.
-- Restaurant: the client takes a tray with a plate and a drink, eats at a table (the tray is
-  put down there) and hands back the empty tray.
+- Restaurant: the client takes a tray with its meal, eats at a table (the tray is put down
+  there) and hands back the empty tray.
 - Jacuzzi and massages: the client undresses in a changing cabin before the service, bathes or
   lies on the bed (a masseur works), then dresses again where it undressed. When a profit
   upgrade replaces the level object during a service, the new object takes over the client
@@ -137,7 +137,7 @@ def stand(kind, level, index, stand_object):
         point["ActionBeforeGoToQueue"] = "shop.browse"
         point["onStopUseActions"] = ["shop.carryThenOn"]
     elif kind == "Restaurant":
-        point["onStartUseActions"] = ["restaurant.takeTray", "restaurant.plate", "restaurant.drink", "steps.carryOn"]
+        point["onStartUseActions"] = ["restaurant.takeTray", "restaurant.plate", "steps.carryOn"]
         point["onStopUseActions"] = ["restaurant.mealThenOn"]
     elif kind == "Jacuzzi":
         point["ActionBeforeStartUse"] = "jacuzzi.undress"
@@ -259,8 +259,6 @@ def level_children(kind, level, stands):
             _step("TakeTray", "restaurant.takeTray", {"type": "ActivateClientAgentItemAction", "itemType": TRAY}),
             _step("Plate", "restaurant.plate", {"type": "ActivateClientAgentPartialItemAction", "itemType": TRAY,
                                                 "partialItemGroup": 1}),
-            _step("Drink", "restaurant.drink", {"type": "ActivateClientAgentPartialItemAction", "itemType": TRAY,
-                                                "partialItemGroup": 2}),
             _step("EmptyTray", "restaurant.emptyTray", {"type": "ActivateClientAgentPartialItemAction", "itemType": TRAY,
                                                         "partialItemGroup": 0}),
             _step("HandBack", "restaurant.handBack", {"type": "ActivateClientAgentItemAction", "itemType": 0,
@@ -323,11 +321,9 @@ def client_template(template):
                                {"type": "BoneTracking", "boneName": HAND_BONE, "positionOffset": list(HAND_OFFSET)}]}
         if t == TRAY:
             item["components"][0]["partialItems"] = "client.item3"
-            item["components"].append({"type": "PartialItems", "partialItems": [
-                {"type": 1, "itemObject": ["client.plate"]}, {"type": 2, "itemObject": ["client.drink"]}]})
+            item["components"].append({"type": "PartialItems", "partialItems": [{"type": 1, "itemObject": ["client.plate"]}]})
             item["children"] = [
-                {"name": "Plate", "id": "client.plate", "active": False, "components": [{"type": "Renderer", "mesh": "tray_plate"}]},
-                {"name": "Drink", "id": "client.drink", "active": False, "components": [{"type": "Renderer", "mesh": "tray_drink"}]}]
+                {"name": "Plate", "id": "client.plate", "active": False, "components": [{"type": "Renderer", "mesh": "tray_meal"}]}]
         carried.append(item)
     items["components"][0]["items"] = [i["id"] for i in carried]
     for child in items["children"]:
