@@ -161,7 +161,8 @@ TEST(DefaultContentTest, CurvesGrowAsDesignedAndEveryMilestoneHasItsObject) {
     EXPECT_EQ(settings->slalomSectionBonusMultiplier, defaults.slalomSectionBonusMultiplier);
     EXPECT_EQ(settings->earningsPerSecondMultiplier, defaults.earningsPerSecondMultiplier);
     EXPECT_EQ(settings->offlineBonusMultiplier, defaults.offlineBonusMultiplier);
-    EXPECT_EQ(settings->snowCannonSecondsReward, defaults.snowCannonSecondsReward);
+    // A repair pays less than the default, so that the visitors earn most of the money.
+    EXPECT_LT(settings->snowCannonSecondsReward, defaults.snowCannonSecondsReward);
     EXPECT_EQ(settings->snowCannonDurabilityTime, defaults.snowCannonDurabilityTime);
 }
 

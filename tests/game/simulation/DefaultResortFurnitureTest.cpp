@@ -327,12 +327,19 @@ TEST_F(DefaultResortFurnitureTest, ClientsWearPaletteColoursDrawTheirSkisLookAnd
             c->SetCurrentActiveItem(AgentItem::ItemType::Cup);
             host->Step();
             const eng::SceneObject* cup = c->gameObject().FindDescendant("Cup");
-            const eng::SceneObject* hand = c->gameObject().FindDescendant("Hand_R");
-            ASSERT_TRUE(cup && hand && cup->activeInHierarchy());
-            EXPECT_LT(Distance(cup->transform().position(), hand->transform().position()), 0.2f);
-            c->transform().SetPosition({5, 0, -20});
+            ASSERT_TRUE(cup && cup->activeInHierarchy());
+            const auto* tracking = cup->GetComponent<BoneTracking>();
+            ASSERT_TRUE(tracking && tracking->bone) << "the bone is found by name under the client";
+            // At the bone, then moved by the offset in the item's own parent space.
+            const auto inHand = [&] {
+                const eng::Transform& parent = cup->parent()->transform();
+                return parent.TransformPoint(parent.InverseTransformPoint(tracking->bone->transform().position()) +
+                                             tracking->positionOffset);
+            };
+            EXPECT_LT(Distance(cup->transform().position(), inHand()), 0.01f);
+            tracking->bone->transform().SetLocalPosition({0.4f, 0.2f, -0.3f});  // the bone moves alone
             host->Step();
-            EXPECT_LT(Distance(cup->transform().position(), hand->transform().position()), 0.2f) << "it follows the hand";
+            EXPECT_LT(Distance(cup->transform().position(), inHand()), 0.01f) << "it follows the bone";
         }
     }
     EXPECT_GT(colours.size(), 2u);
