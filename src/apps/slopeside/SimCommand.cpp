@@ -422,9 +422,9 @@ int Sim(const SimOptions& options, std::ostream& out) {
     if (clients)
         for (const auto& [type, s] : clients->services) byVisitors += s.earned;
     const double earnedThisRun = r["earned_this_run"].get<double>();
-    r["earned_by"] = Json{{"visitors", byVisitors},
-                          {"cannons", player.CannonRewards()},
-                          {"other", earnedThisRun - byVisitors - player.CannonRewards()}};
+    double other = earnedThisRun - byVisitors - player.CannonRewards();
+    if (std::fabs(other) < 1e-9 * std::max(1.0, earnedThisRun)) other = 0.0;  // summing in another order
+    r["earned_by"] = Json{{"visitors", byVisitors}, {"cannons", player.CannonRewards()}, {"other", other}};
     const CarsController* cars = CarsController::Instance();
     const long spawnedCars = cars ? cars->spawnedCars : 0;
     const long droveThrough = cars ? cars->droveThrough : 0;
