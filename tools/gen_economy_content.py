@@ -130,7 +130,16 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             ],
             # The queue runs back from its head along the locator's backward axis: turned round,
             # it runs away from the building.
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
+            "children": [
+                {"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]},
+                # The service's progress over the stand, turned to the camera.
+                {"name": "ProgressBar", "position": [0, 3, 0],
+                 "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UILocalPositionY", "localPositionY": 3},
+                                {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
+                 "children": [{"name": "Fill", "id": f"bar{i}.fill",
+                               "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},
+            ],
         }
         # A client tired of a long queue at a paying section tries another section instead.
         if kind and kind not in ("ParkEntrance", "ToiToi"):
@@ -477,6 +486,18 @@ def scene(r, sections):
                 {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
             ]})
     objects.append({"name": "SnowCannons", "children": cannons})
+    # The office: tapping it, or the button over it, opens the build panel.
+    objects.append({
+        "name": "Office", "position": [-6, 0, -22],
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "office"}]},
+            {"name": "CanvasOfficeUI", "position": [0, 4, 0],
+             "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                            {"type": "CanvasOfficeUI", "button": "office.button"}],
+             "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
+                           "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
+        ]})
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 
@@ -620,12 +641,18 @@ def parking_layout():
                   "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
                   "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
                  for k in range(SLOTS_PER_LEVEL)]
+        # The free-places counter floats over the level's places; it is part of the model, so
+        # only the current level's shows.
+        middle = sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL
+        counter = {"name": "Counter", "id": f"parking.counter{lv}", "position": [middle - px, 4, z + PARKING_PLACE_DEPTH - pz],
+                   "components": [{"type": "Canvas", "placement": "World"}, {"type": "Text"}]}
         levels.append({
             "name": f"ParkingLevel_{lv}",
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+                            "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}],
+                 "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],

@@ -64,6 +64,8 @@
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SkiTrailActions.h"
 #include "game/simulation/SnowLiftActions.h"
+#include "game/ui/PanelTypes.h"
+#include "game/ui/UiGameTypes.h"
 
 namespace slopeside {
 
@@ -72,6 +74,9 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     eng::RegisterPhysicsTypes(r);
     eng::RegisterAnimTypes(r);
     eng::RegisterNavTypes(r);
+    // The interface: the engine's widgets and the game's views.
+    RegisterUiGameTypes(r);
+    RegisterPanelTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");

@@ -92,10 +92,15 @@ float Manager(const Factors& f, SectionType type) {
     return u ? 1.0f - EpicUpgradesController::GetCurrentBonusValue(*u) : 1.0f;
 }
 
-// A price with the discount booster and the stand-cost puzzle bonus: each bracket in single
-// precision, multiplied into the double cost left to right.
-double Discounted(double cost, float discountBracket, const PriceFactors& f, SectionType type) {
-    return cost * static_cast<double>(discountBracket) * static_cast<double>(std::fabs(1.0f - StandCostBonus(f.puzzles, type)));
+// A price with the discount booster and the stand-cost puzzle bonus. The brackets (1 − bonus)
+// are formed in double precision: a single-precision bracket such as 1 − 0.15f rounds up
+// (0.85000002), which would put the price a hair above the one a player reads and holds.
+double Discounted(double cost, double discountBracket, const PriceFactors& f, SectionType type) {
+    return cost * discountBracket * std::fabs(1.0 - static_cast<double>(StandCostBonus(f.puzzles, type)));
+}
+
+double DiscountBracket(const PriceFactors& f, SectionType type) {
+    return 1.0 - static_cast<double>(BoosterBonus(f.boosters, type, BoosterType::Discount));
 }
 
 double ProfitOf(const SectionBase& s, const Factors& f, double slalom) {
@@ -415,7 +420,7 @@ double SectionsController::GetProfitUpgradeCost(const SectionBase& s) {
     const IProfitableSection* p = s.AsProfitable();
     if (!curve || !p) return -1.0;
     const PriceFactors f;
-    const float bracket = 1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount);
+    const double bracket = DiscountBracket(f, s.Type());
     return Price(Discounted(curve->GetUpgradeCost(p->ProfitLevel), bracket, f, s.Type()), "the profit upgrade price", s);
 }
 
@@ -426,7 +431,7 @@ double SectionsController::GetStandsUpgradePrice(const SectionBase& s) {
     const double cost = curve->GetUpgradeCost(st->StandsLevel);
     if (cost < 0.0) return -1.0;  // no price for this level: no discount makes one
     const PriceFactors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
+    const double bracket = std::fabs(DiscountBracket(f, s.Type()));
     return Price(Discounted(cost, bracket, f, s.Type()), "the stands upgrade price", s);
 }
 
@@ -435,7 +440,7 @@ double SectionsController::GetProcessingUpgradePrice(const SectionBase& s) {
     const IUniteProgressableSection* u = s.AsUnite();
     if (!curve || !u) return -1.0;
     const PriceFactors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
+    const double bracket = std::fabs(DiscountBracket(f, s.Type()));
     return Price(Discounted(curve->GetUpgradeCost(u->ProcessingLevel), bracket, f, s.Type()),
                  "the processing upgrade price", s);
 }

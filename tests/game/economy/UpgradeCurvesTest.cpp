@@ -34,7 +34,7 @@ TEST(UpgradeCurvesTest, ProcessingTimeGrowsTheServiceRateLinearly) {
     EXPECT_EQ(c.MaxLevel(), 100);
 }
 
-TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndFallBackToTheLast) {
+TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndStartAtTheFirst) {
     const auto c = ProfitWithMilestones({{1, 1}, {10, 2}, {15, 0}, {25, 3}});
     struct Case {
         int level;
@@ -53,9 +53,13 @@ TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndFallBackToTheLast) {
     EXPECT_EQ(c.MaxLevel(), 25);
     EXPECT_DOUBLE_EQ(c.GetProfitByLevel(4), 16.0);
 
-    // A level below every milestone takes the last one; the maximum is still the greatest.
+    // A level below every milestone is on its way to the first one: the bar runs from the
+    // first to the second; the maximum is still the greatest.
     const auto late = ProfitWithMilestones({{5, 2}, {20, 3}});
-    EXPECT_EQ(late.GetBonusDataByLevel(1)->level, 20);
+    EXPECT_EQ(late.GetBonusDataByLevel(1)->level, 5);
+    EXPECT_EQ(late.GetPreviousBonusDataByLevel(1)->level, 5);
+    EXPECT_EQ(late.GetNextBonusDataByLevel(1)->level, 20);
+    EXPECT_EQ(late.GetBonusMultiplierByLevel(1), 1.0);
     EXPECT_EQ(late.MaxLevel(), 20);
     EXPECT_EQ(ProfitWithMilestones({}).GetBonusDataByLevel(3), nullptr);
 }
