@@ -35,6 +35,7 @@
 #include "game/simulation/ClientSteps.h"
 #include "game/simulation/DoorCollider.h"
 #include "game/simulation/Furniture.h"
+#include "game/simulation/LevelObjectHandOver.h"
 #include "game/simulation/LineLocator.h"
 #include "game/simulation/ServiceSteps.h"
 #include "game/simulation/BehaviourAction.h"
@@ -169,6 +170,9 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<RandomClientsSpawnRanges>("RandomClientsSpawnRanges");
     r.RegisterComponent<PartialItems>("PartialItems");
     r.RegisterComponent<ClientAgentClothes>("ClientAgentClothes");
+    r.RegisterComponent<BoneTracking>("BoneTracking");
+    r.RegisterComponent<InvokeExtraActionsOnNewLevelObject>("InvokeExtraActionsOnNewLevelObject");
+    r.RegisterComponent<NewLevelObjectExtraActions>("NewLevelObjectExtraActions");
     r.RegisterComponent<SkisAndSnowboardMeshReplaceComponent>("SkisAndSnowboardMeshReplaceComponent");
     r.RegisterComponent<LineLocator>("LineLocator");
     r.RegisterComponent<DoorCollider>("DoorCollider");

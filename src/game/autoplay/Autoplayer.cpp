@@ -195,6 +195,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
     if (!sc) return out;
     using Kind = AutoplayOption::Kind;
     const auto add = [&out](Kind kind, SectionBase* s, int stand, double price, double gain, std::string what) {
+        if (price < 0.0) return;  // −1: the upgrade has no price (no curve or table): nothing to buy
         AutoplayOption o;
         o.kind = kind;
         o.section = s;

@@ -435,9 +435,11 @@ double SectionsController::GetStandsUpgradePrice(const SectionBase& s) {
     const UpgradeStandsData* curve = s.Curves().stands;
     const IStandSection* st = s.AsStand();
     if (!curve || !st) return -1.0;
+    const double cost = curve->GetUpgradeCost(st->StandsLevel);
+    if (cost < 0.0) return -1.0;  // no price for this level: no discount makes one
     const PriceFactors f;
     const double bracket = std::fabs(DiscountBracket(f, s.Type()));
-    return Price(Discounted(curve->GetUpgradeCost(st->StandsLevel), bracket, f, s.Type()), "the stands upgrade price", s);
+    return Price(Discounted(cost, bracket, f, s.Type()), "the stands upgrade price", s);
 }
 
 double SectionsController::GetProcessingUpgradePrice(const SectionBase& s) {
@@ -468,7 +470,8 @@ double SectionsController::GetSnowLiftSlotsUpgradePrice(const SectionBase& s) {
     const UpgradeSnowLiftSlotsData* curve = s.Curves().liftSlots;
     const ISnowLiftSection* l = s.AsSnowLift();
     if (!curve || !l) return -1.0;
-    return Price(curve->GetUpgradeCost(l->LiftSlotsLevel), "the lift seats price", s);
+    const double cost = curve->GetUpgradeCost(l->LiftSlotsLevel);
+    return cost < 0.0 ? -1.0 : Price(cost, "the lift seats price", s);
 }
 
 double SectionsController::GetToiToiStandUpgradePrice(const SectionBase& s) {
@@ -480,7 +483,8 @@ double SectionsController::GetToiToiQueueUpgradePrice(const SectionBase& s) {
     const UpgradeToiToiQueueData* curve = s.Curves().toiToiQueue;
     const auto* t = dynamic_cast<const SectionToiToi*>(&s);
     if (!curve || !t) return -1.0;
-    return Price(curve->GetUpgradeCost(t->QueueLevel), "the toilet queue price", s);
+    const double cost = curve->GetUpgradeCost(t->QueueLevel);
+    return cost < 0.0 ? -1.0 : Price(cost, "the toilet queue price", s);
 }
 
 bool SectionsController::HasMaxLevel(const SectionBase& s) {

@@ -71,6 +71,12 @@ TEST(UpgradeCurvesTest, PriceTablesAndTheirEnds) {
     slots.snowLiftClientSlotTemplates = {nullptr, nullptr, nullptr};
     slots.upgradePrices = {500};
     const UpgradeSnowLiftSpeedData speed;  // defaults: base 1, cost 100
+    UpgradeStandsData noStands;
+    noStands.standsPrices.clear();
+    UpgradeToiToiQueueData noQueue;
+    noQueue.upgradeCost.clear();
+    UpgradeSnowLiftSlotsData noSlots;
+    noSlots.snowLiftClientSlotTemplates = {nullptr, nullptr};
     struct Case {
         const BaseUpgradeData* curve;
         int level;
@@ -80,6 +86,9 @@ TEST(UpgradeCurvesTest, PriceTablesAndTheirEnds) {
         {&queue, 1, 100},  {&queue, 9, 900},                        // the tenth price is never asked for
         {&slots, 1, 500},  {&slots, 2, 0},    {&slots, 5, 0},       // fewer prices than models: 0
         {&speed, 0, 100},  {&speed, 1, 200},  {&speed, 2, 400},
+        // A level below 1 or an empty table has no price: −1, as a missing curve.
+        {&stands, 0, -1},  {&queue, -3, -1},  {&slots, 0, -1},      {&noStands, 1, -1}, {&noQueue, 2, -1},
+        {&noSlots, 1, 0},  // the seats past the end of their table, an empty one too, cost nothing
     };
     for (const auto& k : cases) EXPECT_EQ(k.curve->GetUpgradeCost(k.level), k.cost) << "level " << k.level;
     EXPECT_EQ(stands.MaxLevel(), 5);
