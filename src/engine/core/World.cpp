@@ -39,6 +39,14 @@ World& World::Current() {
 }
 World* World::CurrentOrNull() { return g_current; }
 
+World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
+World::Scope::~Scope() { g_current = previous_; }
+
+size_t World::NextLookupSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 // ----------------------------------------------------------------------------------- scenes
 
 Scene& World::LoadScene(const std::string& name) {
@@ -545,6 +553,7 @@ void World::AddSystem(FramePhase phase, std::function<void()> fn) { systems_.emp
 
 void World::Step(float dt) {
     if (quitting_) return;
+    const Scope current(*this);
     Time::State& t = Time::Mutable();
     dt = std::max(0.0f, dt);
     t.frameCount += 1;

@@ -46,6 +46,18 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
+    // Makes a world current for a scope (several worlds may live side by side; each frame of
+    // Step runs with its own world current).
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        World* previous_;
+    };
 
     // --- scenes ---------------------------------------------------------------------------
     void SetSceneSource(std::shared_ptr<SceneSource> source) { source_ = std::move(source); }
@@ -104,6 +116,18 @@ public:
     // Changes whenever, in any world, a component is added or removed or an object's active
     // state or scene changes: a lookup that found nothing stays true while it is unchanged.
     static uint64_t structureVersion() { return structureVersion_; }
+    // A lookup cached by type (a controller's Instance): the object found in this world, or
+    // the structure version at which there was none. Each world holds its own, so a game never
+    // sees another world's controllers.
+    struct CachedLookup {
+        ObjectId found;
+        uint64_t absentAtVersion = 0;
+    };
+    template <class T> CachedLookup& LookupFor() {
+        static const size_t slot = NextLookupSlot();
+        if (slot >= lookups_.size()) lookups_.resize(slot + 1);
+        return lookups_[slot];
+    }
 
     // --- frames ---------------------------------------------------------------------------
     // Runs one frame of `dt` unscaled seconds.
@@ -158,6 +182,7 @@ private:
     Component* FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const;
     Component* FindFirstInHierarchy(bool (*isT)(Component*)) const;
     static void SetSceneOf(SceneObject& object, Scene* scene);
+    static size_t NextLookupSlot();
 
 public:
     // Removes an object from its parent or scene and hands over its ownership (no lifecycle).
@@ -192,6 +217,8 @@ private:
     std::deque<Bucket> buckets_;
     std::unordered_map<std::type_index, size_t> bucketIndex_;
     mutable std::unordered_map<std::type_index, MatchCache> matchCache_;
+
+    std::vector<CachedLookup> lookups_;
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;
