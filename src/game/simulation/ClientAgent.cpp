@@ -30,15 +30,13 @@ void ClientAgent::Awake() {
 }
 
 void ClientAgent::OnEnable() {
-    EventsController::RegisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
-    EventsController::RegisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
+    // A service's start and completion reach the client it concerns directly (the service point
+    // calls OnProgressableStarted/Completed); only the rest of the game listens to the events.
     EventsController::RegisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                        &ClientAgent::OnEpicUpgradeUpgraded);
 }
 
 void ClientAgent::OnDestroy() {
-    EventsController::UnregisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
-    EventsController::UnregisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -329,15 +327,11 @@ void ClientAgent::UpdateQueueEmoji() {
 
 // ---------------------------------------------------------------------------- the protocol
 
-void ClientAgent::OnProgressableStarted(const Payload& p) {
-    const auto* who = p.TryGet<ClientAgent*>();
-    if (!who || *who != this) return;
+void ClientAgent::OnProgressableStarted() {
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
 }
 
-void ClientAgent::OnProgressableCompleted(const Payload& p) {
-    const auto* who = p.TryGet<ClientAgent*>();
-    if (!who || *who != this) return;
+void ClientAgent::OnProgressableCompleted() {
     ++completedServices;
     if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->GetActionEnumerator(*this));
     ProgressableObjective* left = ProgressableTarget.Get();
