@@ -5,8 +5,9 @@
 //
 // The population is kept at N: cars arrive at the parking's rate as in the game, and walk-in
 // clients (spawned near the entrance as VIP visitors, who go straight to the least occupied
-// section and then on as the routing sends them) replace those who left, a few a frame. After a
-// warm-up, at least 60 game seconds of 1/60 s frames are measured. Beside it, in the same run,
+// section and then on as the routing sends them) fill the resort over four seconds and then
+// replace those who left, a few a frame. After a warm-up of 20 + 60 game seconds, 60 game
+// seconds of 1/60 s frames are measured. Beside it, in the same run,
 // DetourCrowd alone moves as many agents on the same mesh (up to 20,000 agents).
 //
 // Counters:
@@ -46,7 +47,7 @@ namespace {
 using namespace slopeside;
 namespace fs = std::filesystem;
 
-constexpr double kWarmUpSeconds = 90.0;
+constexpr double kWarmUpSeconds = 60.0;
 constexpr double kMeasuredSeconds = 60.0;
 constexpr int kCrowdFrames = 30;
 constexpr int kCrowdLimit = 20000;
@@ -128,9 +129,17 @@ void BM_BigResortFrame(benchmark::State& state) {
             if (missing > 0) arrive(std::min(missing, perFrame));
         };
 
+        // The first N arrive over a few seconds, as a filling resort would: clients created in
+        // one frame would keep their periodic waits in step for ever.
         const int64_t heapBefore = bench::Heap().liveBytes;
-        arrive(n);
-        host.RunFor(20.0);
+        constexpr int kFillFrames = 240;
+        for (int f = 0, spawned = 0; f < kFillFrames; ++f) {
+            const int due = static_cast<int>(static_cast<int64_t>(n) * (f + 1) / kFillFrames);
+            arrive(due - spawned);
+            spawned = due;
+            host.Step();
+        }
+        host.RunFor(16.0);
         const int64_t heapSettled = bench::Heap().liveBytes;
         const double warmEnd = eng::Time::time() + kWarmUpSeconds;
         while (eng::Time::time() < warmEnd) {

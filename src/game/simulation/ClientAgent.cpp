@@ -53,7 +53,10 @@ void ClientAgent::SetQueueTimeArrival(float time) {
 
 bool ClientAgent::IsWalking() const {
     const eng::Animator* a = animator_.Get();
-    return a && a->GetBool(isWalkingParamName);
+    if (!a) return false;
+    // The walking flag's index, once LateUpdate has looked it up on this animator.
+    if (walkingParameter_ >= 0 && walkingAnimator_ == a) return a->GetBool(walkingParameter_);
+    return a->GetBool(isWalkingParamName);
 }
 
 // ----------------------------------------------------------------------------------- set-up
