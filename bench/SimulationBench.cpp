@@ -11,7 +11,9 @@
 // DetourCrowd alone moves as many agents on the same mesh (up to 20,000 agents).
 //
 // Counters:
-//   mean_ms, p99_ms, worst_ms  one frame of the whole game
+//   mean_ms, p99_ms, worst_ms  one frame of the whole game, in CPU time of the thread (the
+//                              machine is shared: another process taking the core is not ours)
+//   wall_worst_ms              the worst frame in wall-clock time
 //   allocs_per_frame           heap allocations per measured frame (routine starts included)
 //   starts_per_frame           routines started per frame
 //   bytes_per_client           heap held per client, after the population settled
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -73,6 +76,12 @@ fs::path BigResortContent(const fs::path& scratch) {
     fs::copy(SLOPESIDE_SOURCE_DIR "/bench/fixtures/big-resort", content,
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     return content;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
 double Percentile(std::vector<double> v, double q) {
@@ -152,6 +161,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int frames = static_cast<int>(kMeasuredSeconds * 60.0 + 0.5);
         std::vector<double> frameMs;
         frameMs.reserve(static_cast<size_t>(frames));
+        double wallWorst = 0.0;
         size_t minClients = clients->Agents().size(), maxClients = minClients;
         double sumClients = 0.0;
         uint64_t allocations = 0, starts = 0;
@@ -161,8 +171,11 @@ void BM_BigResortFrame(benchmark::State& state) {
                 const uint64_t allocs0 = bench::Heap().allocations;
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
+                const double cpu0 = ThreadCpuMs();
                 host.Step();
-                frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                frameMs.push_back(ThreadCpuMs() - cpu0);
+                wallWorst = std::max(wallWorst,
+                                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 allocations += bench::Heap().allocations - allocs0;
                 starts += host.world().routines().StartCount() - starts0;
                 const size_t inside = clients->Agents().size();
@@ -181,6 +194,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         state.counters["mean_ms"] = total / count;
         state.counters["p99_ms"] = Percentile(frameMs, 0.99);
         state.counters["worst_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+        state.counters["wall_worst_ms"] = wallWorst;
         state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
         state.counters["starts_per_frame"] = static_cast<double>(starts) / count;
         state.counters["bytes_per_client"] = static_cast<double>(heapSettled - heapBefore) / n;
