@@ -288,8 +288,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     float best = maxDistance;
     uint32_t bestKey = 0;
     for (const Entry& e : entries_) {
-        if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
         if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;
@@ -315,8 +315,8 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
     for (const Entry& e : entries_) {
-        if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
         if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;
