@@ -532,6 +532,7 @@ void World::RunList(int list) {
     for (auto& [order, v] : lists_[list]) {
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n && v[i + 4]) __builtin_prefetch(v[i + 4]);  // overlap the next components' misses
             Component* c = v[i];
             if (!c || !c->started_) continue;
             switch (list) {
