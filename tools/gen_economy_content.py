@@ -13,6 +13,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_school_furniture as school_furniture  # noqa: E402  (the ski school and the furniture)
+import gen_visit_steps as visit  # noqa: E402  (what clients do around each service)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -42,8 +43,18 @@ PAYING = [
     ("SkiSchool", 5_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
     ("ObservationTower", 12_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
 ]
+# The visitors are the heart of the income: every paid service is worth VISITOR_PROFIT times the
+# base profits above, a snow cannon repair pays only CANNON_SECONDS of the resort's estimated
+# rate, and parking spaces get dearer by PARKING_SPACE_STEP a level, so the car park grows
+# with the resort and fewer cars drive past it.
+VISITOR_PROFIT = 1.6
+CANNON_SECONDS = 10.0
+PARKING_SPACE_STEP = 4.0
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
 TOILETS_SPOT = (4, -18)
+# A toilet visit takes long enough that the cabins fill and the queue level turns clients away
+# until the player upgrades them.
+TOILET_TIME = 25.0
 
 # Two floors: the valley (floor 0, y = 0) with the car park and most sections, and the plateau at
 # the top of the slope (floor 1), reached by the lift and left on skis. The slope is a ramp
@@ -119,12 +130,23 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             ],
             # The queue runs back from its head along the locator's backward axis: turned round,
             # it runs away from the building.
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
+            "children": [
+                {"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]},
+                # The service's progress over the stand, turned to the camera.
+                {"name": "ProgressBar", "position": [0, 3, 0],
+                 "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UILocalPositionY", "localPositionY": 3},
+                                {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
+                 "children": [{"name": "Fill", "id": f"bar{i}.fill",
+                               "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},
+            ],
         }
         # A client tired of a long queue at a paying section tries another section instead.
-        if kind and kind != "ParkEntrance":
+        if kind and kind not in ("ParkEntrance", "ToiToi"):
             stand["components"][0]["ActionChangeQueue"] = "next"
         school_furniture.stand(kind, level, i, stand)
+        if kind:
+            visit.stand(kind, level, i, stand)
         out.append(stand)
     return out
 
@@ -149,6 +171,11 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     if extra:
         t["children"] += extra
     t["children"] += school_furniture.level_children(kind, level, stands)
+    t["children"] += visit.level_children(kind, level, stands)
+    for c in t["children"]:
+        if c.get("id") == "restaurant.mealThenOn":
+            seq = c["components"][0]
+            seq["sequence"] = visit.restaurant_meal(seq["sequence"])
     school_furniture.level_object(kind, level, t)
     return t
 
@@ -167,7 +194,8 @@ def templates():
                 "components": [{"type": "Renderer", "mesh": "construction_site"}]})
     for level in TOILET_MILESTONES:
         write(f"templates/sections/toiToi_lv{level}.json",
-              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}"))
+              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}",
+                           kind="ToiToi", level=level))
     write("templates/sections/toiToi_not_bought.json", {
         "name": "ToiToi_NotBought", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
         "components": [{"type": "Renderer", "mesh": "construction_site"}]})
@@ -295,8 +323,10 @@ def lift_template():
                       "skiSlalomSequencer": "down.slalom", "canUseSlalomCondition": "down.canSlalom"}]},
              ]},
             {"name": "SkiSlope", "id": "down.slope", "tag": "SkiSlope",
-             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.ski", "down.slope.next"]}],
+             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.show", "down.slope.ski", "down.slope.next"]}],
              "children": [
+                 # Cabin riders are hidden while they ride: whoever skis down is seen.
+                 {"name": "Show", "id": "down.slope.show", "components": [{"type": "EnableAgentRenderersAction"}]},
                  {"name": "Ski", "id": "down.slope.ski", "components": [{"type": "UseSkiTrailAction", "skiTrail": "trail.slope"}]},
                  {"name": "Continue", "id": "down.slope.next", "components": [{"type": "ContinueAfterSkiSlopeAction"}]}]},
             {"name": "SkiSlalom", "id": "down.slalom",
@@ -348,7 +378,7 @@ def resort_data(r):
 
     for kind, buy, base_profit, time, stands, first_stand, _ in PAYING:
         buy_price = rounded(buy * c)
-        profit = base_profit * p
+        profit = base_profit * VISITOR_PROFIT * p
         profit_cost = rounded(max(10.0, buy * 0.08) * c)
         milestones = [{"level": lv, "profitsMultiplier": m, "bonusName": f"{kind}Milestone{lv}Name",
                        "bonusDescription": f"{kind}Milestone{lv}Description",
@@ -384,7 +414,7 @@ def resort_data(r):
     toilet_curves = [
         curve("ToiToi", "UpgradeStandsData", {"maxStands": 4, "standsPrices": [rounded(200 * c * 6 ** i) for i in range(3)]}),
         curve("ToiToi", "UpgradeToiToiProcessingData", {
-            "baseProcessingTime": 10.0, "baseProcessingUpgradeCost": rounded(60 * c),
+            "baseProcessingTime": TOILET_TIME, "baseProcessingUpgradeCost": rounded(60 * c),
             "processingUpgradeCostMultiplier": 1.3,
             "bonusDatas": [{"level": lv, "bonusName": f"ToiToiMilestone{lv}Name",
                             "bonusDescription": f"ToiToiMilestone{lv}Description",
@@ -402,7 +432,7 @@ def resort_data(r):
         "baseCarsPerMinute": 8, "carsSpeed": 4,
         "advertisingBaseCost": rounded(20 * c), "advertisingUpgradeCostMultiplier": 1.25,
         "advertisingCarsPerMinuteAddValue": 0.8,
-        "spaceUpgradesPrices": [rounded(50 * c * 6.5 ** i) for i in range(PARKING_LEVELS)],
+        "spaceUpgradesPrices": [rounded(50 * c * PARKING_SPACE_STEP ** i) for i in range(PARKING_LEVELS)],
     })
     return assets, sections
 
@@ -456,6 +486,18 @@ def scene(r, sections):
                 {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
             ]})
     objects.append({"name": "SnowCannons", "children": cannons})
+    # The office: tapping it, or the button over it, opens the build panel.
+    objects.append({
+        "name": "Office", "position": [-6, 0, -22],
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}],
+        "children": [
+            {"name": "Model", "components": [{"type": "Renderer", "mesh": "office"}]},
+            {"name": "CanvasOfficeUI", "position": [0, 4, 0],
+             "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                            {"type": "CanvasOfficeUI", "button": "office.button"}],
+             "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
+                           "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
+        ]})
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 
@@ -486,19 +528,25 @@ NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car 
 
 # The client's effects by type; the three queue-anger levels share one effect and the two hearts
 # another (each client carries every effect, so fewer objects keep a crowd small in memory).
-PARTICLE_SYSTEM_OF = {9: 8, 10: 8, 11: 6}
+# Particle types that share a system (a client's tree is kept small; thousands walk at once):
+# the angry ones, and the happy ones with the hearts, the stars and the change of clothes.
+PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 
 
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", school_furniture.client_template({
-        "name": "Client",
+    write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
+        "name": "Client", "id": "client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
              "acceleration": 8},
-            {"type": "ClientAgent", "spawnBehaviourAction": "client.spawn", "payBehaviourAction": "client.pay",
-             "clientAgentParticles": "client.particles", "animatorObject": "client.body",
+            {"type": "ClientAgent", "spawnBehaviourAction": "client", "payBehaviourAction": "client.text",
+             "clientAgentParticles": "client", "animatorObject": "client.body",
              "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
+            # The first step after set-up and the particles' table live on the client itself.
+            {"type": "ClientAgentFirstActionAfterSpawn"},
+            {"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
+                                                           for t in range(12)]},
         ],
         "children": [
             {"name": "Body", "id": "client.body", "components": [
@@ -516,21 +564,19 @@ def visitors():
                  {"name": "BoardInHands", "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
                  {"name": "BoardOnLegs", "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
              ]},
-            {"name": "Trails", "children": [
-                {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]}]},
-            {"name": "Particles", "id": "client.particles",
-             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
-                                                                            for t in range(12)]}],
-             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
-                          for t in range(12) if t not in PARTICLE_SYSTEM_OF]},
-            {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
-            {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
-            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
-        ]}))
+            # Trails and particle systems hang from the client itself (no holders: a client's tree
+            # is kept small, thousands walk at once).
+            {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]},
+        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
+             for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
+            # The pay step sits on the locator of its money text.
+            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0],
+             "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
+        ]})))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
-                                 "clientSpeed": CLIENT_SPEED}])
+                                 "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])
 
 
 def cars():
@@ -595,12 +641,18 @@ def parking_layout():
                   "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
                   "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
                  for k in range(SLOTS_PER_LEVEL)]
+        # The free-places counter floats over the level's places; it is part of the model, so
+        # only the current level's shows.
+        middle = sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL
+        counter = {"name": "Counter", "id": f"parking.counter{lv}", "position": [middle - px, 4, z + PARKING_PLACE_DEPTH - pz],
+                   "components": [{"type": "Canvas", "placement": "World"}, {"type": "Text"}]}
         levels.append({
             "name": f"ParkingLevel_{lv}",
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+                            "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}]},
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}],
+                 "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],
@@ -638,6 +690,10 @@ def visitor_objects():
     """What every level needs for its visitors: the walkable ground, exits and spawn ranges."""
     exits = []
     for i, kind in enumerate([1, 2, 3, 4]):
+        if kind in (2, 4):
+            # Rented skis go back at the return counter by the ski rental.
+            exits.append(visit.return_counter_exit(kind))
+            continue
         # Leaving: clients with a car walk to it and drive off; anyone else (or whose car is
         # gone) walks to the walkers' exit point.
         exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],
@@ -680,7 +736,7 @@ def main():
         assets, sections = resort_data(r)
         write(f"data/economy/resort{r + 1}.json", assets)
         scene(r, sections)
-    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings"}])
+    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings", "snowCannonSecondsReward": CANNON_SECONDS}])
     levels = []
     for r in range(3):
         levels.append({

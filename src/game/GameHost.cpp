@@ -5,7 +5,9 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Locale.h"
 #include "game/GameTypes.h"
+#include "game/simulation/BehaviourAction.h"
 
 namespace slopeside {
 
@@ -17,11 +19,13 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     (void)registered;
     content_ = eng::Content::Load(options_.contentDir);
     if (content_->buildScenes().empty()) throw eng::ContentError("build.json", "/scenes", "the build has no scenes");
+    eng::Locale::Load(options_.contentDir / "locale" / "en.json");
     eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
     eng::DataDirectory::Ensure();
     eng::KeyValueStore::ResetMain();
     eng::Time::Reset();
     eng::Random::Seed(options_.seed);
+    BehaviourAction::ResetRunCounts();  // the step counts are those of this game
     eng::Content::SetCurrent(content_);
     world_ = std::make_unique<eng::World>();
     // Queries read the boxes of the last fixed step, as the game's ray casts (the cars' look

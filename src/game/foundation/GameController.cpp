@@ -1,5 +1,9 @@
 #include "game/foundation/GameController.h"
 
+#include <cmath>
+
+#include "game/ui/UIWorldTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +14,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/persistence/SaveController.h"
+#include "game/simulation/ClientsController.h"
 
 namespace slopeside {
 namespace {
@@ -56,10 +61,13 @@ void GameController::ForceSetMoneyCount(double count) {
     EventsController::TriggerEvent(GameControllerEvent::MoneyValueChanged, false);
 }
 
-void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& /*worldPosition*/, double count,
-                                                       float /*fontNormalizedSize*/) {
-    // The floating money text is drawn by the world-text service of the interface, which
-    // shows nothing in a scene that has none; the income itself is what counts here.
+void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& worldPosition, double count,
+                                                       float fontNormalizedSize) {
+    // The floating text keeps the amount and is formatted only when drawn; a scene without
+    // the world-text service shows none. The income itself is what counts here.
+    if (std::isfinite(count))
+        if (UIWorldTextsController* texts = UIWorldTextsController::Instance())
+            texts->CreateMoneyText(worldPosition, count, fontNormalizedSize);
     AddMoney(count, false);
 }
 
@@ -86,6 +94,8 @@ void GameController::RemoveDiamonds(double count) {
 void GameController::ResetGame() {
     if (SectionsController* sections = SectionsController::Instance()) sections->ResetSections();
     if (ParkingController* parking = ParkingController::Instance()) parking->ResetParking();
+    // The next resort starts without the cars of this one.
+    if (ClientsController* clients = ClientsController::Instance()) clients->ResetValues();
     RemoveMoney(Money);
     EventsController::TriggerEvent(GameControllerEvent::GameReseted);
 }
