@@ -348,12 +348,14 @@ void World::SetHierarchyActive(SceneObject& object, bool parentActive, std::vect
 
 void World::OnObjectActivated(SceneObject& object) {
     // Awake and OnEnable for every object of the subtree that is now active, depth first.
-    std::vector<ObjectId> nodes;
-    std::vector<SceneObject*> tmp;
-    PreOrder(object, tmp);
-    for (SceneObject* n : tmp)
-        if (n->activeInHierarchy_) nodes.push_back(n->Id());
-    for (ObjectId nid : nodes) {
+    auto nodes = ScratchIds();
+    {
+        auto tmp = ScratchObjects();
+        PreOrder(object, *tmp);
+        for (SceneObject* n : *tmp)
+            if (n->activeInHierarchy_) nodes->push_back(n->Id());
+    }
+    for (ObjectId nid : *nodes) {
         for (size_t i = 0;; ++i) {
             auto* n = static_cast<SceneObject*>(Object::Resolve(nid));
             if (!n || !n->activeInHierarchy_ || i >= n->components_.size()) break;
@@ -371,13 +373,15 @@ void World::OnObjectActivated(SceneObject& object) {
 }
 
 void World::OnObjectDeactivated(SceneObject& object) {
-    std::vector<SceneObject*> tmp;
-    PreOrder(object, tmp);
-    std::vector<ObjectId> comps;
-    for (SceneObject* n : tmp)
-        if (!n->activeInHierarchy_)
-            for (auto& c : n->components_) comps.push_back(c->Id());
-    for (ObjectId cid : comps)
+    auto comps = ScratchIds();
+    {
+        auto tmp = ScratchObjects();
+        PreOrder(object, *tmp);
+        for (SceneObject* n : *tmp)
+            if (!n->activeInHierarchy_)
+                for (auto& c : n->components_) comps->push_back(c->Id());
+    }
+    for (ObjectId cid : *comps)
         if (auto* c = static_cast<Component*>(Object::Resolve(cid)); c && c->enabledCalled_) DisableComponent(*c);
 }
 
@@ -514,10 +518,9 @@ void World::RunStarts() {
         std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
             return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
         });
-        std::vector<ObjectId> batch;
-        batch.reserve(startBatch_.size());
-        for (Component* c : startBatch_) batch.push_back(c->Id());
-        for (ObjectId id : batch) {
+        auto batch = ScratchIds();
+        for (Component* c : startBatch_) batch->push_back(c->Id());
+        for (ObjectId id : *batch) {
             auto* c = static_cast<Component*>(Object::Resolve(id));
             if (!c || !c->pendingStart_) continue;
             c->pendingStart_ = false;

@@ -144,6 +144,34 @@ public:
     RoutineScheduler& routines() { return scheduler_; }
     float maximumDeltaTime = 1.0f / 3.0f;
 
+    // A list borrowed from the world's spares for the length of a scope and handed back empty,
+    // so that activating or deactivating an object (pooled objects do it all the time)
+    // allocates nothing once the spares exist. Nested activations borrow lists of their own.
+    template <class T>
+    class Scratch {
+    public:
+        explicit Scratch(std::vector<std::vector<T>>& spares) : spares_(spares) {
+            if (!spares_.empty()) {
+                list_ = std::move(spares_.back());
+                spares_.pop_back();
+            }
+        }
+        ~Scratch() {
+            list_.clear();
+            spares_.push_back(std::move(list_));
+        }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::vector<T>& operator*() { return list_; }
+        std::vector<T>* operator->() { return &list_; }
+
+    private:
+        std::vector<std::vector<T>>& spares_;
+        std::vector<T> list_;
+    };
+    Scratch<SceneObject*> ScratchObjects() { return Scratch<SceneObject*>(spareObjectLists_); }
+    Scratch<ObjectId> ScratchIds() { return Scratch<ObjectId>(spareIdLists_); }
+
     // Internal lifecycle entry points used by SceneObject and Component.
     void OnObjectActivated(SceneObject& object);
     void OnObjectDeactivated(SceneObject& object);
@@ -219,6 +247,8 @@ private:
     mutable std::unordered_map<std::type_index, MatchCache> matchCache_;
 
     std::vector<CachedLookup> lookups_;
+    std::vector<std::vector<SceneObject*>> spareObjectLists_;
+    std::vector<std::vector<ObjectId>> spareIdLists_;
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;
