@@ -27,8 +27,14 @@ release: bootstrap
 run: release
 	build/release/slopeside sim --minutes 30 $(RUN_ARGS)
 
+# Every suite of bench/ runs in its own process; BENCH_FILTER narrows each to some benchmarks.
+BENCH_SUITES := $(basename $(notdir $(wildcard bench/*Bench.cpp)))
+BENCH_FILTER ?= .
 bench: release
-	build/release/slopeside_bench
+	@for b in $(BENCH_SUITES); do \
+	  echo "bench: $$b"; \
+	  build/release/bench/$$b --benchmark_filter='$(BENCH_FILTER)' || exit 1; \
+	done
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS; the corpus grows in
 # build/fuzz/corpus/<target>, crash inputs are written as build/fuzz/<target>-crash-*.

@@ -1,6 +1,7 @@
 #include "engine/anim/ParticleSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/time/Time.h"
@@ -19,7 +20,12 @@ void ParticleSystem::ForEach(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>()) f(*p);
+    // A buffer kept between calls: playing a client's effect allocates nothing.
+    static thread_local std::vector<ParticleSystem*> systems;
+    systems.clear();
+    gameObject().GetComponentsInChildren<ParticleSystem>(systems);
+    for (ParticleSystem* p : systems) f(*p);
+    systems.clear();
 }
 
 void ParticleSystem::Play(bool withChildren) {
