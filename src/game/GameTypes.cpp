@@ -16,6 +16,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/economy/SlalomTimerObject.h"
 #include "game/economy/SnowCannon.h"
+#include "game/economy/PurchaseHistory.h"
 #include "game/economy/SnowCannonsController.h"
 #include "game/economy/UIHideBeforeSectionBought.h"
 
@@ -127,6 +128,7 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<ParkingSlot>("ParkingSlot");
     r.RegisterComponent<ParkingUndergroundSlot>("ParkingUndergroundSlot");
     r.RegisterComponent<SnowCannonsController>("SnowCannonsController");
+    r.RegisterComponent<PurchaseHistory>("PurchaseHistory");
     r.RegisterComponent<SnowCannon>("SnowCannon");
     r.RegisterComponent<ProgressableObjective>("ProgressableObjective");
     r.RegisterComponent<SnowLift>("SnowLift");
