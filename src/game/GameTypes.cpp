@@ -20,6 +20,10 @@
 #include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/foundation/ApplicationSetupController.h"
+#include "game/foundation/CameraController.h"
+#include "game/foundation/IClickable.h"
+#include "game/foundation/InputController.h"
+#include "game/foundation/RaycastInputController.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/EverythingLoadedEventTrigger.h"
 #include "game/foundation/GameController.h"
@@ -89,6 +93,10 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<LevelController>("LevelController");
     r.RegisterComponent<TimeController>("TimeController");
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
+    r.RegisterComponent<CameraController>("CameraController");
+    r.RegisterComponent<RaycastInputController>("RaycastInputController");
+    r.RegisterComponent<InputController>("InputController");
+    r.RegisterComponent<ClickableObjective>("ClickableObjective");
 
 
     r.RegisterAsset<GlobalSettingsData>("GlobalSettingsData");
