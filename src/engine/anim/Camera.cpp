@@ -21,9 +21,20 @@ Camera* Camera::Main() {
 }
 
 Mat4 Camera::ViewMatrix() const {
+    // The world's axes are left-handed (x east, y up, z north, as content is authored), the
+    // clip space's right-handed: the view puts the camera's right axis to the right of the
+    // screen, its up axis up and its forward axis into the screen, which mirrors handedness
+    // (front faces wind the other way round).
     const Transform& t = transform();
-    const Vec3 p = t.position();
-    return glm::lookAt(p, p + t.forward(), t.up());
+    const Vec3 p = t.position(), r = t.right(), u = t.up(), f = t.forward();
+    Mat4 v(1.0f);
+    v[0][0] = r.x, v[1][0] = r.y, v[2][0] = r.z;
+    v[0][1] = u.x, v[1][1] = u.y, v[2][1] = u.z;
+    v[0][2] = -f.x, v[1][2] = -f.y, v[2][2] = -f.z;
+    v[3][0] = -glm::dot(r, p);
+    v[3][1] = -glm::dot(u, p);
+    v[3][2] = glm::dot(f, p);
+    return v;
 }
 
 Mat4 Camera::ProjectionMatrix() const {
