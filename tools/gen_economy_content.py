@@ -227,7 +227,7 @@ def templates():
     write("templates/sections/slalom.json", {
         "name": "SlalomCourse", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
         "layer": CLICK_LAYER,
-        "components": [box_renderer("slalom_gates", (3, 1.6, 3)), {"type": "ClickableObjective", "objectiveType": 2},
+        "components": [box_renderer("slalom_gates", (3, 1.6, 3)), {"type": "ClickableObjective", "objectiveType": "Slalom"},
                        tap_collider([0, 1.5, 0], [8, 3, 8])],
         "children": [{"name": "TimerBoard", "position": [2, 0, 0],
                       "components": [{"type": "SlalomTimerObject"}, box_renderer("timer_board", (2, 2.5, 0.3))]}]})
@@ -513,6 +513,18 @@ def scene(r, sections):
                 {"name": "MoneyTextLocator", "id": f"cannon{i}.text", "position": [0, 3, 0]},
             ]})
     objects.append({"name": "SnowCannons", "children": cannons})
+    # The office: tapping it, or the button over it, opens the build panel.
+    objects.append({
+        "name": "Office", "position": [-6, 0, -22], "layer": CLICK_LAYER,
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}, tap_collider([0, 1.5, 0], [5, 3, 4])],
+        "children": [
+            {"name": "Model", "components": [box_renderer("office", (4, 3, 3))]},
+            {"name": "CanvasOfficeUI", "position": [0, 4, 0],
+             "components": [{"type": "Canvas", "placement": "World"},
+                            {"type": "CanvasOfficeUI", "button": "office.button"}],
+             "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
+                           "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
+        ]})
     objects += camera_rig()
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 

@@ -6,6 +6,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Locale.h"
 #include "game/GameTypes.h"
 
 namespace slopeside {
@@ -18,6 +19,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     (void)registered;
     content_ = eng::Content::Load(options_.contentDir);
     if (content_->buildScenes().empty()) throw eng::ContentError("build.json", "/scenes", "the build has no scenes");
+    eng::Locale::Load(options_.contentDir / "locale" / "en.json");
     eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
     eng::DataDirectory::Ensure();
     eng::KeyValueStore::ResetMain();

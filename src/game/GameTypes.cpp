@@ -21,7 +21,7 @@
 
 #include "game/foundation/ApplicationSetupController.h"
 #include "game/foundation/CameraController.h"
-#include "game/foundation/IClickable.h"
+#include "game/foundation/ClickableObjective.h"
 #include "game/foundation/InputController.h"
 #include "game/foundation/RaycastInputController.h"
 #include "game/foundation/DataAssets.h"
@@ -67,6 +67,7 @@
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SkiTrailActions.h"
 #include "game/simulation/SnowLiftActions.h"
+#include "game/ui/UiGameTypes.h"
 
 namespace slopeside {
 
@@ -75,6 +76,8 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     eng::RegisterPhysicsTypes(r);
     eng::RegisterAnimTypes(r);
     eng::RegisterNavTypes(r);
+    // The interface: the engine's widgets and the game's views.
+    RegisterUiGameTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");
@@ -96,7 +99,6 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<CameraController>("CameraController");
     r.RegisterComponent<RaycastInputController>("RaycastInputController");
     r.RegisterComponent<InputController>("InputController");
-    r.RegisterComponent<ClickableObjective>("ClickableObjective");
 
 
     r.RegisterAsset<GlobalSettingsData>("GlobalSettingsData");

@@ -2,10 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <iostream>
+#include <optional>
+
 #include "engine/time/Time.h"
+#include "engine/ui/Locale.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
 #include "game/GameTypes.h"
+#include "game/ui/ScriptDriver.h"
+#include "ScriptFile.h"
 
 namespace slopeside::cli {
 namespace {
@@ -50,9 +56,35 @@ int Run(const RunOptions& options, std::ostream& out) {
     auto content = eng::Content::Load(options.launch.contentDir);
     StagePrinter stages(out, content->buildScenes().empty() ? "" : content->buildScenes().front());
     content.reset();
+    std::optional<std::vector<ScriptCommand>> commands;
+    if (!options.script.empty()) {
+        commands = LoadScript(options.script, std::cerr);
+        if (!commands) return 2;
+    }
     GameHost host(options.launch);
     stages.Print(fmt::format("loading scene open ({})", host.content().buildScenes().front()));
-    host.RunFor(options.seconds);
+    if (!commands) {
+        host.RunFor(options.seconds);
+    } else {
+        ScriptDriver driver(host, std::move(*commands), out);
+        // At least the given seconds, and until the script's last command has run; a game that
+        // never finishes loading gives up after a while.
+        const double minEnd = options.secondsGiven ? options.seconds : 0.0;
+        const double giveUp = std::max(minEnd, 0.0) + driver.duration() + 300.0;
+        while (!driver.error() && (eng::Time::time() < minEnd || !driver.done())) {
+            if (eng::Time::time() > giveUp) {
+                std::cerr << "slopeside: the script did not finish (the game never loaded?)\n";
+                host.Quit();
+                return 2;
+            }
+            host.Step();
+        }
+        if (driver.error()) {
+            ReportScriptError(options.script, *driver.error(), std::cerr);
+            host.Quit();
+            return 2;
+        }
+    }
     host.Quit();
     stages.Print("quit");
     return 0;
@@ -61,6 +93,7 @@ int Run(const RunOptions& options, std::ostream& out) {
 void ValidateContent(const LaunchOptions& options) {
     RegisterGameTypes();
     (void)eng::Content::Load(options.contentDir);
+    eng::Locale::Load(options.contentDir / "locale" / "en.json");
 }
 
 }  // namespace slopeside::cli

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <iostream>
 #include <thread>
 
 #include "engine/core/Random.h"
@@ -28,6 +29,8 @@
 #include "game/simulation/ClientAgent.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
+#include "game/ui/ScriptDriver.h"
+#include "ScriptFile.h"
 
 namespace slopeside::cli {
 namespace {
@@ -296,6 +299,11 @@ int Sim(const SimOptions& options, std::ostream& out) {
         scratch = fs::temp_directory_path() / fmt::format("slopeside-pacing-{}-{}", ::getpid(), launch.seed);
         launch.dataDir = *scratch;
     }
+    std::optional<std::vector<ScriptCommand>> commands;
+    if (!options.script.empty()) {
+        commands = LoadScript(options.script, std::cerr);
+        if (!commands) return 2;
+    }
     if (options.newGame || options.pacing) StartOver(launch.dataDir);
 
     const auto wallStart = Clock::now();
@@ -322,7 +330,11 @@ int Sim(const SimOptions& options, std::ostream& out) {
     const double startEarned = wallet ? wallet->TotalEarnedMoney : 0.0;
     const double startTime = eng::Time::time();
 
-    const double minutes = options.pacing && !options.minutesGiven ? 600.0 : options.minutes;
+    std::optional<ScriptDriver> driver;
+    if (commands) driver.emplace(host, std::move(*commands), out);
+    double minutes = options.pacing && !options.minutesGiven ? 600.0 : options.minutes;
+    // A script without --minutes plays until its last command has run.
+    if (driver && !options.minutesGiven) minutes = (driver->duration() + 60.0) / 60.0;
     Autoplayer player(policy);
     PacingTracker pacing(player);
     Progress progress(options.progress, startTime, minutes * 60.0);
@@ -333,9 +345,15 @@ int Sim(const SimOptions& options, std::ostream& out) {
             const double due = (eng::Time::time() - startTime) / options.speed;
             std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(due)));
         }
+        if (driver && (driver->error() || (!options.minutesGiven && driver->done()))) return false;
         return !(options.pacing && pacing.Done());
     });
     progress.Finish();
+    if (driver && driver->error()) {
+        ReportScriptError(options.script, *driver->error(), std::cerr);
+        host.Quit();
+        return 2;
+    }
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double played = eng::Time::time() - startTime;
 

@@ -17,6 +17,7 @@ struct SimOptions {
     double speed = 0.0;           // times real time; 0: as fast as possible
     std::string progress = "auto";  // auto, bar, lines or none (on standard error)
     bool pacing = false;
+    std::string script;  // a play script; without --minutes the game ends with its last command
 };
 
 // Plays the game headless with the autoplayer for `minutes` of game time, saves and prints a

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     slopeside::cli::RunOptions run;
     run.launch.contentDir = DefaultContentDir();
     auto* runCmd = app.add_subcommand("run", "Play the game in real game time, headless, and print the launch stages");
-    runCmd->add_option("--seconds", run.seconds, "Game seconds to play")->check(CLI::NonNegativeNumber);
+    auto* secondsOpt = runCmd->add_option("--seconds", run.seconds, "Game seconds to play")->check(CLI::NonNegativeNumber);
+    runCmd->add_option("--script", run.script, "Play this script of timed interface commands (T press PATH, T tap OBJECT, T print views ...)");
     runCmd->add_option("--seed", run.launch.seed, "Seed of the game's random generator");
     runCmd->add_option("--content", run.launch.contentDir, "Content folder");
     runCmd->add_option("--data-dir", run.launch.dataDir, "Data directory (saves and settings)");
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
                      "Play a new game until the pacing figures are known and print them (exit 3 when one is out of range)");
     simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section with all its stands and every parking space at the start");
     simCmd->add_option("--report", sim.report, "Report format")->check(CLI::IsMember({"text", "json"}));
+    simCmd->add_option("--script", sim.script, "Play this script of timed interface commands besides the autoplayer");
     simCmd->add_option("--content", sim.launch.contentDir, "Content folder");
     simCmd->add_option("--data-dir", sim.launch.dataDir, "Data directory (saves and settings)");
 
@@ -91,6 +93,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     sim.minutesGiven = minutesOpt->count() > 0;
+    run.secondsGiven = secondsOpt->count() > 0;
     eng::Log::SetDevLogEnabled(devLog);
     if (!culture.empty()) slopeside::Culture::SetCurrent(culture);
 

@@ -1,5 +1,9 @@
 #include "game/foundation/GameController.h"
 
+#include <cmath>
+
+#include "game/ui/UIWorldTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,10 +60,13 @@ void GameController::ForceSetMoneyCount(double count) {
     EventsController::TriggerEvent(GameControllerEvent::MoneyValueChanged, false);
 }
 
-void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& /*worldPosition*/, double count,
-                                                       float /*fontNormalizedSize*/) {
-    // The floating money text is drawn by the world-text service of the interface, which
-    // shows nothing in a scene that has none; the income itself is what counts here.
+void GameController::AddMoneyWithCreateWorldCanvasText(const eng::Vec3& worldPosition, double count,
+                                                       float fontNormalizedSize) {
+    // The floating text keeps the amount and is formatted only when drawn; a scene without
+    // the world-text service shows none. The income itself is what counts here.
+    if (std::isfinite(count))
+        if (UIWorldTextsController* texts = UIWorldTextsController::Instance())
+            texts->CreateMoneyText(worldPosition, count, fontNormalizedSize);
     AddMoney(count, false);
 }
 

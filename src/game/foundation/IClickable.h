@@ -1,5 +1,4 @@
 #pragma once
-#include "engine/core/Component.h"
 
 namespace slopeside {
 
@@ -8,16 +7,6 @@ namespace slopeside {
 class IClickable {
 public:
     virtual ~IClickable() = default;
-};
-
-// A tappable world object that is not a section (the office, the slalom course).
-class ClickableObjective : public eng::Component, public IClickable {
-public:
-    enum class ObjectiveType { None = 0, Office = 1, Slalom = 2 };
-    ObjectiveType type = ObjectiveType::None;
-
-    // Authored as "objectiveType": "type" names the component in content.
-    template <class V> void Reflect(V& v) { v("objectiveType", type); }
 };
 
 }  // namespace slopeside

@@ -2,10 +2,14 @@
 
 #include "engine/input/Input.h"
 #include "game/foundation/EventsController.h"
+#include "game/ui/CanvasController.h"
 
 namespace slopeside {
 
-bool IsBlockingViewOpen() { return false; }
+bool IsBlockingViewOpen() {
+    const CanvasController* cc = CanvasController::Instance();
+    return cc && cc->IsAnyViewActive();
+}
 
 void InputController::OnEnable() { eng::Input::Install(world()); }
 

@@ -2,7 +2,7 @@
 #include "engine/core/Ref.h"
 #include "engine/input/Input.h"
 #include "engine/physics/LayerMask.h"
-#include "game/foundation/IClickable.h"
+#include "game/foundation/ClickableObjective.h"
 #include "game/foundation/MonoSingleton.h"
 
 namespace slopeside {

@@ -15,7 +15,7 @@
 #include "game/foundation/CameraController.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
-#include "game/foundation/IClickable.h"
+#include "game/foundation/ClickableObjective.h"
 #include "game/foundation/RaycastInputController.h"
 #include "game/foundation/RaycastUtil.h"
 

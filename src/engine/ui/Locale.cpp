@@ -1,0 +1,116 @@
+#include "engine/ui/Locale.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <set>
+
+#include "engine/content/ContentError.h"
+#include "engine/core/Log.h"
+
+namespace eng {
+namespace {
+
+struct State {
+    std::unordered_map<std::string, std::string> terms;
+    std::set<std::string> reported;  // terms whose fault was logged
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void ReportOnce(const std::string& term, const std::string& message) {
+    if (S().reported.insert(term).second) Log::Warn("locale: {}", message);
+}
+
+}  // namespace
+
+void Locale::Load(const std::filesystem::path& file) {
+    std::unordered_map<std::string, std::string> terms;
+    std::ifstream in(file);
+    if (in) {
+        nlohmann::json j;
+        try {
+            j = nlohmann::json::parse(in);
+        } catch (const nlohmann::json::exception& e) {
+            throw ContentError(file.string(), "", std::string("not JSON: ") + e.what());
+        }
+        if (!j.is_object()) throw ContentError(file.string(), "", "expected an object of term: text");
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (!it.value().is_string()) throw ContentError(file.string(), "/" + it.key(), "expected a string");
+            terms.emplace(it.key(), it.value().get<std::string>());
+        }
+    }
+    Set(std::move(terms));
+}
+
+void Locale::Set(std::unordered_map<std::string, std::string> terms) {
+    S().terms = std::move(terms);
+    S().reported.clear();
+}
+
+void Locale::Clear() { Set({}); }
+
+bool Locale::Has(std::string_view term) { return S().terms.count(std::string(term)) != 0; }
+
+size_t Locale::size() { return S().terms.size(); }
+
+const std::string& Locale::Term(const std::string& term) {
+    auto it = S().terms.find(term);
+    if (it != S().terms.end()) return it->second;
+    ReportOnce(term, "unknown term '" + term + "' (shown as the term)");
+    return term;
+}
+
+bool Locale::FormatPattern(std::string_view pattern, std::span<const std::string> args, std::string& out) {
+    out.clear();
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '{') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '{') {
+                out += '{';
+                ++i;
+                continue;
+            }
+            size_t j = i + 1;
+            size_t index = 0;
+            bool digits = false;
+            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9' && index < 1000) {
+                index = index * 10 + static_cast<size_t>(pattern[j] - '0');
+                digits = true;
+                ++j;
+            }
+            if (!digits || j >= pattern.size() || pattern[j] != '}' || index >= args.size()) {
+                out.assign(pattern);
+                return false;
+            }
+            out += args[index];
+            i = j;
+        } else if (c == '}') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == '}') {
+                out += '}';
+                ++i;
+                continue;
+            }
+            out.assign(pattern);
+            return false;
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+std::string Locale::Format(const std::string& term, std::span<const std::string> args) {
+    const std::string& pattern = Term(term);
+    std::string out;
+    if (!FormatPattern(pattern, args, out))
+        ReportOnce(term, "term '" + term + "': its placeholders do not fit " + std::to_string(args.size()) +
+                             " argument(s) (shown unformatted)");
+    return out;
+}
+
+}  // namespace eng

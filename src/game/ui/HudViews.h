@@ -1,0 +1,52 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "engine/ui/Widgets.h"
+#include "game/foundation/MonoSingleton.h"
+#include "game/ui/HudBar.h"
+
+namespace slopeside {
+
+// The row of buttons under the top bar: resorts, statistics, quests (each opens its view
+// through the panel switcher, authored on the buttons).
+class TopView : public HudBar {
+public:
+    eng::Ref<eng::SceneObject> questButtonExMark;
+    template <class V> void Reflect(V& v) { v("questButtonExMark", questButtonExMark); }
+    void Awake() override;
+};
+
+// The bottom row: campaign, epic upgrades, settings, technologies and the rating button (hidden
+// until the rating may be asked for).
+class BottomView : public HudBar {
+public:
+    eng::Ref<eng::Button> rateGameBtn;
+    eng::Ref<eng::Button> technologiesBtn;
+    eng::Ref<eng::CanvasGroup> adCampaignCanvasGroup;
+    eng::Ref<eng::Text> adCampaignTime;
+    bool rateGameShowed = false;
+    template <class V> void Reflect(V& v) {
+        v("rateGameBtn", rateGameBtn);
+        v("technologiesBtn", technologiesBtn);
+        v("adCampaignCanvasGroup", adCampaignCanvasGroup);
+        v("adCampaignTime", adCampaignTime);
+    }
+    void Awake() override;
+    eng::Button* TechnologiesBtn() const { return technologiesBtn.Get(); }
+};
+
+// The column of running special-bonus timers (each shown only while its bonus runs).
+class LeftView : public HudBar {
+public:
+    eng::Ref<eng::SceneObject> fastProgressItem;
+    eng::Ref<eng::SceneObject> instantEntryItem;
+    template <class V> void Reflect(V& v) {
+        v("fastProgressItem", fastProgressItem);
+        v("instantEntryItem", instantEntryItem);
+    }
+    void Awake() override;
+};
+
+// The column of special-bonus offers: buttons only.
+class RightView : public HudBar {};
+
+}  // namespace slopeside

@@ -1,0 +1,97 @@
+#include "game/ui/TopBarView.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Locale.h"
+#include "game/economy/SectionType.h"
+#include "game/economy/SectionsController.h"
+#include "game/foundation/Events.h"
+#include "game/foundation/EventsController.h"
+#include "game/foundation/EverythingLoadedEventTrigger.h"
+#include "game/foundation/GameController.h"
+#include "game/foundation/format/Extensions.h"
+#include "game/ui/CanvasController.h"
+
+namespace slopeside {
+
+std::string TopBarView::FormatCash(double money, float) { return Extensions::ToMoneyString(money, 1.0f, true); }
+std::string TopBarView::FormatDiamonds(double d, float) { return Extensions::ToDiamondString(d, 1.0f); }
+std::string TopBarView::FormatRate(double perMinute, float) {
+    const std::string args[] = {Extensions::ToGoodString(perMinute)};
+    return eng::Locale::Format("TopBarCashPerMinute", args);
+}
+
+void TopBarView::Awake() {
+    // Reusable punches: kept after playing and restarted on each counter change that asks.
+    const auto punch = [](eng::Text* t) {
+        if (!t) return eng::Tween{};
+        eng::Tween tw = eng::Tweens::PunchScale(t->gameObject(), eng::Vec3(0.3f), 0.2f, 1, 1.0f).SetAutoKill(false);
+        tw.Complete();
+        return tw;
+    };
+    cashTween_ = punch(cash.Get());
+    diamondsTween_ = punch(diamonds.Get());
+    if (eng::Button* b = diamondsButton.Get())
+        diamondsListener_ = b->AddListener([] {
+            CanvasController* cc = CanvasController::Instance();
+            const HudBar* top = HudBar::Find("TopView");
+            if (cc && top && top->IsVisible()) cc->ChangeViewTo("EpicUpgradesView");
+        });
+}
+
+void TopBarView::OnEnable() {
+    EventsController::RegisterListener(SceneEvent::PostEverythingLoaded, this, &TopBarView::OnPostEverythingLoaded);
+    EventsController::RegisterListener(GameControllerEvent::MoneyValueChanged, this, &TopBarView::OnMoneyValueChanged);
+    EventsController::RegisterListener(GameControllerEvent::DiamondsValueChanged, this, &TopBarView::OnDiamondsValueChanged);
+    WriteCounters();
+}
+
+void TopBarView::OnDisable() {
+    EventsController::UnregisterListener(SceneEvent::PostEverythingLoaded, this, &TopBarView::OnPostEverythingLoaded);
+    EventsController::UnregisterListener(GameControllerEvent::MoneyValueChanged, this, &TopBarView::OnMoneyValueChanged);
+    EventsController::UnregisterListener(GameControllerEvent::DiamondsValueChanged, this, &TopBarView::OnDiamondsValueChanged);
+}
+
+void TopBarView::OnDestroy() {
+    cashTween_.Kill();
+    diamondsTween_.Kill();
+    if (eng::Button* b = diamondsButton.Get()) b->RemoveListener(diamondsListener_);
+}
+
+void TopBarView::WriteCounters() {
+    const GameController* g = GameController::Instance();
+    if (!g) return;
+    if (eng::Text* t = cash.Get()) t->SetNumber(g->Money, &FormatCash);
+    if (eng::Text* t = diamonds.Get()) t->SetNumber(g->Diamonds, &FormatDiamonds);
+    WriteRate();
+}
+
+void TopBarView::WriteRate() {
+    if (!EverythingLoadedEventTrigger::IsEverythingLoaded()) return;
+    const SectionsController* sc = SectionsController::Instance();
+    if (eng::Text* t = cashPerMinute.Get()) t->SetNumber(sc ? sc->GetMoneyEarningsPerMinute(SectionType::None) : 0.0, &FormatRate);
+}
+
+void TopBarView::OnPostEverythingLoaded(const Payload&) {
+    WriteCounters();
+    const SectionsController* sc = SectionsController::Instance();
+    if (eng::Text* t = cashPerMinute.Get()) t->SetNumber(sc ? sc->GetMoneyEarningsPerMinute(SectionType::None) : 0.0, &FormatRate);
+}
+
+void TopBarView::OnMoneyValueChanged(const Payload& p) {
+    const bool* punch = p.TryGet<bool>();
+    if (punch && *punch) cashTween_.Restart();
+    if (const GameController* g = GameController::Instance())
+        if (eng::Text* t = cash.Get()) t->SetNumber(g->Money, &FormatCash);
+}
+
+void TopBarView::OnDiamondsValueChanged(const Payload& p) {
+    const bool* punch = p.TryGet<bool>();
+    if (punch && *punch) diamondsTween_.Restart();
+    if (const GameController* g = GameController::Instance())
+        if (eng::Text* t = diamonds.Get()) t->SetNumber(g->Diamonds, &FormatDiamonds);
+}
+
+void TopBarView::Update() { WriteRate(); }
+
+}  // namespace slopeside
