@@ -18,6 +18,9 @@
 #include "game/foundation/ClickableObjective.h"
 #include "game/foundation/RaycastInputController.h"
 #include "game/foundation/RaycastUtil.h"
+#include "game/ui/BaseView.h"
+#include "game/ui/CanvasController.h"
+#include "game/ui/WorldTap.h"
 
 using namespace slopeside;
 using eng::Vec2;
@@ -326,6 +329,35 @@ TEST(CameraContentTest, CameraValuesThatCannotWorkAreRefused) {
     eng::JsonReader reader("Level_1.json", ok, "", deferred);
     CameraController controller;
     EXPECT_NO_THROW(controller.Reflect(reader));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CameraInputTest, WhileABlockingViewIsOpenTapsAndDragsDoNothing) {
+    eng::SceneObject* entrance = Named("ParkEntrance");
+    CentreOn(entrance->transform().position());
+    Frame();
+    const Vec2 at = ScreenOf(entrance->transform().position() + Vec3(0, 1, 2));
+    eng::SceneObject& panel = host->world().CreateObject("SomePanel");
+    auto& view = panel.AddComponent<BaseView>();
+    view.autoHideOnStart = false;
+    Frame();
+    view.Show();
+    Frame();
+    ASSERT_TRUE(CanvasController::Instance()->IsAnyViewActive());
+    clicks.clear();
+    Tap(at);
+    EXPECT_TRUE(clicks.empty());
+    const Vec3 before = Rig();
+    Drag({600, 400}, {200, 200}, 5);
+    EXPECT_EQ(Rig(), before);
+    EXPECT_EQ(TapWorldObject(host->world(), "ParkEntrance"), WorldTapResult::Blocked);
+    view.Hide(false);
+    Frame();
+    Tap(at);
+    EXPECT_EQ(clicks.size(), 1u);
 }
 
 }  // namespace
