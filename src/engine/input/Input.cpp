@@ -48,6 +48,13 @@ bool Input::GetKeyDown(Key key) {
     const InputSystem* s = Current();
     return s && s->GetKeyDown(key);
 }
+void Input::SetKeyHeld(Key key, bool held) {
+    if (InputSystem* s = Current()) s->SetKeyHeld(key, held);
+}
+bool Input::GetKey(Key key) {
+    const InputSystem* s = Current();
+    return s && s->GetKey(key);
+}
 bool Input::GetMouseButtonDown(int button) {
     const InputSystem* s = Current();
     return button == 0 && s && s->mouseDown();

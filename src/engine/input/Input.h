@@ -57,12 +57,15 @@ public:
     // Queueing, for the window and the script driver (no effect without an installed world).
     static void QueuePointer(const PointerEvent& e);
     static void QueueKeyDown(Key key);
+    // Whether a key is held from now on (arrow keys pan the camera while held).
+    static void SetKeyHeld(Key key, bool held);
     // One step of a zoom that is not made by two fingers (a mouse wheel): a pinch update of
     // `scaleFactor` and `movement` points around `focus`. The pinch ends after a short pause.
     static void QueueZoom(const Vec2& focus, float scaleFactor, float movement);
 
     // This frame.
     static bool GetKeyDown(Key key);
+    static bool GetKey(Key key);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static const std::vector<Touch>& touches();
@@ -82,6 +85,11 @@ public:
 
     void QueuePointer(const PointerEvent& e) { queuedPointers_.push_back(e); }
     void QueueKeyDown(Key key) { queuedKeys_ |= 1u << static_cast<unsigned>(key); }
+    void SetKeyHeld(Key key, bool held) {
+        if (held) keysHeld_ |= 1u << static_cast<unsigned>(key);
+        else keysHeld_ &= ~(1u << static_cast<unsigned>(key));
+    }
+    bool GetKey(Key key) const { return (keysHeld_ >> static_cast<unsigned>(key)) & 1u; }
     void QueueZoom(const Vec2& focus, float scaleFactor, float movement);
 
     // Runs in the frame's input phase.
@@ -124,7 +132,7 @@ private:
 
     World& world_;
     std::vector<PointerEvent> queuedPointers_, frameEvents_;
-    uint32_t queuedKeys_ = 0, keysDown_ = 0;
+    uint32_t queuedKeys_ = 0, keysDown_ = 0, keysHeld_ = 0;
     bool mouseDown_ = false, mouseUp_ = false;
     std::vector<Touch> touches_;
     std::vector<Pointer> pointers_;

@@ -147,6 +147,18 @@ void CameraController::LateUpdate() {
         if (cam->orthographicSize < ortoZoomMin) cam->orthographicSize += (ortoZoomMin - cam->orthographicSize) * k;
         else if (cam->orthographicSize > ortoZoomMax) cam->orthographicSize += (ortoZoomMax - cam->orthographicSize) * k;
     }
+    // Arrow keys held pan across the ground, a screen height every two seconds.
+    if (!GesturesBlocked() && cam) {
+        Vec3 dir(0.0f);
+        if (eng::Input::GetKey(eng::Key::Left)) dir.x -= 1.0f;
+        if (eng::Input::GetKey(eng::Key::Right)) dir.x += 1.0f;
+        if (eng::Input::GetKey(eng::Key::Up)) dir.z += 1.0f;
+        if (eng::Input::GetKey(eng::Key::Down)) dir.z -= 1.0f;
+        if (dir != Vec3(0.0f)) {
+            TriggeredLimit limit;
+            transform().SetPosition(Clamp(transform().position() + dir * (cam->orthographicSize * dt), limit));
+        }
+    }
     panVelocity *= panDampening;
     if (!isPanning) {
         TriggeredLimit limit;

@@ -39,6 +39,7 @@ const char* ScriptCommandName(ScriptCommand::Kind kind) {
         case ScriptCommand::Kind::Print: return "print";
         case ScriptCommand::Kind::Drag: return "drag";
         case ScriptCommand::Kind::Pinch: return "pinch";
+        case ScriptCommand::Kind::Click: return "click";
     }
     return "?";
 }
@@ -91,6 +92,19 @@ ParsedScript ParseScript(std::string_view text) {
             if (!wantArgs(1, "tap OBJECT")) return out;
             c.kind = ScriptCommand::Kind::Tap;
             c.target = w[2];
+        } else if (cmd == "click") {
+            c.kind = ScriptCommand::Kind::Click;
+            if (args == 1) {
+                c.target = w[2];
+            } else if (args == 2) {
+                for (size_t i = 2; i < 4; ++i) {
+                    double v = 0.0;
+                    if (!Number(w[i], v)) return fail("click: '" + std::string(w[i]) + "' is not a screen coordinate");
+                    c.numbers.push_back(v);
+                }
+            } else {
+                return fail("usage: T click PATH | T click X Y");
+            }
         } else if (cmd == "drag") {
             if (!wantArgs(5, "drag X1 Y1 X2 Y2 SECONDS")) return out;
             c.kind = ScriptCommand::Kind::Drag;

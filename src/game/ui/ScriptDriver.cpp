@@ -47,6 +47,7 @@ struct ScriptDriver::State {
         std::vector<eng::Vec2> from, to;
     };
     std::vector<Stroke> strokes;
+    ScriptDriver::ClickHandler clickHandler;
     std::optional<ScriptError> error;
     bool alive = true;
 
@@ -164,6 +165,25 @@ struct ScriptDriver::State {
                 return;
             }
             case K::Key: eng::Input::QueueKeyDown(eng::Key::Escape); return;
+            case K::Click: {
+                std::string why;
+                if (clickHandler) {
+                    if (!clickHandler(c, why)) Fail(c.line, "click: " + why);
+                    return;
+                }
+                if (c.numbers.size() == 2) {
+                    const eng::Vec2 at(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1]));
+                    eng::Input::QueuePointer({0, eng::PointerPhase::Down, at});
+                    eng::Input::QueuePointer({0, eng::PointerPhase::Up, at});
+                    return;
+                }
+                eng::Button* b = FindButton(c);
+                if (!b) return;
+                const eng::PointerBlock block = eng::UiInput::Tap(*b);
+                if (block != eng::PointerBlock::None)
+                    Note(c, fmt::format("click {}: nothing happens ({})", c.target, eng::PointerBlockName(block)));
+                return;
+            }
             case K::Drag:
                 StartStroke(c.t, c.amount, {0}, {eng::Vec2(c.numbers[0], c.numbers[1])},
                             {eng::Vec2(c.numbers[2], c.numbers[3])});
@@ -224,6 +244,8 @@ ScriptDriver::ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, 
 }
 
 ScriptDriver::~ScriptDriver() { state_->alive = false; }
+
+void ScriptDriver::SetClickHandler(ClickHandler handler) { state_->clickHandler = std::move(handler); }
 
 bool ScriptDriver::done() const {
     return state_->next >= state_->commands.size() && state_->releases.empty() && state_->strokes.empty();
