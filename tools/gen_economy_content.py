@@ -80,14 +80,14 @@ CAMERA_PITCH = 50.0
 CAMERA_RANGE = {"center": [0, CAMERA_HEIGHT, -36], "size": [90, 10, 190]}
 CAMERA_REST_Z = -56.0
 CAMERA_REST_SIZE = 12.0
-# What the window draws for each model: a box (width, height, depth) standing on the object's
-# origin, pushed back by `back` along -z (so that stands in front of a building stay visible).
+# What the window draws for each model: a deck (width, depth) under the row of stands, in the
+# section's colour; the observation tower also rises beside its stands.
 MODEL_BOXES = {
-    "parkEntrance": (12, 4, 3, 2.5), "automat": (3, 2.5, 2, 1), "skiRental": (8, 3.5, 4, 2),
-    "bar": (8, 3.5, 4, 2), "shop": (8, 4, 4, 2), "restaurant": (12, 5, 7, 3), "jacuzzi": (10, 0.8, 5, 2),
-    "massages": (10, 3.5, 5, 2), "skiSchool": (10, 4, 5, 2), "observationTower": (5, 14, 5, 2.5),
-    "toiToi": (9, 0.2, 3, 0),
+    "parkEntrance": (12, 3), "automat": (7, 3), "skiRental": (9, 3), "bar": (7, 3), "shop": (9, 3),
+    "restaurant": (9, 3), "jacuzzi": (10, 3), "massages": (9, 3), "skiSchool": (7, 3),
+    "observationTower": (5, 3), "toiToi": (9, 3),
 }
+STANDS_Z = 2
 # Tap boxes of the sections, larger than the models so that a tap on a stand counts too.
 SECTION_TAP_BOX = {"center": [0, 2, 0], "size": [12, 4, 9]}
 
@@ -103,9 +103,14 @@ def tap_collider(center, size):
 
 
 def model_renderer(kind_key, mesh, level_index=0):
-    w, h, d, back = MODEL_BOXES[kind_key]
+    w, d = MODEL_BOXES[kind_key]
     grow = 1 + 0.08 * level_index   # later milestones build bigger
-    return box_renderer(mesh, (round(w * grow, 3), round(h * grow, 3), round(d * grow, 3)), back)
+    deck = {"type": "Renderer", "mesh": mesh, "boundsCenter": [0, 0.15, STANDS_Z],
+            "boundsSize": [round(w * grow, 3), 0.3, round(d * grow, 3)]}
+    if kind_key == "observationTower":
+        deck["boundsCenter"] = [round(w * grow / 2 + 2, 3), 7, STANDS_Z]
+        deck["boundsSize"] = [3, 14, 3]
+    return deck
 
 
 def guid(name):

@@ -78,6 +78,9 @@ Vec4 Palette::OfMesh(const std::string& mesh) {
             color = c.color;
         }
     }
+    // Stands and cabins are lighter than the deck they stand on.
+    if (mesh.find("_stand") != std::string::npos || mesh.find("_cabin") != std::string::npos)
+        color = glm::mix(color, Vec4(1.0f), 0.4f);
     if (best == 0 && !mesh.empty()) {
         const uint32_t h = Hash(static_cast<uint32_t>(std::hash<std::string>{}(mesh)));
         color = Vec4(0.35f + 0.5f * ((h & 255) / 255.0f), 0.35f + 0.5f * (((h >> 8) & 255) / 255.0f),
