@@ -161,7 +161,15 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             ],
             # The queue runs back from its head along the locator's backward axis: turned round,
             # it runs away from the building.
-            "children": [{"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]}],
+            "children": [
+                {"name": "QueueLocator", "id": f"queue{i}", "position": [0, 0, 1.5], "rotation": [0, 180, 0]},
+                # The service's progress over the stand, turned to the camera.
+                {"name": "ProgressBar", "position": [0, 3, 0],
+                 "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
+                 "children": [{"name": "Fill", "id": f"bar{i}.fill",
+                               "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},
+            ],
         }
         # A client tired of a long queue at a paying section tries another section instead.
         if kind and kind != "ParkEntrance":
@@ -525,7 +533,7 @@ def scene(r, sections):
         "children": [
             {"name": "Model", "components": [box_renderer("office", (4, 3, 3))]},
             {"name": "CanvasOfficeUI", "position": [0, 4, 0],
-             "components": [{"type": "Canvas", "placement": "World"},
+             "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
                             {"type": "CanvasOfficeUI", "button": "office.button"}],
              "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
                            "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},

@@ -205,6 +205,7 @@ void RegisterUiTypes(TypeRegistry& r) {
     r.RegisterComponent<Canvas>("Canvas");
     r.RegisterComponent<CanvasGroup>("CanvasGroup");
     r.RegisterComponent<UiLayout>("UiLayout");
+    r.RegisterComponent<UiRect>("UiRect");
     r.RegisterComponent<Text>("Text");
     r.RegisterComponent<Image>("Image");
     r.RegisterComponent<Button>("Button");

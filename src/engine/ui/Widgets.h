@@ -87,6 +87,39 @@ public:
     static float EffectiveAlpha(const SceneObject& o);
 };
 
+// The screen in layout units (the window maps them to pixels): its size and the part not
+// covered by notches and rounded corners.
+struct Screen {
+    static float Width() { return width_; }
+    static float Height() { return height_; }
+    // (x, y, width, height) from the bottom left corner.
+    static Vec4 SafeArea() { return safeArea_; }
+    static void Set(float width, float height, const Vec4& safeArea) {
+        width_ = width;
+        height_ = height;
+        safeArea_ = safeArea;
+    }
+
+private:
+    inline static float width_ = 1080.0f;
+    inline static float height_ = 1920.0f;
+    inline static Vec4 safeArea_{0.0f, 0.0f, 1080.0f, 1920.0f};
+};
+
+// An element's place relative to where the layout puts it: an offset in layout units (slides,
+// punches) and, for elements that fit a part of the screen, the anchors of that part (0..1).
+class UiRect : public Component {
+public:
+    Vec2 anchoredPosition{0, 0};
+    Vec2 anchorMin{0, 0};
+    Vec2 anchorMax{1, 1};
+    template <class V> void Reflect(V& v) {
+        v("anchoredPosition", anchoredPosition);
+        v("anchorMin", anchorMin);
+        v("anchorMax", anchorMax);
+    }
+};
+
 // Layout of an object's children (without it: a column). Widgets are laid out in child order.
 class UiLayout : public Component {
 public:

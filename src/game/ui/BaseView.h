@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/math/Math.h"
 
 namespace eng {
 class Canvas;
@@ -22,14 +23,27 @@ public:
 // Marks a view that covers the whole screen: the world camera stops drawing while it is shown.
 class DisableCameraRendering : public eng::Component {};
 
-// Whether the world camera draws (switched off under full-screen views). The camera, once it
-// exists, follows this flag.
+// The world camera as the interface sees it: whether it draws (switched off under full-screen
+// views) and which way it looks (world canvases turn to it). The camera rig keeps the pose up
+// to date and follows the flag; the default looks down on the resort from the south.
 struct WorldCamera {
     static bool RenderingEnabled() { return rendering_; }
     static void SetRenderingEnabled(bool on) { rendering_ = on; }
+    static const eng::Vec3& Forward() { return forward_; }
+    static const eng::Vec3& Up() { return up_; }
+    static void SetPose(const eng::Vec3& forward, const eng::Vec3& up) {
+        forward_ = forward;
+        up_ = up;
+        ++poseVersion_;
+    }
+    // Changes with every new pose (billboards turn only then).
+    static uint64_t PoseVersion() { return poseVersion_; }
 
 private:
     inline static bool rendering_ = true;
+    inline static eng::Vec3 forward_{0.0f, -0.70710677f, 0.70710677f};
+    inline static eng::Vec3 up_{0.0f, 0.70710677f, 0.70710677f};
+    inline static uint64_t poseVersion_ = 1;
 };
 
 // Base of every panel, dialog and overlay. A view with a canvas is visible while its canvas is

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace slopeside {
 
@@ -15,6 +16,11 @@ public:
     bool IsVisible() const { return gameObject().activeInHierarchy(); }
     // The bar of this registered type name ("TopView") in the loaded scenes, shown or not.
     static HudBar* Find(const std::string& typeName);
+    // The first bar of type T in the loaded scenes, shown or not.
+    template <class T> static T* Find() {
+        eng::World* w = eng::World::CurrentOrNull();
+        return w ? w->FindFirst<T>(true) : nullptr;
+    }
 };
 
 }  // namespace slopeside

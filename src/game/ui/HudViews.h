@@ -2,6 +2,7 @@
 #include "engine/core/Ref.h"
 #include "engine/ui/Widgets.h"
 #include "game/foundation/MonoSingleton.h"
+#include "game/ui/FlowActions.h"
 #include "game/ui/HudBar.h"
 
 namespace slopeside {
@@ -10,9 +11,19 @@ namespace slopeside {
 // through the panel switcher, authored on the buttons).
 class TopView : public HudBar {
 public:
+    eng::Ref<FlowActionsSequencer> questCompletedToast;
+    eng::Ref<FlowActionsSequencer> newQuestToast;
     eng::Ref<eng::SceneObject> questButtonExMark;
-    template <class V> void Reflect(V& v) { v("questButtonExMark", questButtonExMark); }
+    bool isReadyToShowCompletedToast = false;
+    template <class V> void Reflect(V& v) {
+        v("questCompletedToast", questCompletedToast);
+        v("newQuestToast", newQuestToast);
+        v("questButtonExMark", questButtonExMark);
+    }
     void Awake() override;
+    // A completed quest's notice waits until no blocking view is open.
+    void FixedUpdate() override;
+    void ShowNewQuestToast();
 };
 
 // The bottom row: campaign, epic upgrades, settings, technologies and the rating button (hidden

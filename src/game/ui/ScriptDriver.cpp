@@ -353,6 +353,8 @@ void PrintViews(std::ostream& out) {
     int shown = 0;
     for (const eng::Canvas* c : eng::UiInput::RootCanvases(*w))
         if (c->IsShown()) {
+            // Over the world only what takes input (the office's button), not every bar.
+            if (c->placement == eng::Placement::World && !c->gameObject().GetComponentInChildren<eng::Button>()) continue;
             PrintCanvas(out, *c);
             ++shown;
         }
@@ -373,7 +375,7 @@ bool PrintView(std::ostream& out, const std::string& name) {
 }
 
 bool PrintHud(std::ostream& out) {
-    const auto* top = dynamic_cast<const TopBarView*>(HudBar::Find("TopBarView"));
+    const TopBarView* top = HudBar::Find<TopBarView>();
     if (!top) return false;
     const auto text = [](const eng::Ref<eng::Text>& t) { return t ? t->value() : std::string("-"); };
     out << "  money " << Quoted(text(top->cash)) << "\n";

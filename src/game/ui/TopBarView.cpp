@@ -11,6 +11,10 @@
 #include "game/foundation/GameController.h"
 #include "game/foundation/format/Extensions.h"
 #include "game/ui/CanvasController.h"
+#include "game/ui/FlyingCurrency.h"
+#include "game/ui/HudViews.h"
+
+#include <algorithm>
 
 namespace slopeside {
 
@@ -34,7 +38,7 @@ void TopBarView::Awake() {
     if (eng::Button* b = diamondsButton.Get())
         diamondsListener_ = b->AddListener([] {
             CanvasController* cc = CanvasController::Instance();
-            const HudBar* top = HudBar::Find("TopView");
+            const HudBar* top = HudBar::Find<TopView>();
             if (cc && top && top->IsVisible()) cc->ChangeViewTo("EpicUpgradesView");
         });
 }
@@ -58,11 +62,18 @@ void TopBarView::OnDestroy() {
     if (eng::Button* b = diamondsButton.Get()) b->RemoveListener(diamondsListener_);
 }
 
-void TopBarView::WriteCounters() {
+void TopBarView::ShowCounters(bool punchCash, bool punchDiamonds) {
+    if (punchCash) cashTween_.Restart();
+    if (punchDiamonds) diamondsTween_.Restart();
     const GameController* g = GameController::Instance();
     if (!g) return;
-    if (eng::Text* t = cash.Get()) t->SetNumber(g->Money, &FormatCash);
-    if (eng::Text* t = diamonds.Get()) t->SetNumber(g->Diamonds, &FormatDiamonds);
+    if (eng::Text* t = cash.Get()) t->SetNumber(std::max(0.0, g->Money - FlyingCurrencyView::PendingMoney()), &FormatCash);
+    if (eng::Text* t = diamonds.Get())
+        t->SetNumber(std::max(0.0, g->Diamonds - FlyingCurrencyView::PendingDiamonds()), &FormatDiamonds);
+}
+
+void TopBarView::WriteCounters() {
+    ShowCounters(false, false);
     WriteRate();
 }
 
@@ -80,16 +91,12 @@ void TopBarView::OnPostEverythingLoaded(const Payload&) {
 
 void TopBarView::OnMoneyValueChanged(const Payload& p) {
     const bool* punch = p.TryGet<bool>();
-    if (punch && *punch) cashTween_.Restart();
-    if (const GameController* g = GameController::Instance())
-        if (eng::Text* t = cash.Get()) t->SetNumber(g->Money, &FormatCash);
+    ShowCounters(punch && *punch, false);
 }
 
 void TopBarView::OnDiamondsValueChanged(const Payload& p) {
     const bool* punch = p.TryGet<bool>();
-    if (punch && *punch) diamondsTween_.Restart();
-    if (const GameController* g = GameController::Instance())
-        if (eng::Text* t = diamonds.Get()) t->SetNumber(g->Diamonds, &FormatDiamonds);
+    ShowCounters(false, punch && *punch);
 }
 
 void TopBarView::Update() { WriteRate(); }

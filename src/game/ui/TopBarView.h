@@ -31,6 +31,9 @@ public:
     void OnDestroy() override;
     void Update() override;
 
+    // Writes both counters: the wallet minus what is still flying in; punches as asked.
+    void ShowCounters(bool punchCash, bool punchDiamonds);
+
     static std::string FormatCash(double money, float);
     static std::string FormatDiamonds(double diamonds, float);
     static std::string FormatRate(double perMinute, float);

@@ -42,14 +42,15 @@ UIWorldText* UIWorldTextsController::Take(const eng::Vec3& worldPosition) {
             eng::Log::Dev("world text: no pool or no template");
             return nullptr;
         }
+        const size_t pooled = pool->pooledCount();
         eng::SceneObject& o = pool->CreateObject(*worldTextTemplate, worldPosition, rotation, nullptr);
+        if (pool->pooledCount() == pooled) ++created_;  // none to reuse: a new object
         text = o.GetComponent<UIWorldText>();
         if (!text) {
             eng::Log::Dev("world text: the template '{}' has no UIWorldText", worldTextTemplate->name());
             pool->DestroyObject(o);
             return nullptr;
         }
-        ++created_;
     }
     ring_[(head_ + count_) % MaxAlive] = text;
     ++count_;

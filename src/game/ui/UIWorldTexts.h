@@ -57,6 +57,7 @@ public:
 
     void LateUpdate() override;
     size_t aliveCount() const { return count_; }
+    // Objects made because the pool had none (the rest were reused).
     long created() const { return created_; }
     long recycled() const { return recycled_; }
 
