@@ -252,9 +252,12 @@ int main(int argc, char** argv) {
                 SDL_GetWindowSize(window, &ww, &wh);
                 SDL_GL_GetDrawableSize(window, &dw, &dh);
                 const float px = static_cast<float>(dw) / std::max(1, ww);  // drawable pixels per window point
-                eng::Screen::width = dw;
-                eng::Screen::height = dh;
-                eng::Screen::pointScale = uiScale * px;
+                eng::Display::width = dw;
+                eng::Display::height = dh;
+                eng::Display::pointScale = uiScale * px;
+                // The interface's layout units: points of the window.
+                const float lw = dw / eng::Display::pointScale, lh = dh / eng::Display::pointScale;
+                eng::Screen::Set(lw, lh, eng::Vec4(0, 0, lw, lh));
 
                 for (auto& c : clicks)
                     if (--c.framesLeft == 0) PushMouse(SDL_MOUSEBUTTONUP, c.x, c.y);

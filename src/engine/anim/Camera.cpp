@@ -38,7 +38,7 @@ Mat4 Camera::ViewMatrix() const {
 }
 
 Mat4 Camera::ProjectionMatrix() const {
-    const float aspect = Screen::aspect();
+    const float aspect = Display::aspect();
     if (orthographic) {
         const float h = orthographicSize, w = orthographicSize * aspect;
         return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
@@ -47,8 +47,8 @@ Mat4 Camera::ProjectionMatrix() const {
 }
 
 Ray Camera::ScreenPointToRay(const Vec2& screenPoint) const {
-    const float w = static_cast<float>(std::max(1, Screen::width));
-    const float h = static_cast<float>(std::max(1, Screen::height));
+    const float w = static_cast<float>(std::max(1, Display::width));
+    const float h = static_cast<float>(std::max(1, Display::height));
     const float nx = 2.0f * screenPoint.x / w - 1.0f;
     const float ny = 1.0f - 2.0f * screenPoint.y / h;
     const Mat4 inv = glm::inverse(ViewProjection());
@@ -68,7 +68,7 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
 
 Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Vec3 v = WorldToViewportPoint(world);
-    return Vec3(v.x * static_cast<float>(Screen::width), (1.0f - v.y) * static_cast<float>(Screen::height), v.z);
+    return Vec3(v.x * static_cast<float>(Display::width), (1.0f - v.y) * static_cast<float>(Display::height), v.z);
 }
 
 bool Camera::FrustumContains(const Bounds& b) const {

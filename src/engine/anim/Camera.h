@@ -7,11 +7,11 @@
 
 namespace eng {
 
-// The drawing surface the cameras fill: its size in pixels and how many pixels make one point
+// The drawing surface the cameras fill (not the interface's layout units): its size in pixels and how many pixels make one point
 // of the interface (the display's DPI over 96, times the player's interface scale). Screen
 // points have their origin at the top-left corner, y downwards, as the window reports them.
 // Headless runs keep the defaults.
-struct Screen {
+struct Display {
     static inline int width = 1280;
     static inline int height = 720;
     static inline float pointScale = 1.0f;

@@ -161,7 +161,7 @@ void InputSystem::ApplyPointer(const PointerEvent& e, double now) {
     }
 
     auto p = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& x) { return x.id == e.id; });
-    const float threshold = moveThreshold * Screen::pointScale;
+    const float threshold = moveThreshold * Display::pointScale;
     switch (e.phase) {
         case PointerPhase::Down:
             if (p != pointers_.end()) break;
@@ -226,7 +226,7 @@ void InputSystem::UpdateGestures(double now) {
             Raise(pinches_, PinchGesture{GestureState::Began, Focus(), 1.0f, 0.0f});
         } else if (d != pinchDistance_ && pinchDistance_ > 0.0f) {
             const float factor = d / pinchDistance_;
-            const float movement = std::abs(d - pinchDistance_) / std::max(0.01f, Screen::pointScale);
+            const float movement = std::abs(d - pinchDistance_) / std::max(0.01f, Display::pointScale);
             pinchDistance_ = d;
             Raise(pinches_, PinchGesture{GestureState::Executing, Focus(), factor, movement});
         }

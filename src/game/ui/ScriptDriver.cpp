@@ -190,8 +190,8 @@ struct ScriptDriver::State {
                 return;
             case K::Pinch: {
                 // Two fingers across the middle of the screen, 200 points apart at the start.
-                const eng::Vec2 mid(eng::Screen::width * 0.5f, eng::Screen::height * 0.5f);
-                const float half = 100.0f * eng::Screen::pointScale;
+                const eng::Vec2 mid(eng::Display::width * 0.5f, eng::Display::height * 0.5f);
+                const float half = 100.0f * eng::Display::pointScale;
                 const float end = half * static_cast<float>(c.numbers[0]);
                 StartStroke(c.t, c.amount, {1, 2}, {mid - eng::Vec2(half, 0), mid + eng::Vec2(half, 0)},
                             {mid - eng::Vec2(end, 0), mid + eng::Vec2(end, 0)});

@@ -109,7 +109,10 @@ std::vector<std::string> TappableNames(const eng::World& world) {
         const std::string n = ObjectiveName(o->type);
         out.push_back(n.empty() ? o->gameObject().name() : n);
     }
-    for (const SectionBase* s : world.FindAll<SectionBase>()) out.emplace_back(SectionTypeName(s->Type()));
+    for (const SectionBase* s : world.FindAll<SectionBase>()) {
+        const std::string n = SectionTypeName(s->Type());
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);  // the slalom is both
+    }
     if (!world.FindAll<Parking>().empty()) out.emplace_back("Parking");
     for (const SnowCannon* c : world.FindAll<SnowCannon>()) out.push_back(c->gameObject().name());
     return out;

@@ -35,9 +35,9 @@ class CameraInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
         EventsController::ClearForTesting();
-        eng::Screen::width = 1280;
-        eng::Screen::height = 720;
-        eng::Screen::pointScale = 1.0f;
+        eng::Display::width = 1280;
+        eng::Display::height = 720;
+        eng::Display::pointScale = 1.0f;
         LaunchOptions o;
         o.contentDir = testing_support::SourceDir() / "content";
         o.dataDir = data.path();
