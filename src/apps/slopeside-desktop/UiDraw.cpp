@@ -185,8 +185,10 @@ void UiDraw::DrawCanvas(eng::Canvas& canvas, const eng::Camera* camera, int inde
             flags |= ImGuiWindowFlags_AlwaysAutoResize;
             break;
         case eng::Placement::FullScreen:
+            // Overlays (flying coins) show only their widgets; a full-screen view paints its own.
             ImGui::SetNextWindowPos(ImVec2(0, 0));
             ImGui::SetNextWindowSize(ImVec2(w, h));
+            flags |= ImGuiWindowFlags_NoBackground;
             break;
         case eng::Placement::World: {
             if (!camera) return;
@@ -207,6 +209,8 @@ void UiDraw::DrawCanvas(eng::Canvas& canvas, const eng::Camera* camera, int inde
             break;
         }
     }
+    // A canvas without its input receiver lets the mouse through to what is behind it.
+    if (!canvas.inputEnabled) flags |= ImGuiWindowFlags_NoInputs;
     char name[48];
     std::snprintf(name, sizeof name, "##canvas%u_%d", canvas.Id().index, index);
     if (world) ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(2, 2));
