@@ -73,6 +73,9 @@ LIFT_SEAT_MODELS = len(LIFT_SEATS)
 # World input: taps hit the colliders of this layer (sections, the parking, snow cannons, the
 # slalom course).
 CLICK_LAYER = 8
+# The visitors' body and carried items: the window draws visitors from the clients' list and
+# leaves these renderers out.
+AGENT_LAYER = 9
 # The camera rig flies at the top plane's height looking down to the north; the rig's position
 # is the camera's. Its range box keeps the view over the resort; it rests over the entrance.
 CAMERA_HEIGHT = 50.0
@@ -584,7 +587,7 @@ def visitors():
              "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
         ],
         "children": [
-            {"name": "Body", "id": "client.body", "components": [
+            {"name": "Body", "id": "client.body", "layer": AGENT_LAYER, "components": [
                 {"type": "Animator",
                  "layers": [{"name": "Base"}, {"name": "CarryLayer", "weight": 0}],
                  "parameters": [{"name": "IsWalking", "type": "Bool"}, {"name": "multiplier", "type": "Float", "value": 1}],
@@ -594,10 +597,10 @@ def visitors():
             {"name": "Items", "components": [{"type": "AgentItems", "skisItems": ["client.skisHands", "client.skisLegs",
                                                                              "client.boardHands", "client.boardLegs"]}],
              "children": [
-                 {"name": "SkisInHands", "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
-                 {"name": "SkisOnLegs", "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
-                 {"name": "BoardInHands", "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
-                 {"name": "BoardOnLegs", "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
+                 {"name": "SkisInHands", "layer": AGENT_LAYER, "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
+                 {"name": "SkisOnLegs", "layer": AGENT_LAYER, "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
+                 {"name": "BoardInHands", "layer": AGENT_LAYER, "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
+                 {"name": "BoardOnLegs", "layer": AGENT_LAYER, "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
              ]},
             {"name": "Trails", "children": [
                 {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
@@ -606,7 +609,7 @@ def visitors():
             {"name": "Particles", "id": "client.particles",
              "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
                                                                             for t in range(12)]}],
-             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
+             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0, "loop": False, "playOnAwake": False}]}
                           for t in range(12) if t not in PARTICLE_SYSTEM_OF]},
             {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
             {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},

@@ -265,9 +265,11 @@ void UiDraw::Frame(eng::World& world, const eng::Camera* camera, const WorldDraw
         }
         return 0;
     };
-    std::stable_sort(roots_.begin(), roots_.end(), [&](const eng::Canvas* a, const eng::Canvas* b) {
+    // (std::sort with a full key: stable_sort would take a buffer from the heap every frame.)
+    std::sort(roots_.begin(), roots_.end(), [&](const eng::Canvas* a, const eng::Canvas* b) {
         if (rank(a->placement) != rank(b->placement)) return rank(a->placement) < rank(b->placement);
-        return a->order < b->order;
+        if (a->order != b->order) return a->order < b->order;
+        return a->Id().index < b->Id().index;
     });
     int index = 0;
     for (eng::Canvas* c : roots_) DrawCanvas(*c, camera, index++);

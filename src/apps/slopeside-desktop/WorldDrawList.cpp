@@ -11,6 +11,8 @@
 #include "engine/core/World.h"
 #include "engine/nav/NavMeshWalkable.h"
 #include "game/simulation/CarWaypoint.h"
+#include "game/simulation/ClientAgent.h"
+#include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SnowLift.h"
@@ -27,6 +29,9 @@ const Vec4 Palette::sky{0.56f, 0.72f, 0.87f, 1.0f};
 const Vec4 Palette::snow{0.93f, 0.95f, 0.98f, 1.0f};
 
 namespace {
+
+// The layer of the visitors' own parts (body, carried items): drawn from the clients' list.
+constexpr int kAgentLayer = 9;
 
 struct NamedColor {
     const char* prefix;
@@ -125,12 +130,6 @@ void WorldDrawList::AddRenderer(const eng::Renderer& r) {
     Mat4 model = glm::translate(world, b.center);
     model = glm::scale(model, glm::max(b.size, Vec3(0.02f)));
     Vec4 color = look.color;
-    if (look.visitor) {
-        const eng::SceneObject* root = o.parent() ? o.parent() : &o;
-        const eng::ObjectId id = root->Id();
-        color = Palette::OfVisitor(id.index, id.generation);
-        visitors.push_back({Vec3(model[3]), color});
-    }
     shapes[static_cast<int>(look.shape)].push_back({model, color});
 }
 
@@ -192,17 +191,37 @@ void WorldDrawList::Build(const eng::World& world, const eng::Camera* camera, do
         boxes.push_back({m, Palette::snow});
     }
 
-    for (eng::Component* c : world.ComponentsOfExactType<eng::Renderer>()) {
-        const auto* r = static_cast<const eng::Renderer*>(c);
-        if (r->enabled() && r->gameObject().activeInHierarchy()) AddRenderer(*r);
+    // Visitors from the clients' list: one shape each at the client's own pose (their shown
+    // renderers sit on the agents' layer and are skipped below).
+    if (const ClientsController* clients = ClientsController::Instance()) {
+        auto& cylinders = shapes[static_cast<int>(Shape::Cylinder)];
+        for (const auto& ref : clients->Agents()) {
+            const ClientAgent* c = ref.Get();
+            if (!c || !c->gameObject().activeInHierarchy()) continue;
+            const eng::Transform& t = c->transform();
+            // Clients stand at the root of their scene: their local pose is their pose.
+            const bool root = t.parent() == nullptr;
+            const Vec3 p = root ? t.localPosition() : t.position();
+            const eng::Quat q = root ? t.localRotation() : t.rotation();
+            const glm::mat3 r = glm::mat3_cast(q);
+            Mat4 m(Vec4(r[0] * 0.6f, 0.0f), Vec4(r[1] * 1.8f, 0.0f), Vec4(r[2] * 0.6f, 0.0f),
+                   Vec4(p.x, p.y + 0.9f, p.z, 1.0f));
+            const eng::ObjectId id = c->gameObject().Id();
+            const Vec4 color = Palette::OfVisitor(id.index, id.generation);
+            cylinders.push_back({m, color});
+            visitors.push_back({Vec3(m[3]), color});
+        }
     }
+    for (const eng::Renderer::Shown& s : eng::Renderer::ShownRenderers())
+        if (s.world == &world && s.layer != kAgentLayer && !s.trail) AddRenderer(*s.renderer);
 
     AddPaths(world);
 
     // Playing effects: a small cloud of points that drifts up and starts again.
-    for (eng::Component* c : world.ComponentsOfExactType<eng::ParticleSystem>()) {
-        const auto* p = static_cast<const eng::ParticleSystem*>(c);
-        if (!p->gameObject().activeInHierarchy() || !p->IsAlive()) continue;
+    eng::ParticleSystem::PruneStarted();
+    for (const auto& ref : eng::ParticleSystem::Started()) {
+        const eng::ParticleSystem* p = ref.Get();
+        if (!p || &p->world() != &world || !p->gameObject().activeInHierarchy() || !p->isEmitting()) continue;
         const Vec3 at = p->transform().position();
         for (int i = 0; i < 8; ++i) {
             const float phase = std::fmod(static_cast<float>(time_) * 0.8f + i * 0.125f, 1.0f);

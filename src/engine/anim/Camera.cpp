@@ -9,13 +9,15 @@
 namespace eng {
 
 Camera* Camera::Main() {
+    // From the cameras' own index, not a walk of the hierarchy: asked several times a frame.
     World* w = World::CurrentOrNull();
     if (!w) return nullptr;
     Camera* first = nullptr;
-    for (Camera* c : w->FindAll<Camera>()) {
-        if (!c->enabled()) continue;
-        if (c->gameObject().tag() == "MainCamera") return c;
-        if (!first) first = c;
+    for (Component* c : w->ComponentsOfExactType<Camera>()) {
+        auto* cam = static_cast<Camera*>(c);
+        if (!cam->enabled() || !cam->gameObject().activeInHierarchy()) continue;
+        if (cam->gameObject().tag() == "MainCamera") return cam;
+        if (!first) first = cam;
     }
     return first;
 }
