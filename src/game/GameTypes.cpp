@@ -20,6 +20,8 @@
 #include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/foundation/ApplicationSetupController.h"
+#include "game/services/SettingsController.h"
+#include "game/services/SettingsViews.h"
 #include "game/foundation/CameraController.h"
 #include "game/foundation/ClickableObjective.h"
 #include "game/foundation/InputController.h"
@@ -97,6 +99,11 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<TimeController>("TimeController");
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
     r.RegisterComponent<CameraController>("CameraController");
+    r.RegisterComponent<SettingsController>("SettingsController");
+    r.RegisterComponent<SettingsView>("SettingsView");
+    r.RegisterComponent<RateGameController>("RateGameController");
+    r.RegisterComponent<RateGameView>("RateGameView");
+    r.RegisterComponent<ExitGameView>("ExitGameView");
     r.RegisterComponent<RaycastInputController>("RaycastInputController");
     r.RegisterComponent<InputController>("InputController");
 

@@ -27,6 +27,8 @@
 #include "engine/content/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Url.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiInput.h"
@@ -198,6 +200,7 @@ int main(int argc, char** argv) {
             // Playing, real time passes with the clock (a minimised window lets it run on);
             // a fixed-frame run keeps it frame-driven so that it repeats exactly.
             if (!fixedFrames) eng::Time::SetRealtimeSource(eng::Time::RealtimeSource::SteadyClock);
+            eng::Url::SetOpener(eng::Url::OpenWithXdgOpen);
             GlRenderer gl;
             WorldDrawList worldList;
             UiDraw ui;
@@ -343,7 +346,7 @@ int main(int argc, char** argv) {
                 const float realDt = std::chrono::duration<float>(now - last).count();
                 last = now;
                 if (!minimised) host->world().Step(fixedFrames ? host->options().frameTime : std::min(realDt, 0.25f));
-                if (host->world().quitting()) break;
+                if (host->world().quitting() || eng::Application::quitRequested) break;
 
                 const bool draw = visible && !minimised && !(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED);
                 if (draw) {
