@@ -20,6 +20,8 @@
 #include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/foundation/ApplicationSetupController.h"
+#include "engine/platform/Audio.h"
+#include "game/services/AudioController.h"
 #include "game/services/SettingsController.h"
 #include "game/services/SettingsViews.h"
 #include "game/foundation/CameraController.h"
@@ -100,6 +102,10 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
     r.RegisterComponent<CameraController>("CameraController");
     r.RegisterComponent<SettingsController>("SettingsController");
+    r.RegisterComponent<eng::AudioSource>("AudioSource");
+    r.RegisterComponent<AudioController>("AudioController");
+    r.RegisterComponent<ClickButtonAudio>("ClickButtonAudio");
+    r.RegisterComponent<VibrationsController>("VibrationsController");
     r.RegisterComponent<SettingsView>("SettingsView");
     r.RegisterComponent<RateGameController>("RateGameController");
     r.RegisterComponent<RateGameView>("RateGameView");

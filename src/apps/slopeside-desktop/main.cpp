@@ -21,6 +21,7 @@
 #include "../slopeside/ScriptFile.h"
 #include "DesktopReport.h"
 #include "GlRenderer.h"
+#include "SdlAudio.h"
 #include "UiDraw.h"
 #include "WorldDrawList.h"
 #include "engine/anim/Camera.h"
@@ -28,6 +29,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Audio.h"
 #include "engine/platform/Url.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/time/Time.h"
@@ -201,6 +203,8 @@ int main(int argc, char** argv) {
             // a fixed-frame run keeps it frame-driven so that it repeats exactly.
             if (!fixedFrames) eng::Time::SetRealtimeSource(eng::Time::RealtimeSource::SteadyClock);
             eng::Url::SetOpener(eng::Url::OpenWithXdgOpen);
+            SdlAudio audio;
+            if (audio.ok()) eng::Audio::SetOutput(&audio);
             GlRenderer gl;
             WorldDrawList worldList;
             UiDraw ui;
@@ -382,6 +386,7 @@ int main(int argc, char** argv) {
                 if (timeUp) running = false;
             }
             if (!host->world().quitting()) host->Quit();  // closing the window saves
+            eng::Audio::SetOutput(nullptr);
         }
     }
 

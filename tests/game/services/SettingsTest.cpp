@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "TestSupport.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Url.h"
@@ -169,6 +171,105 @@ TEST(UrlTest, OnlyWholeWebAndMailLinksAreOpened) {
         EXPECT_FALSE(eng::Url::IsOpenable(bad)) << bad;
     EXPECT_EQ(SettingsView::SupportLink("help@x.org", "A & B?"), "mailto:help@x.org?subject=A%20%26%20B%3F");
     EXPECT_EQ(SettingsView::SupportLink("help@x.org?cc=evil@y", "s"), "");
+}
+
+}  // namespace
+
+#include "engine/core/Log.h"
+#include "engine/platform/Audio.h"
+#include "engine/platform/Haptics.h"
+#include "game/services/AudioController.h"
+
+namespace {
+
+using AudioTest = SettingsTest;
+
+std::vector<std::string> Played() {
+    std::vector<std::string> out;
+    for (const auto& p : eng::Audio::Recorder().played) out.push_back(p.clip + (p.loop ? " loop" : ""));
+    return out;
+}
+
+TEST_F(AudioTest, ClicksMusicAndHapticsFollowTheSwitches) {
+    eng::Audio::Recorder().played.clear();
+    Launch();
+    EXPECT_EQ(Played(), (std::vector<std::string>{"music_loop loop"}));
+    AudioController* audio = AudioController::Instance();
+    ASSERT_NE(audio, nullptr);
+    const int haptics = eng::Haptics::played;
+    Press("BottomView/SettingsButton");
+    host->RunFor(0.6);
+    // A switch changes first, then its click sounds and buzzes (the view listens before the
+    // click sound does): turning vibrations off gives no buzz, turning sounds off no click.
+    Press("SettingsView/NotificationsButton");
+    EXPECT_EQ(Played().back(), "click_1");
+    EXPECT_EQ(eng::Haptics::played, haptics + 1);
+    EXPECT_EQ(eng::Haptics::last, eng::HapticPattern::LightImpact);
+    Press("SettingsView/VibrationsButton");
+    EXPECT_EQ(eng::Haptics::played, haptics + 1);
+    const size_t clicks = eng::Audio::Recorder().played.size();
+    Press("SettingsView/SoundsButton");
+    EXPECT_EQ(eng::Audio::Recorder().played.size(), clicks);
+    EXPECT_TRUE(audio->musicAudioSource()->mute);
+    EXPECT_TRUE(audio->soundEffectAudioSource()->mute);
+
+    // Muted: no sound, no new source, nothing logged.
+    const size_t before = eng::Audio::Recorder().played.size();
+    const size_t pool = audio->soundEffectAudioSource()->gameObject().children().size();
+    std::vector<std::string> logged;
+    eng::Log::SetSink([&](eng::Log::Level, const std::string& m) { logged.push_back(m); }, true);
+    audio->PlaySound("coin_1", 1, 1);
+    audio->PlaySound("no_such_sound", 1, 1);
+    eng::Log::SetSink(nullptr);
+    EXPECT_EQ(eng::Audio::Recorder().played.size(), before);
+    EXPECT_EQ(audio->soundEffectAudioSource()->gameObject().children().size(), pool);
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(AudioTest, EffectsTakeIdleSourcesAndNeverRepeatTheLastOfSeveral) {
+    Launch();
+    AudioController* audio = AudioController::Instance();
+    eng::SceneObject& fx = audio->soundEffectAudioSource()->gameObject();
+    // Three at once need three sources; after they end, three more reuse them.
+    for (int i = 0; i < 3; ++i) audio->PlaySound("coin_1", 1, 1);
+    EXPECT_EQ(fx.children().size(), 3u);
+    host->RunFor(0.5);
+    for (int i = 0; i < 3; ++i) audio->PlaySound("coin_2", 1, 1);
+    EXPECT_EQ(fx.children().size(), 3u);
+
+    std::string last;
+    for (int i = 0; i < 40; ++i) {
+        audio->PlaySound("coin_1|coin_2", 0.5f, 1.0f, 0.9f, 1.1f, '|');
+        EXPECT_NE(audio->lastSound, last);
+        last = audio->lastSound;
+        const auto& p = eng::Audio::Recorder().played.back();
+        EXPECT_EQ(p.clip, last);
+        EXPECT_GE(p.volume, 0.5f);
+        EXPECT_LE(p.pitch, 1.1f);
+    }
+    for (int i = 0; i < 3; ++i) {
+        audio->PlaySound("coin_2", 1, 1, 1, 1, '|');
+        EXPECT_EQ(audio->lastSound, "coin_2");
+    }
+    testing_support::LogCapture errors;
+    std::vector<std::string> warned;
+    eng::Log::SetSink([&](eng::Log::Level, const std::string& m) { warned.push_back(m); }, true);
+    audio->PlaySound("no_such_sound", 1, 1);
+    eng::Log::SetSink(nullptr);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_EQ(warned[0], "[AUDIO MANAGER] sound not found: no_such_sound");
+}
+
+TEST(AudioClipTest, WavFilesAreReadAndBrokenOnesRefused) {
+    std::string error;
+    const auto clip = eng::Audio::ReadWav(testing_support::SourceDir() / "content/audio/click_1.wav", error);
+    ASSERT_NE(clip, nullptr) << error;
+    EXPECT_EQ(clip->sampleRate, 22050);
+    EXPECT_GT(clip->length(), 0.02f);
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() / "bad.wav") << "RIFF\x10\0\0\0WAVEdata\xff\xff\xff\x7f";
+    EXPECT_EQ(eng::Audio::ReadWav(dir.path() / "bad.wav", error), nullptr);
+    EXPECT_EQ(eng::Audio::ReadWav(dir.path() / "missing.wav", error), nullptr);
 }
 
 }  // namespace
