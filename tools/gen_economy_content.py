@@ -13,6 +13,7 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_school_furniture as school_furniture  # noqa: E402  (the ski school and the furniture)
+import gen_visit_steps as visit  # noqa: E402  (what clients do around each service)
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -42,8 +43,18 @@ PAYING = [
     ("SkiSchool", 5_000_000, 2_500, 30.0, 3, 22_000_000, (-22, 18)),
     ("ObservationTower", 12_000_000, 4_000, 12.0, 2, 130_000_000, (-18, 100)),
 ]
+# The visitors are the heart of the income: every paid service is worth VISITOR_PROFIT times the
+# base profits above, a snow cannon repair pays only CANNON_SECONDS of the resort's estimated
+# rate, and parking spaces get dearer by PARKING_SPACE_STEP a level, so the car park grows
+# with the resort and fewer cars drive past it.
+VISITOR_PROFIT = 1.6
+CANNON_SECONDS = 10.0
+PARKING_SPACE_STEP = 4.0
 BOUGHT_ON_START = {"ParkEntrance", "Automat", "DefaultSnowLift", "Slalom"}
 TOILETS_SPOT = (4, -18)
+# A toilet visit takes long enough that the cabins fill and the queue level turns clients away
+# until the player upgrades them.
+TOILET_TIME = 25.0
 
 # Two floors: the valley (floor 0, y = 0) with the car park and most sections, and the plateau at
 # the top of the slope (floor 1), reached by the lift and left on skis. The slope is a ramp
@@ -169,15 +180,18 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
                 # The service's progress over the stand, turned to the camera.
                 {"name": "ProgressBar", "position": [0, 3, 0],
                  "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
+                                {"type": "UILocalPositionY", "localPositionY": 3},
                                 {"type": "UIProgressBar", "progressFill": f"bar{i}.fill"}],
                  "children": [{"name": "Fill", "id": f"bar{i}.fill",
                                "components": [{"type": "Image", "sprite": "progress_fill", "color": [0.3, 0.85, 0.3, 1]}]}]},
             ],
         }
         # A client tired of a long queue at a paying section tries another section instead.
-        if kind and kind != "ParkEntrance":
+        if kind and kind not in ("ParkEntrance", "ToiToi"):
             stand["components"][0]["ActionChangeQueue"] = "next"
         school_furniture.stand(kind, level, i, stand)
+        if kind:
+            visit.stand(kind, level, i, stand)
         out.append(stand)
     return out
 
@@ -211,6 +225,11 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     if extra:
         t["children"] += extra
     t["children"] += school_furniture.level_children(kind, level, stands)
+    t["children"] += visit.level_children(kind, level, stands)
+    for c in t["children"]:
+        if c.get("id") == "restaurant.mealThenOn":
+            seq = c["components"][0]
+            seq["sequence"] = visit.restaurant_meal(seq["sequence"])
     school_furniture.level_object(kind, level, t)
     return t
 
@@ -229,7 +248,8 @@ def templates():
                 "components": [box_renderer("construction_site", (8, 0.6, 6))]})
     for level in TOILET_MILESTONES:
         write(f"templates/sections/toiToi_lv{level}.json",
-              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}"))
+              level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}",
+                           kind="ToiToi", level=level))
     write("templates/sections/toiToi_not_bought.json", {
         "name": "ToiToi_NotBought", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
         "components": [{"type": "Renderer", "mesh": "construction_site"}]})
@@ -359,8 +379,10 @@ def lift_template():
                       "skiSlalomSequencer": "down.slalom", "canUseSlalomCondition": "down.canSlalom"}]},
              ]},
             {"name": "SkiSlope", "id": "down.slope", "tag": "SkiSlope",
-             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.ski", "down.slope.next"]}],
+             "components": [{"type": "ActionSequencer", "sequence": ["down.slope.show", "down.slope.ski", "down.slope.next"]}],
              "children": [
+                 # Cabin riders are hidden while they ride: whoever skis down is seen.
+                 {"name": "Show", "id": "down.slope.show", "components": [{"type": "EnableAgentRenderersAction"}]},
                  {"name": "Ski", "id": "down.slope.ski", "components": [{"type": "UseSkiTrailAction", "skiTrail": "trail.slope"}]},
                  {"name": "Continue", "id": "down.slope.next", "components": [{"type": "ContinueAfterSkiSlopeAction"}]}]},
             {"name": "SkiSlalom", "id": "down.slalom",
@@ -412,7 +434,7 @@ def resort_data(r):
 
     for kind, buy, base_profit, time, stands, first_stand, _ in PAYING:
         buy_price = rounded(buy * c)
-        profit = base_profit * p
+        profit = base_profit * VISITOR_PROFIT * p
         profit_cost = rounded(max(10.0, buy * 0.08) * c)
         milestones = [{"level": lv, "profitsMultiplier": m, "bonusName": f"{kind}Milestone{lv}Name",
                        "bonusDescription": f"{kind}Milestone{lv}Description",
@@ -448,7 +470,7 @@ def resort_data(r):
     toilet_curves = [
         curve("ToiToi", "UpgradeStandsData", {"maxStands": 4, "standsPrices": [rounded(200 * c * 6 ** i) for i in range(3)]}),
         curve("ToiToi", "UpgradeToiToiProcessingData", {
-            "baseProcessingTime": 10.0, "baseProcessingUpgradeCost": rounded(60 * c),
+            "baseProcessingTime": TOILET_TIME, "baseProcessingUpgradeCost": rounded(60 * c),
             "processingUpgradeCostMultiplier": 1.3,
             "bonusDatas": [{"level": lv, "bonusName": f"ToiToiMilestone{lv}Name",
                             "bonusDescription": f"ToiToiMilestone{lv}Description",
@@ -466,7 +488,7 @@ def resort_data(r):
         "baseCarsPerMinute": 8, "carsSpeed": 4,
         "advertisingBaseCost": rounded(20 * c), "advertisingUpgradeCostMultiplier": 1.25,
         "advertisingCarsPerMinuteAddValue": 0.8,
-        "spaceUpgradesPrices": [rounded(50 * c * 6.5 ** i) for i in range(PARKING_LEVELS)],
+        "spaceUpgradesPrices": [rounded(50 * c * PARKING_SPACE_STEP ** i) for i in range(PARKING_LEVELS)],
     })
     return assets, sections
 
@@ -572,19 +594,25 @@ NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car 
 
 # The client's effects by type; the three queue-anger levels share one effect and the two hearts
 # another (each client carries every effect, so fewer objects keep a crowd small in memory).
-PARTICLE_SYSTEM_OF = {9: 8, 10: 8, 11: 6}
+# Particle types that share a system (a client's tree is kept small; thousands walk at once):
+# the angry ones, and the happy ones with the hearts, the stars and the change of clothes.
+PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 
 
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", school_furniture.client_template({
-        "name": "Client",
+    write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
+        "name": "Client", "id": "client",
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
              "acceleration": 8},
-            {"type": "ClientAgent", "spawnBehaviourAction": "client.spawn", "payBehaviourAction": "client.pay",
-             "clientAgentParticles": "client.particles", "animatorObject": "client.body",
+            {"type": "ClientAgent", "spawnBehaviourAction": "client", "payBehaviourAction": "client.text",
+             "clientAgentParticles": "client", "animatorObject": "client.body",
              "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
+            # The first step after set-up and the particles' table live on the client itself.
+            {"type": "ClientAgentFirstActionAfterSpawn"},
+            {"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
+                                                           for t in range(12)]},
         ],
         "children": [
             {"name": "Body", "id": "client.body", "layer": AGENT_LAYER, "components": [
@@ -602,21 +630,19 @@ def visitors():
                  {"name": "BoardInHands", "layer": AGENT_LAYER, "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
                  {"name": "BoardOnLegs", "layer": AGENT_LAYER, "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
              ]},
-            {"name": "Trails", "children": [
-                {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
-                {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]}]},
-            {"name": "Particles", "id": "client.particles",
-             "components": [{"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
-                                                                            for t in range(12)]}],
-             "children": [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0, "loop": False, "playOnAwake": False}]}
-                          for t in range(12) if t not in PARTICLE_SYSTEM_OF]},
-            {"name": "SpawnStep", "id": "client.spawn", "components": [{"type": "ClientAgentFirstActionAfterSpawn"}]},
-            {"name": "PayStep", "id": "client.pay", "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
-            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0]},
-        ]}))
+            # Trails and particle systems hang from the client itself (no holders: a client's tree
+            # is kept small, thousands walk at once).
+            {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
+            {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]},
+        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0, "loop": False, "playOnAwake": False}]}
+             for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
+            # The pay step sits on the locator of its money text.
+            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0],
+             "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
+        ]})))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
-                                 "clientSpeed": CLIENT_SPEED}])
+                                 "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])
 
 
 def cars():
@@ -681,14 +707,21 @@ def parking_layout():
                   "position": [PARKING_PLACES_X[first + k] - px, 0, z + PARKING_PLACE_DEPTH - pz],
                   "components": [{"type": "ParkingSlot", "nextWaypoints": [f"out{r}.{first + k}"]}]}
                  for k in range(SLOTS_PER_LEVEL)]
+        # The free-places counter floats over the level's places; it is part of the model, so
+        # only the current level's shows.
+        middle = sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL
+        counter = {"name": "Counter", "id": f"parking.counter{lv}", "position": [middle - px, 4, z + PARKING_PLACE_DEPTH - pz],
+                   "components": [{"type": "Canvas", "placement": "World"}, {"type": "Text"}]}
         levels.append({
             "name": f"ParkingLevel_{lv}",
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
-                            "parkingSlotsContainer": [f"parking.slots{lv}"]}],
+                            "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "position": [
-                    sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL - px, 0, z + PARKING_PLACE_DEPTH - pz],
-                 "components": [box_renderer(f"parking_lv{lv}", (12, 0.05, 5))]},
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{
+                    "type": "Renderer", "mesh": f"parking_lv{lv}", "boundsSize": [12, 0.05, 5],
+                    "boundsCenter": [sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL - px, 0.025,
+                                     z + PARKING_PLACE_DEPTH - pz]}],
+                 "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
     levels.append({"name": "UndergroundEntrance", "id": "parking.underground", "position": [ux - px, 0, uz - pz],
@@ -726,6 +759,10 @@ def visitor_objects():
     """What every level needs for its visitors: the walkable ground, exits and spawn ranges."""
     exits = []
     for i, kind in enumerate([1, 2, 3, 4]):
+        if kind in (2, 4):
+            # Rented skis go back at the return counter by the ski rental.
+            exits.append(visit.return_counter_exit(kind))
+            continue
         # Leaving: clients with a car walk to it and drive off; anyone else (or whose car is
         # gone) walks to the walkers' exit point.
         exits.append({"name": f"Exit_{kind}", "position": [EXIT_SPOT[0] + 3 * i, 0, EXIT_SPOT[1]],
@@ -780,7 +817,7 @@ def main():
         assets, sections = resort_data(r)
         write(f"data/economy/resort{r + 1}.json", assets)
         scene(r, sections)
-    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings"}])
+    write("data/settings.json", [{"type": "GlobalSettingsData", "id": "settings", "snowCannonSecondsReward": CANNON_SECONDS}])
     levels = []
     for r in range(3):
         levels.append({

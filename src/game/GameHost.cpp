@@ -9,6 +9,7 @@
 #include "engine/time/Time.h"
 #include "engine/ui/Locale.h"
 #include "game/GameTypes.h"
+#include "game/simulation/BehaviourAction.h"
 
 namespace slopeside {
 
@@ -26,6 +27,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     eng::KeyValueStore::ResetMain();
     eng::Time::Reset();
     eng::Random::Seed(options_.seed);
+    BehaviourAction::ResetRunCounts();  // the step counts are those of this game
     eng::Content::SetCurrent(content_);
     world_ = std::make_unique<eng::World>();
     // Queries read the boxes of the last fixed step, as the game's ray casts (the cars' look

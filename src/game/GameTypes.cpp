@@ -43,6 +43,7 @@
 #include "game/simulation/ClientSteps.h"
 #include "game/simulation/DoorCollider.h"
 #include "game/simulation/Furniture.h"
+#include "game/simulation/LevelObjectHandOver.h"
 #include "game/simulation/LineLocator.h"
 #include "game/simulation/ServiceSteps.h"
 #include "game/simulation/BehaviourAction.h"
@@ -71,6 +72,7 @@
 #include "game/simulation/SkiTrail.h"
 #include "game/simulation/SkiTrailActions.h"
 #include "game/simulation/SnowLiftActions.h"
+#include "game/ui/PanelTypes.h"
 #include "game/ui/UiGameTypes.h"
 
 namespace slopeside {
@@ -82,6 +84,7 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     eng::RegisterNavTypes(r);
     // The interface: the engine's widgets and the game's views.
     RegisterUiGameTypes(r);
+    RegisterPanelTypes(r);
 
     r.RegisterAsset<StringVariableData>("StringVariableData");
     r.RegisterAsset<LevelData>("LevelData");
@@ -187,6 +190,9 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<RandomClientsSpawnRanges>("RandomClientsSpawnRanges");
     r.RegisterComponent<PartialItems>("PartialItems");
     r.RegisterComponent<ClientAgentClothes>("ClientAgentClothes");
+    r.RegisterComponent<BoneTracking>("BoneTracking");
+    r.RegisterComponent<InvokeExtraActionsOnNewLevelObject>("InvokeExtraActionsOnNewLevelObject");
+    r.RegisterComponent<NewLevelObjectExtraActions>("NewLevelObjectExtraActions");
     r.RegisterComponent<SkisAndSnowboardMeshReplaceComponent>("SkisAndSnowboardMeshReplaceComponent");
     r.RegisterComponent<LineLocator>("LineLocator");
     r.RegisterComponent<DoorCollider>("DoorCollider");

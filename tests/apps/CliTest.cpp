@@ -43,10 +43,11 @@ TEST(CliTest, BrokenContentExitsWithTwoNamingFileAndPointer) {
     const auto scene = dir.path() / "content" / "scenes" / "Setup.json";
     std::ifstream in(scene);
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::string needle = R"({ "type": "GameController" })";
+    // An unknown field in the first component of the setup scene, however the file is laid out.
+    const std::string needle = R"("type": "GameController")";
     const size_t at = text.find(needle);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at, needle.size(), R"({ "type": "GameController", "moneyy": 3 })");
+    text.replace(at, needle.size(), R"("type": "GameController", "moneyy": 3)");
     std::ofstream(scene) << text;
     const auto r = RunCli("run --seconds 1 --content " + (dir.path() / "content").string() + " --data-dir " +
                           (dir.path() / "data").string());

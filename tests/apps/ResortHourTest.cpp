@@ -3,12 +3,55 @@
 // stays for ever, and every coin earned is a paid service.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "TestSupport.h"
+#include "engine/content/TypeRegistry.h"
+#include "game/GameTypes.h"
+#include "game/simulation/BehaviourAction.h"
 
 namespace {
+
+// Every kind of behaviour step that the shipped templates and scenes author.
+std::set<std::string> AuthoredStepKinds() {
+    static const bool registered = [] {
+        slopeside::RegisterGameTypes();
+        return true;
+    }();
+    (void)registered;
+    std::set<std::string> types;
+    const auto collect = [&types](const nlohmann::json& j, const auto& self) -> void {
+        if (j.is_object()) {
+            if (auto c = j.find("components"); c != j.end() && c->is_array())
+                for (const auto& comp : *c)
+                    if (comp.contains("type") && comp["type"].is_string()) types.insert(comp["type"].get<std::string>());
+            for (const auto& [k, v] : j.items()) self(v, self);
+        } else if (j.is_array()) {
+            for (const auto& v : j) self(v, self);
+        }
+    };
+    const auto content = testing_support::SourceDir() / "content";
+    for (const char* folder : {"templates", "scenes"})
+        for (const auto& e : std::filesystem::recursive_directory_iterator(content / folder))
+            if (e.path().extension() == ".json") {
+                std::ifstream in(e.path());
+                collect(nlohmann::json::parse(in), collect);
+            }
+    std::set<std::string> steps;
+    for (const std::string& t : types) {
+        const auto* type = eng::TypeRegistry::Global().FindComponent(t);
+        if (!type) continue;
+        eng::SceneObject probe("probe");
+        if (dynamic_cast<slopeside::BehaviourAction*>(&type->add(probe))) steps.insert(t);
+    }
+    // A step by type only: the ski school's stands hold it as the reference to their teacher.
+    steps.erase("DynamicTeacherReference");
+    return steps;
+}
 
 nlohmann::json Sim(const std::string& args) {
     testing_support::TempDir data;
@@ -42,6 +85,14 @@ TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
     EXPECT_GT(r["descents"].get<long>(), 100);
     EXPECT_GT(r["slalom_runs"].get<long>(), 0);
     EXPECT_GT(r["lessons"].get<long>(), 0);
+
+    // Every kind of step the content authors happens, and the full toilets (queue level 1)
+    // turn clients away.
+    const std::set<std::string> authored = AuthoredStepKinds();
+    EXPECT_GT(authored.size(), 35u);
+    for (const std::string& kind : authored) EXPECT_GT(r["steps"].value(kind, 0L), 0) << kind;
+    EXPECT_GT(r["turned_away"].value("ToiToi", 0L), 0);
+    EXPECT_NEAR(r["earned_by"]["visitors"].get<double>(), paid, 1e-6 * paid);
 }
 
 TEST(ResortHourTest, TheSameSeedPlaysTheSameGame) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "TestSupport.h"
@@ -64,6 +66,28 @@ TEST(ScriptCliTest, FaultsExitWithTwoAndTheLine) {
             EXPECT_NE(r.output.find(c.says), std::string::npos) << command << ": " << r.output;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocaleCliTest, ValidateNamesATextWhoseTermIsMissing) {
+    testing_support::TempDir dir;
+    std::filesystem::copy(testing_support::SourceDir() / "content", dir.path() / "content",
+                          std::filesystem::copy_options::recursive);
+    const auto locale = dir.path() / "content" / "locale" / "en.json";
+    std::ifstream in(locale);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string needle = "\"HudStats\"";
+    const size_t at = text.find(needle);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, needle.size(), "\"HudStatz\"");
+    std::ofstream(locale) << text;
+    const auto r = RunCli("validate --content " + (dir.path() / "content").string());
+    EXPECT_NE(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("scenes/Setup.json: /objects/"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("/term: unknown locale term 'HudStats'"), std::string::npos) << r.output;
 }
 
 }  // namespace

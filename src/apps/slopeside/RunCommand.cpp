@@ -94,6 +94,7 @@ void ValidateContent(const LaunchOptions& options) {
     RegisterGameTypes();
     (void)eng::Content::Load(options.contentDir);
     eng::Locale::Load(options.contentDir / "locale" / "en.json");
+    eng::Locale::CheckContentTerms(options.contentDir);
 }
 
 }  // namespace slopeside::cli

@@ -1,5 +1,6 @@
 #include "SimCommand.h"
 
+#include <fstream>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Locale.h"
 #include "game/autoplay/Autoplayer.h"
 #include "game/autoplay/PacingTracker.h"
 #include "game/economy/ParkingController.h"
@@ -24,6 +26,7 @@
 #include "game/economy/SectionType.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/GameController.h"
+#include "game/simulation/BehaviourAction.h"
 #include "game/simulation/CarAgent.h"
 #include "game/simulation/CarsController.h"
 #include "game/simulation/ClientAgent.h"
@@ -189,6 +192,13 @@ std::pair<std::string, std::string> SplitWhat(const std::string& what) {
     return {head, what.substr(at + 1)};
 }
 
+// The display name of a section kind or step kind from the locale file (the identifier when the
+// locale has no such term).
+std::string DisplayName(const std::string& prefix, const std::string& id, const std::string& suffix) {
+    const std::string term = prefix + id + suffix;
+    return eng::Locale::Has(term) ? eng::Locale::Term(term) : id;
+}
+
 void PrintText(const Json& r, const std::vector<AutoplayPurchase>& purchases, std::ostream& out) {
     const Json& start = r["start"];
     out << fmt::format("slopeside: {} of game time, seed {}, {} player, {}\n", ClockText(r["played_seconds"].get<double>()),
@@ -239,14 +249,25 @@ void PrintText(const Json& r, const std::vector<AutoplayPurchase>& purchases, st
     out << fmt::format("\nClients: {} arrived, {} left, {} inside (the longest there for {})\n", c["spawned"].get<long>(),
                        c["left"].get<long>(), c["inside"].get<long>(), ClockText(c["oldest_inside_seconds"].get<double>()));
     for (auto it = r["services"].begin(); it != r["services"].end(); ++it)
-        out << fmt::format("  {:<18} served {:>7}  earned {:>10}\n", it.key(), it.value()["served"].get<long>(),
+        out << fmt::format("  {:<18} served {:>7}  earned {:>10}\n", DisplayName("Section", it.key(), "Name"), it.value()["served"].get<long>(),
                            Short(it.value()["earned"].get<double>()));
     out << fmt::format("  queues: {:.1f} s average wait, {:.1f} s the worst\n", r["queue_wait"]["mean"].get<double>(),
                        r["queue_wait"]["max"].get<double>());
     out << fmt::format("  lift rides {}, descents {} (slalom {}), lessons {}\n", r["lift_rides"].get<long>(),
                        r["descents"].get<long>(), r["slalom_runs"].get<long>(), r["lessons"].get<long>());
+    for (auto it = r["turned_away"].begin(); it != r["turned_away"].end(); ++it)
+        out << fmt::format("  turned away at the {}: {}\n", DisplayName("Section", it.key(), "Name"), it.value().get<long>());
+    const Json& by = r["earned_by"];
+    const double earned = r["earned_this_run"].get<double>();
+    const auto share = [earned](double v) { return earned > 0.0 ? 100.0 * v / earned : 0.0; };
+    out << fmt::format("  earned from visitors {} ({:.0f} %), snow cannons {} ({:.0f} %), other {} ({:.0f} %)\n",
+                       Short(by["visitors"].get<double>()), share(by["visitors"].get<double>()), Short(by["cannons"].get<double>()),
+                       share(by["cannons"].get<double>()), Short(by["other"].get<double>()), share(by["other"].get<double>()));
     out << fmt::format("  cars: {} parked, {} drove through because the parking was full\n",
                        r["cars"]["arrived"].get<long>(), r["cars"]["drove_through"].get<long>());
+    out << "\nWhat clients did (times each step ran):\n";
+    for (auto it = r["steps"].begin(); it != r["steps"].end(); ++it)
+        out << fmt::format("  {:<44} {:>8}\n", DisplayName("Step", it.key(), ""), it.value().get<long>());
     out << fmt::format("\nsimulation speed: {:.0f} game seconds per wall second ({:.1f} s of wall time)\n",
                        r["speed"].get<double>(), r["wall_seconds"].get<double>());
     out << "state " << r["state_hash"].get<std::string>() << "\n";
@@ -304,6 +325,14 @@ int Sim(const SimOptions& options, std::ostream& out) {
         commands = LoadScript(options.script, std::cerr);
         if (!commands) return 2;
     }
+    std::ofstream record;
+    if (!options.record.empty()) {
+        record.open(options.record);
+        if (!record) {
+            std::cerr << "slopeside sim: cannot write " << options.record << "\n";
+            return 2;
+        }
+    }
     if (options.newGame || options.pacing) StartOver(launch.dataDir);
 
     const auto wallStart = Clock::now();
@@ -336,6 +365,8 @@ int Sim(const SimOptions& options, std::ostream& out) {
     // A script without --minutes plays until its last command has run.
     if (driver && !options.minutesGiven) minutes = (driver->duration() + 60.0) / 60.0;
     Autoplayer player(policy);
+    // Script times count from the first frame after the launch, as the script driver's do.
+    if (record) player.RecordTo(&record, startTime);
     PacingTracker pacing(player);
     Progress progress(options.progress, startTime, minutes * 60.0);
     player.Play(host, minutes * 60.0, [&] {
@@ -415,6 +446,22 @@ int Sim(const SimOptions& options, std::ostream& out) {
     r["descents"] = clients ? clients->descents : 0;
     r["slalom_runs"] = clients ? clients->slalomRuns : 0;
     r["lessons"] = clients ? clients->lessons : 0;
+    // Each kind of behaviour step and how often clients ran it, and who was turned away where.
+    Json steps = Json::object();
+    for (const BehaviourAction::RunCount& k : BehaviourAction::RunCounts()) steps[k.kind] = k.runs;
+    r["steps"] = steps;
+    Json turnedAway = Json::object();
+    if (clients)
+        for (const auto& [type, n] : clients->turnedAway) turnedAway[SectionTypeName(type)] = n;
+    r["turned_away"] = turnedAway;
+    // Where this run's money came from: paid services, snow cannon repairs, the rest (time away).
+    double byVisitors = 0.0;
+    if (clients)
+        for (const auto& [type, s] : clients->services) byVisitors += s.earned;
+    const double earnedThisRun = r["earned_this_run"].get<double>();
+    double other = earnedThisRun - byVisitors - player.CannonRewards();
+    if (std::fabs(other) < 1e-9 * std::max(1.0, earnedThisRun)) other = 0.0;  // summing in another order
+    r["earned_by"] = Json{{"visitors", byVisitors}, {"cannons", player.CannonRewards()}, {"other", other}};
     const CarsController* cars = CarsController::Instance();
     const long spawnedCars = cars ? cars->spawnedCars : 0;
     const long droveThrough = cars ? cars->droveThrough : 0;

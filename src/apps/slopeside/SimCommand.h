@@ -17,6 +17,7 @@ struct SimOptions {
     double speed = 0.0;           // times real time; 0: as fast as possible
     std::string progress = "auto";  // auto, bar, lines or none (on standard error)
     bool pacing = false;
+    std::string record;  // writes the autoplayer's taps and presses to this file as a play script
     std::string script;  // a play script; without --minutes the game ends with its last command
 };
 

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     simCmd->add_flag("--unlock-all", sim.unlockAll, "Buy every section with all its stands and every parking space at the start");
     simCmd->add_option("--report", sim.report, "Report format")->check(CLI::IsMember({"text", "json"}));
     simCmd->add_option("--script", sim.script, "Play this script of timed interface commands besides the autoplayer");
+    simCmd->add_option("--record", sim.record, "Write the autoplayer's taps and presses to this file as a play script");
     simCmd->add_option("--content", sim.launch.contentDir, "Content folder");
     simCmd->add_option("--data-dir", sim.launch.dataDir, "Data directory (saves and settings)");
 

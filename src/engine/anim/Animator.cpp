@@ -14,9 +14,46 @@ namespace {
 const std::string kEmpty;
 }  // namespace
 
+namespace {
+bool SameState(const AnimatorStateData& a, const AnimatorStateData& b) {
+    return a.name == b.name && a.layer == b.layer && a.length == b.length && a.loop == b.loop && a.speed == b.speed &&
+           a.speedParameter == b.speedParameter && a.next == b.next && a.nextFade == b.nextFade;
+}
+bool SameTable(const std::vector<AnimatorStateData>& a, const std::vector<AnimatorStateData>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!SameState(a[i], b[i])) return false;
+    return true;
+}
+}  // namespace
+
+void Animator::ShareStates() {
+    // The table so far plus the states given since, as one table shared with every animator
+    // that has the same one.
+    std::vector<AnimatorStateData> wanted = table_ ? *table_ : std::vector<AnimatorStateData>{};
+    wanted.insert(wanted.end(), std::make_move_iterator(states.begin()), std::make_move_iterator(states.end()));
+    std::vector<AnimatorStateData>().swap(states);
+    static std::vector<std::weak_ptr<const std::vector<AnimatorStateData>>> shared;
+    std::erase_if(shared, [](const auto& w) { return w.expired(); });
+    for (const auto& w : shared)
+        if (auto t = w.lock(); t && SameTable(*t, wanted)) {
+            table_ = std::move(t);
+            return;
+        }
+    auto t = std::make_shared<const std::vector<AnimatorStateData>>(std::move(wanted));
+    shared.push_back(t);
+    table_ = std::move(t);
+}
+
+const std::vector<AnimatorStateData>& Animator::States() const {
+    EnsureBuilt();
+    return Table();
+}
+
 void Animator::Build() {
     if (built_) return;
     built_ = true;
+    ShareStates();
     runtime_.clear();
     if (layers.empty()) layers.push_back(AnimatorLayerData{"Base Layer", 1.0f, ""});
     for (const AnimatorLayerData& l : layers) {
@@ -28,9 +65,9 @@ void Animator::Build() {
     MapStates();
     for (size_t l = 0; l < runtime_.size(); ++l) {
         const std::string& wanted = layers[l].defaultState;
-        for (size_t i = 0; i < states.size(); ++i) {
+        for (size_t i = 0; i < Table().size(); ++i) {
             if (stateLayer_[i] != static_cast<int>(l)) continue;
-            if (wanted.empty() || states[i].name == wanted) {
+            if (wanted.empty() || Table()[i].name == wanted) {
                 runtime_[l].current = static_cast<int>(i);
                 break;
             }
@@ -40,13 +77,13 @@ void Animator::Build() {
 
 void Animator::MapStates() {
     const size_t known = stateLayer_.size();
-    stateLayer_.resize(states.size(), 0);
-    speedParameter_.resize(states.size(), -1);
-    for (size_t i = known; i < states.size(); ++i) {
-        const std::string& layer = states[i].layer;
+    stateLayer_.resize(Table().size(), 0);
+    speedParameter_.resize(Table().size(), -1);
+    for (size_t i = known; i < Table().size(); ++i) {
+        const std::string& layer = Table()[i].layer;
         if (layer.empty()) continue;
         const int l = GetLayerIndex(layer);
-        if (l < 0) Log::Warn("animator on '{}': state '{}' names an unknown layer '{}'", name(), states[i].name, layer);
+        if (l < 0) Log::Warn("animator on '{}': state '{}' names an unknown layer '{}'", name(), Table()[i].name, layer);
         stateLayer_[i] = std::max(0, l);
     }
 }
@@ -55,7 +92,10 @@ void Animator::EnsureBuilt() const {
     auto* self = const_cast<Animator*>(this);
     if (!built_) self->Build();
     // States added by code after the table was read.
-    else if (stateLayer_.size() != states.size()) self->MapStates();
+    else if (!states.empty()) {
+        self->ShareStates();
+        self->MapStates();
+    }
 }
 
 // ------------------------------------------------------------------------------ parameters
@@ -115,8 +155,8 @@ bool Animator::HasParameter(const std::string& n) const { return FindParameter(n
 
 int Animator::FindState(const std::string& n, int layer) const {
     EnsureBuilt();
-    for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].name == n && (layer < 0 || stateLayer_[i] == layer)) return static_cast<int>(i);
+    for (size_t i = 0; i < Table().size(); ++i)
+        if (Table()[i].name == n && (layer < 0 || stateLayer_[i] == layer)) return static_cast<int>(i);
     return -1;
 }
 
@@ -161,7 +201,7 @@ bool Animator::CrossFade(const std::string& state, float seconds, int layer) {
 }
 
 double Animator::Rate(int state) const {
-    const AnimatorStateData& d = states[static_cast<size_t>(state)];
+    const AnimatorStateData& d = Table()[static_cast<size_t>(state)];
     double rate = static_cast<double>(d.speed) * speed;
     if (!d.speedParameter.empty()) {
         int& p = speedParameter_[static_cast<size_t>(state)];
@@ -185,7 +225,7 @@ bool Animator::Steady() const {
     for (const LayerState& l : runtime_) {
         if (l.next >= 0) return false;
         if (l.current >= 0) {
-            const AnimatorStateData& d = states[static_cast<size_t>(l.current)];
+            const AnimatorStateData& d = Table()[static_cast<size_t>(l.current)];
             if (!d.loop && !d.next.empty()) return false;
         }
     }
@@ -275,7 +315,7 @@ void Animator::OnDisable() {
 
 void Animator::AdvanceLayer(LayerState& l, double dt) {
     auto step = [&](int state, double& time) {
-        const float length = states[static_cast<size_t>(state)].length;
+        const float length = Table()[static_cast<size_t>(state)].length;
         if (length <= 0.0f) time = std::max(time, 1.0);
         else time += dt * Rate(state) / length;
     };
@@ -292,7 +332,7 @@ void Animator::AdvanceLayer(LayerState& l, double dt) {
     }
     // A state that has played through moves on to its successor, if it names one.
     if (l.current >= 0 && l.next < 0) {
-        const AnimatorStateData& d = states[static_cast<size_t>(l.current)];
+        const AnimatorStateData& d = Table()[static_cast<size_t>(l.current)];
         if (!d.loop && !d.next.empty() && l.time >= 1.0) {
             const int layer = static_cast<int>(&l - runtime_.data());
             if (d.nextFade > 0.0f) CrossFade(d.next, d.nextFade, layer);
@@ -330,13 +370,13 @@ float Animator::GetLayerWeight(int layer) const {
 bool Animator::IsInState(int layer, const std::string& n) const {
     if (layer < 0 || layer >= layerCount()) return false;
     const int s = runtime_[static_cast<size_t>(layer)].current;
-    return s >= 0 && states[static_cast<size_t>(s)].name == n;
+    return s >= 0 && Table()[static_cast<size_t>(s)].name == n;
 }
 
 const std::string& Animator::CurrentStateName(int layer) const {
     if (layer < 0 || layer >= layerCount()) return kEmpty;
     const int s = runtime_[static_cast<size_t>(layer)].current;
-    return s >= 0 ? states[static_cast<size_t>(s)].name : kEmpty;
+    return s >= 0 ? Table()[static_cast<size_t>(s)].name : kEmpty;
 }
 
 float Animator::NormalizedTime(int layer) const {
@@ -348,7 +388,7 @@ float Animator::NormalizedTime(int layer) const {
 float Animator::CurrentStateLength(int layer) const {
     if (layer < 0 || layer >= layerCount()) return 0.0f;
     const int s = runtime_[static_cast<size_t>(layer)].current;
-    return s >= 0 ? states[static_cast<size_t>(s)].length : 0.0f;
+    return s >= 0 ? Table()[static_cast<size_t>(s)].length : 0.0f;
 }
 
 bool Animator::IsInTransition(int layer) const {
@@ -357,7 +397,7 @@ bool Animator::IsInTransition(int layer) const {
 
 const std::string& Animator::NextStateName(int layer) const {
     if (!IsInTransition(layer)) return kEmpty;
-    return states[static_cast<size_t>(runtime_[static_cast<size_t>(layer)].next)].name;
+    return Table()[static_cast<size_t>(runtime_[static_cast<size_t>(layer)].next)].name;
 }
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct AnimatorLayerData {
 class Animator : public Component {
 public:
     // Authored: layers (none means one base layer), the state table and parameter defaults.
+    // When the animator is built (on Awake) its state table joins the one table shared by every
+    // animator with the same states, and `states` is emptied: thousands of clients share one
+    // table. States given here later are added to the animator's table; read it with States().
     std::vector<AnimatorLayerData> layers;
     std::vector<AnimatorStateData> states;
     std::vector<AnimatorParameter> parameters;
@@ -131,6 +135,7 @@ public:
     bool IsInTransition(int layer) const;
     const std::string& NextStateName(int layer) const;
     bool HasState(const std::string& name, int layer = -1) const;
+    const std::vector<AnimatorStateData>& States() const;
 
     // Advances by `deltaTime` seconds (Update does this with the scaled frame delta).
     void Advance(float deltaTime);
@@ -162,7 +167,11 @@ private:
     void Watch();  // joins the per-frame list when not steady
     friend class AnimatorSystem;
 
+    const std::vector<AnimatorStateData>& Table() const { return table_ ? *table_ : states; }
+    void ShareStates();
+
     mutable bool built_ = false;
+    std::shared_ptr<const std::vector<AnimatorStateData>> table_;
     std::vector<LayerState> runtime_;
     std::vector<int> stateLayer_;              // per state: its layer
     mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet

@@ -62,6 +62,10 @@ public:
         auto name = j.find("name");
         if (name == j.end() || !name->is_string()) throw ContentError(file_, ptr + "/name", "every object needs a name (string)");
         auto obj = std::make_unique<SceneObject>(name->get<std::string>());
+        {
+            const auto comps = j.find("components"), ch = j.find("children");
+            obj->Reserve(comps != j.end() && comps->is_array() ? comps->size() : 0, ch != j.end() && ch->is_array() ? ch->size() : 0);
+        }
         ReadCommon(j, ptr, *obj);
         if (auto comps = j.find("components"); comps != j.end()) {
             if (!comps->is_array()) throw ContentError(file_, ptr + "/components", "expected an array");

@@ -1,5 +1,7 @@
 #include "engine/core/Component.h"
 
+#include <cstring>
+
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -30,6 +32,38 @@ void Component::SetEnabled(bool enabled) {
 }
 
 std::string Component::TypeName() const { return TypeRegistry::NameOf(*this); }
+
+namespace {
+std::string ObjectPath(const SceneObject& o) {
+    std::string path = o.name();
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+}  // namespace
+
+void Component::ReportHookFailure(ObjectId component, const char* hook, std::exception_ptr error) {
+    std::string what = "an unknown exception";
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    auto* c = static_cast<Component*>(Object::Resolve(component));
+    if (!c) {
+        Log::Error("{} of a destroyed component failed: {}", hook, what);
+        return;
+    }
+    // A hook that fails every frame would fill the log: each component and hook is reported once
+    // (the rarer hooks share one mark).
+    static constexpr const char* kMarked[] = {"Awake", "OnEnable", "Start", "Update", "FixedUpdate", "LateUpdate", "OnDisable"};
+    uint8_t bit = 0x80;
+    for (uint8_t i = 0; i < 7; ++i)
+        if (std::strcmp(hook, kMarked[i]) == 0) bit = static_cast<uint8_t>(1u << i);
+    if (c->reportedFailures_ & bit) return;
+    c->reportedFailures_ |= bit;
+    Log::Error("{} of {} on '{}' failed: {}", hook, c->TypeName(), c->owner_ ? ObjectPath(*c->owner_) : std::string("?"), what);
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!owner_ || !owner_->scene() || !owner_->activeInHierarchy()) {

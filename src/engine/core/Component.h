@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -67,6 +68,20 @@ public:
     template <class T> T* GetComponentInParent(bool includeInactive = false) const;
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
 
+    // Runs one hook of `c`; an exception thrown from it (or from an event listener it raised) ends
+    // only that call: it is logged with the object and the component, once for each component and
+    // hook, and the frame goes on.
+    template <class F>
+    static void CallHook(Component& c, const char* hook, F&& f) {
+        try {
+            f();
+        } catch (...) {
+            ReportHookFailure(c.Id(), hook, std::current_exception());
+        }
+    }
+    // The log line of a failed hook or routine: "<hook> of <type> on '<object path>' failed: ...".
+    static void ReportHookFailure(ObjectId component, const char* hook, std::exception_ptr error);
+
     // Routines hosted by this component: the first segment runs before StartRoutine returns.
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle handle);
@@ -89,6 +104,7 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
     bool pendingStart_ = false;
     bool destroyRequested_ = false;
+    uint8_t reportedFailures_ = 0;  // hooks whose failure was logged (see ReportHookFailure)
     int32_t listIndex_[3] = {-1, -1, -1};
     int32_t bucket_ = -1;  // the world's per-type index this component is in
     RoutineHandle lastRoutine_;  // the newest routine it hosts; the scheduler links the others

@@ -156,7 +156,7 @@ void SceneObject::AddComponentPtr(std::unique_ptr<Component> c, uint8_t callback
     if (!scene_ || !activeInHierarchy_) return;
     const ObjectId id = ref.Id();
     ref.awoken_ = true;
-    ref.Awake();
+    Component::CallHook(ref, "Awake", [&] { ref.Awake(); });
     if (auto* live = static_cast<Component*>(Object::Resolve(id)); live && live->enabled_ && activeInHierarchy_)
         w->EnableComponent(*live);
 }

@@ -53,6 +53,12 @@ public:
     bool IsChildOf(const SceneObject& ancestor) const;
     // Adds a child (last); in a live scene its lifecycle runs before this returns.
     SceneObject& AddChild(std::unique_ptr<SceneObject> child);
+    // Room for that many components and children, so that an object built from a known
+    // description holds no spare slots (many objects, such as clients, are built at once).
+    void Reserve(size_t components, size_t children) {
+        components_.reserve(components);
+        children_.reserve(children);
+    }
     SceneObject& CreateChild(const std::string& name);
     SceneObject& root();
 

@@ -294,7 +294,7 @@ void World::DestroyImmediate(SceneObject& object) {
     for (ObjectId cid : comps)
         if (auto* c = static_cast<Component*>(Object::Resolve(cid)); c && c->awoken_) {
             c->awoken_ = false;
-            c->OnDestroy();
+            Component::CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
         }
     auto* obj = static_cast<SceneObject*>(Object::Resolve(id));
     if (!obj) return;
@@ -312,7 +312,7 @@ void World::DestroyQueued() {
             if (c->enabledCalled_) DisableComponent(*c);
             if (c->awoken_) {
                 c->awoken_ = false;
-                c->OnDestroy();
+                Component::CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
             }
             if ((c = static_cast<Component*>(Object::Resolve(id)))) {
                 auto& v = c->owner_->components_;
@@ -353,7 +353,7 @@ void World::OnObjectActivated(SceneObject& object) {
             const ObjectId cid = c->Id();
             if (!c->awoken_) {
                 c->awoken_ = true;
-                c->Awake();
+                Component::CallHook(*c, "Awake", [&] { c->Awake(); });
             }
             c = static_cast<Component*>(Object::Resolve(cid));
             n = static_cast<SceneObject*>(Object::Resolve(nid));
@@ -380,14 +380,14 @@ void World::EnableComponent(Component& c) {
         c.pendingStart_ = true;
         pendingStart_.push_back(c.Id());
     }
-    c.OnEnable();
+    Component::CallHook(c, "OnEnable", [&] { c.OnEnable(); });
 }
 
 void World::DisableComponent(Component& c) {
     c.enabledCalled_ = false;
     RemoveFromLists(c);
     c.StopAllRoutines();
-    c.OnDisable();
+    Component::CallHook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void World::AddToLists(Component& c) {
@@ -515,7 +515,7 @@ void World::RunStarts() {
             c->pendingStart_ = false;
             if (c->started_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
-            c->Start();
+            Component::CallHook(*c, "Start", [&] { c->Start(); });
         }
     }
 }
@@ -527,9 +527,9 @@ void World::RunList(int list) {
             Component* c = v[i];
             if (!c || !c->started_) continue;
             switch (list) {
-                case kUpdate: c->Update(); break;
-                case kFixed: c->FixedUpdate(); break;
-                default: c->LateUpdate(); break;
+                case kUpdate: Component::CallHook(*c, "Update", [c] { c->Update(); }); break;
+                case kFixed: Component::CallHook(*c, "FixedUpdate", [c] { c->FixedUpdate(); }); break;
+                default: Component::CallHook(*c, "LateUpdate", [c] { c->LateUpdate(); }); break;
             }
         }
     }
@@ -615,12 +615,12 @@ void World::ForEachActiveComponent(F&& f) {
 void World::Pause(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
-    ForEachActiveComponent([&](Component& c) { c.OnApplicationPause(paused); });
+    ForEachActiveComponent([&](Component& c) { Component::CallHook(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
 }
 
 void World::Quit() {
     if (quitting_) return;
-    ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+    ForEachActiveComponent([](Component& c) { Component::CallHook(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
     quitting_ = true;
     while (!scenes_.empty()) {
         Scene& s = *scenes_.back();

@@ -270,8 +270,8 @@ void PhysicsWorld::NotifyObject(Kind kind, ObjectId receiver, ObjectId other) {
         if (!object || !o || i >= object->components().size()) return;
         Component* c = object->components()[i].get();
         if (!c->isActiveAndEnabled()) continue;
-        if (kind == Kind::Enter) c->OnTriggerEnter(*o);
-        else c->OnTriggerExit(*o);
+        if (kind == Kind::Enter) Component::CallHook(*c, "OnTriggerEnter", [&] { c->OnTriggerEnter(*o); });
+        else Component::CallHook(*c, "OnTriggerExit", [&] { c->OnTriggerExit(*o); });
     }
 }
 

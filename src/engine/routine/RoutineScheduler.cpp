@@ -9,13 +9,10 @@
 namespace eng {
 
 void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Error("routine failed: {}", e.what());
-    } catch (...) {
-        Log::Error("routine failed with an unknown exception");
-    }
+    // The routine ends here (its coroutine goes to its final suspension); its host and every other
+    // routine go on.
+    const ObjectId host = scheduler ? scheduler->HostOf(self) : ObjectId{};
+    Component::ReportHookFailure(host, "a routine", std::current_exception());
 }
 
 bool Routine::NestedAwaiter::await_suspend(Routine::Handle parent) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -25,7 +26,37 @@ void ReportOnce(const std::string& term, const std::string& message) {
     if (S().reported.insert(term).second) Log::Warn("locale: {}", message);
 }
 
+void CheckTerms(const std::string& file, const nlohmann::json& j, const std::string& pointer) {
+    if (j.is_object()) {
+        auto type = j.find("type");
+        auto term = j.find("term");
+        if (type != j.end() && type->is_string() && *type == "Text" && term != j.end() && term->is_string() &&
+            !Locale::Has(term->get<std::string>()))
+            throw ContentError(file, pointer + "/term", "unknown locale term '" + term->get<std::string>() + "'");
+        for (auto it = j.begin(); it != j.end(); ++it) CheckTerms(file, it.value(), pointer + "/" + it.key());
+    } else if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i) CheckTerms(file, j[i], pointer + "/" + std::to_string(i));
+    }
+}
+
 }  // namespace
+
+void Locale::CheckContentTerms(const std::filesystem::path& contentDir) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const char* folder : {"scenes", "templates"}) {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(contentDir / folder, ec))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        std::ifstream in(f);
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_discarded()) continue;  // the content loader reports broken files
+        CheckTerms(fs::relative(f, contentDir).generic_string(), j, "");
+    }
+}
 
 void Locale::Load(const std::filesystem::path& file) {
     std::unordered_map<std::string, std::string> terms;

@@ -31,6 +31,10 @@ public:
     static bool FormatPattern(std::string_view pattern, std::span<const std::string> args, std::string& out);
 
     static size_t size();
+
+    // Every `Text` component of the content's scenes and templates names a known term; throws
+    // ContentError at the first that does not (file and JSON pointer of its "term").
+    static void CheckContentTerms(const std::filesystem::path& contentDir);
 };
 
 }  // namespace eng

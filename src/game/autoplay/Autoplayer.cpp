@@ -7,7 +7,10 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/core/World.h"
 #include "engine/time/Time.h"
+#include "engine/ui/UiInput.h"
+#include "engine/ui/Widgets.h"
 #include "game/GameHost.h"
 #include "game/economy/GlobalSettingsController.h"
 #include "game/economy/Parking.h"
@@ -18,6 +21,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/economy/SnowCannon.h"
 #include "game/economy/SnowCannonsController.h"
+#include "game/economy/UpgradeOffer.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/GameController.h"
@@ -25,6 +29,7 @@
 #include "game/simulation/CarsController.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
+#include "game/ui/WorldTap.h"
 
 namespace slopeside {
 namespace {
@@ -188,6 +193,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
     if (!sc) return out;
     using Kind = AutoplayOption::Kind;
     const auto add = [&out](Kind kind, SectionBase* s, int stand, double price, double gain, std::string what) {
+        if (price < 0.0) return;  // −1: the upgrade has no price (no curve or table): nothing to buy
         AutoplayOption o;
         o.kind = kind;
         o.section = s;
@@ -364,8 +370,8 @@ void Autoplayer::RepairCannons() {
         SnowCannon* c = ref.Get();
         if (!c || !c->IsDestroyed) continue;
         const double before = game->TotalEarnedMoney;
-        // What a tap on the cannon does.
-        EventsController::TriggerEvent(RaycastInputControllerEvent::SnowCannonClicked, c);
+        // A tap on the cannon, as the player's finger makes it.
+        if (!Tap(c->world(), c->gameObject().name())) continue;
         if (ref && !ref->IsDestroyed) {
             ++cannonRepairs_;
             cannonRewards_ += game->TotalEarnedMoney - before;
@@ -373,33 +379,89 @@ void Autoplayer::RepairCannons() {
     }
 }
 
-bool Autoplayer::Buy(const AutoplayOption& option) {
-    GameController* game = GameController::Instance();
-    if (!game || !game->HasMoney(option.price)) return false;
-    if (!Perform(option)) return false;
-    game->RemoveMoney(option.price);
-    purchases_.push_back({eng::Time::time(), option.what, option.price});
+namespace {
+
+// How a person makes a purchase: the world object to tap, the panel that opens, the button
+// below it, and what the button sells (to see afterwards whether it bought).
+struct PanelPress {
+    std::string tap;
+    std::string view;
+    std::string button;
+    OfferKind offer = OfferKind::Profit;
+};
+
+PanelPress PressFor(const AutoplayOption& o) {
+    using Kind = AutoplayOption::Kind;
+    const SectionBase* s = o.section.Get();
+    const SectionType type = s ? s->Type() : SectionType::None;
+    const std::string tap = s ? SectionTypeName(type) : "";
+    const bool toilets = type == SectionType::ToiToi;
+    const bool entrance = type == SectionType::ParkEntrance;
+    const bool lift = s && s->AsSnowLift();
+    const std::string view = toilets    ? "UpgradeSectionToiToiView"
+                             : entrance ? "UpgradeSectionParkEntranceView"
+                             : lift     ? "UpgradeSectionSnowLiftView"
+                                        : "UpgradeSectionUniversalView";
+    switch (o.kind) {
+        case Kind::BuySection:
+            // The toilets are bought from their own panel; every other section at the office.
+            if (toilets) return {tap, view, "StandsItem/UpgradeButton", OfferKind::ToiToiStands};
+            return {"Office", "BuildSectionView", tap + "/BuildButton", OfferKind::BuySection};
+        case Kind::Profit: return {tap, view, "ProfitItem/UpgradeButton", OfferKind::Profit};
+        case Kind::Stands:
+            return {tap, view, entrance ? "AddStandItem/UpgradeButton" : "StandsItem/UpgradeButton",
+                    toilets ? OfferKind::ToiToiStands : OfferKind::Stands};
+        case Kind::Processing:
+            return {tap, view, "ProcessingItem/UpgradeButton", toilets ? OfferKind::ToiToiProcessing : OfferKind::Processing};
+        case Kind::StandProcessing:
+            return {tap, view, "Stand_" + std::to_string(o.standIndex + 1) + "/UpgradeButton", OfferKind::StandProcessing};
+        case Kind::LiftSpeed: return {tap, view, "SpeedItem/UpgradeButton", OfferKind::LiftSpeed};
+        case Kind::LiftSlots: return {tap, view, "SeatsItem/UpgradeButton", OfferKind::LiftSlots};
+        case Kind::ToiToiQueue: return {tap, view, "QueueItem/UpgradeButton", OfferKind::ToiToiQueue};
+        case Kind::ParkingSpaces: return {"Parking", "UpgradeParkingView", "SpacesItem/UpgradeButton", OfferKind::ParkingSpaces};
+        case Kind::ParkingAdvertising:
+            return {"Parking", "UpgradeParkingView", "AdvertisingItem/UpgradeButton", OfferKind::ParkingAdvertising};
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Autoplayer::Tap(eng::World& world, const std::string& name) {
+    if (TapWorldObject(world, name) != WorldTapResult::Raised) return false;
+    if (record_) *record_ << fmt::format("{:.2f} tap {}\n", eng::Time::time() - recordOrigin_, name);
     return true;
 }
 
-bool Autoplayer::Perform(const AutoplayOption& o) const {
-    SectionsController* sc = SectionsController::Instance();
-    ParkingController* pc = ParkingController::Instance();
-    SectionBase* s = o.section.Get();
-    using Kind = AutoplayOption::Kind;
-    switch (o.kind) {
-        case Kind::BuySection: return sc && s && sc->BuySection(*s);
-        case Kind::Profit: return sc && s && sc->UpgradeProfitsLevel(*s);
-        case Kind::Stands: return sc && s && sc->UpgradeStandsLevel(*s);
-        case Kind::Processing: return sc && s && sc->UpgradeProcessingLevel(*s);
-        case Kind::StandProcessing: return sc && s && sc->UpgradeProcessingLevel(*s, o.standIndex);
-        case Kind::LiftSpeed: return sc && s && sc->UpgradeSnowLiftSpeedLevel(*s);
-        case Kind::LiftSlots: return sc && s && sc->UpgradeSnowLiftSlotsLevel(*s);
-        case Kind::ToiToiQueue: return sc && s && sc->UpgradeToiToiQueueLevel(*s);
-        case Kind::ParkingSpaces: return pc && pc->UpgradeLevel();
-        case Kind::ParkingAdvertising: return pc && pc->UpgradeAdvertisingLevel();
+// A tap on the button at `path` through the pointer's checks; false when it did not click.
+bool Autoplayer::Press(const eng::World& world, const std::string& path) {
+    eng::SceneObject* o = eng::UiInput::FindByPath(world, path);
+    eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
+    if (!b) {
+        eng::Log::Error("autoplayer: no button at {}", path);
+        return false;
     }
-    return false;
+    if (record_) *record_ << fmt::format("{:.2f} press {}\n", eng::Time::time() - recordOrigin_, path);
+    return eng::UiInput::Tap(*b) == eng::PointerBlock::None;
+}
+
+// Opens the panel as a player does (a tap on the section, the parking or the office), presses
+// the button, closes the panel, and counts a purchase when the level rose, for the price the
+// panel showed (and took).
+bool Autoplayer::Buy(const AutoplayOption& option) {
+    GameController* game = GameController::Instance();
+    SectionsController* sc = SectionsController::Instance();
+    if (!game || !sc || !game->HasMoney(option.price)) return false;
+    eng::World& world = sc->world();
+    const PanelPress press = PressFor(option);
+    const UpgradeOffer before(press.offer, option.section.Get(), option.standIndex);
+    if (!Tap(world, press.tap)) return false;
+    Press(world, press.view + "/" + press.button);
+    Press(world, press.view + "/Header/CloseButton");
+    const UpgradeOffer after(press.offer, option.section.Get(), option.standIndex);
+    if (after.Level() == before.Level()) return false;
+    purchases_.push_back({eng::Time::time(), option.what, before.Price()});
+    return true;
 }
 
 }  // namespace slopeside

@@ -2,6 +2,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,11 @@
 namespace slopeside {
 
 class GameHost;
+}  // namespace slopeside
+namespace eng {
+class World;
+}
+namespace slopeside {
 class SectionBase;
 
 // None: nobody plays (the resort runs on its own); Greedy: see Autoplayer.
@@ -47,9 +53,10 @@ struct AutoplayPurchase {
     double price = 0.0;
 };
 
-// A headless player. It spends the wallet only through what the panels do (ask the wallet,
-// call the sections or parking controller, pay the shown price when the controller reports
-// the change), and taps broken snow cannons.
+// A headless player that plays as a person does: every purchase opens its panel with a tap on
+// the section, the parking or the office, presses the panel's button through the pointer's
+// checks and closes the panel, so it spends exactly what the panels let a player spend; and
+// it taps broken snow cannons. It decides from the controllers' figures.
 //
 // The greedy policy buys the next section of the build order as soon as it can afford it.
 // Otherwise, of the affordable upgrades, it takes the one that adds the most earnings per
@@ -75,6 +82,13 @@ public:
     // The next section of the build order that is not owned, or none.
     SectionBase* NextSection() const;
 
+    // Writes every tap and press from now on as a play script (times in game seconds from
+    // `origin`), so that the game can be played again without the autoplayer.
+    void RecordTo(std::ostream* out, double origin) {
+        record_ = out;
+        recordOrigin_ = origin;
+    }
+
     const std::vector<AutoplayPurchase>& Purchases() const { return purchases_; }
     int CannonRepairs() const { return cannonRepairs_; }
     double CannonRewards() const { return cannonRewards_; }
@@ -99,7 +113,6 @@ private:
     void Observe();
     void RepairCannons();
     bool Buy(const AutoplayOption& option);
-    bool Perform(const AutoplayOption& option) const;
     // Rates over the observation window (0 without two samples).
     double Rate(double Sample::*field) const;
     double Rate(long Sample::*field) const;
@@ -108,7 +121,12 @@ private:
     // Money per second that cannon repairs bring per unit of the resort's estimated earning rate.
     double CannonIncomePerEstimatedRate() const;
 
+    bool Tap(eng::World& world, const std::string& name);
+    bool Press(const eng::World& world, const std::string& path);
+
     AutoplayPolicy policy_;
+    std::ostream* record_ = nullptr;
+    double recordOrigin_ = 0.0;
     double nextDecision_ = 0.0;
     std::deque<Sample> samples_;
     std::vector<AutoplayPurchase> purchases_;

@@ -17,12 +17,14 @@ const eng::Template* GetTemplateForCurrentResort(const std::vector<const eng::Te
 }
 
 namespace {
-// Position of the milestone reached at `level`, or the last position when none is.
+// Position of the milestone reached at `level`. Below every milestone the section is on its
+// way to the first one, so that is the one reported (the last would show a level below 1
+// with the model and bar of the final milestone).
 size_t ReachedIndex(const std::vector<BonusData>& list, int level) {
-    size_t found = list.size();
+    size_t found = 0;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].level <= level) found = i;
-    return found == list.size() ? list.size() - 1 : found;
+    return found;
 }
 }  // namespace
 

@@ -40,7 +40,7 @@ struct BonusData {
 
 // Milestone lookups shared by the profit and the toilet processing curves.
 struct BonusDataList {
-    // The last milestone whose level is at most `level`; the last of the list when none is;
+    // The last milestone whose level is at most `level`; the first of the list when none is;
     // none for an empty list.
     static const BonusData* GetBonusDataByLevel(const std::vector<BonusData>& list, int level);
     // The milestone after that one, or the last of the list.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/economy/ParkingController.h"
 #include "game/simulation/CarAgent.h"
 
 namespace slopeside {
@@ -11,6 +12,15 @@ int ParkingUndergroundSlot::GetBusySlotsCount() const {
     for (const auto& car : CurrentAgents)
         if (const CarAgent* c = car.Get(); c && c->IsPathCompleted) ++n;
     return n;
+}
+
+void ParkingLevel::FixedUpdate() {
+    eng::Text* text = counterText.Get();
+    if (!text || !text->gameObject().activeInHierarchy()) return;
+    const ParkingController* pc = ParkingController::Instance();
+    if (!pc) return;
+    // Kept as a number: the text is formatted only when it is drawn or printed.
+    text->SetNumber(pc->GetFreeParkingSlots(), [](double v, float) { return std::to_string(static_cast<long long>(v)); });
 }
 
 void ParkingLevel::SetRenderersActive(bool on) {

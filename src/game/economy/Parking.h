@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Widgets.h"
 #include "game/economy/ParkingData.h"
 #include "game/economy/SectionType.h"
 #include "game/simulation/CarWaypoint.h"
@@ -26,17 +27,22 @@ public:
     int GetBusySlotsCount() const;
 };
 
-// One spaces level of the parking: its model and its places.
+// One spaces level of the parking: its model, its places and the counter over it that shows
+// how many places a car could still take (the counter sits in the model, so only the current
+// level's shows).
 class ParkingLevel : public eng::Component {
 public:
     eng::Ref<eng::SceneObject> renderersContainer;
     std::vector<eng::Ref<eng::SceneObject>> parkingSlotsContainer;
+    eng::Ref<eng::Text> counterText;
 
     template <class V> void Reflect(V& v) {
         v("renderersContainer", renderersContainer);
         v("parkingSlotsContainer", parkingSlotsContainer);
+        v("counterText", counterText);
     }
 
+    void FixedUpdate() override;
     void SetRenderersActive(bool on);
     void SetSlotsContainerActive(bool on);
 };

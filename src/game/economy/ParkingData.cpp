@@ -6,9 +6,9 @@
 namespace slopeside {
 
 double ParkingData::GetSpaceUpgradeCost(int level) const {
-    if (spaceUpgradesPrices.empty()) return 0.0;
-    const long long last = static_cast<long long>(spaceUpgradesPrices.size()) - 1;
-    return spaceUpgradesPrices[static_cast<size_t>(std::clamp<long long>(static_cast<long long>(level) - 1, 0, last))];
+    // −1 ("no curve") for an empty table or a level below 1; the last price past the end.
+    if (spaceUpgradesPrices.empty() || level < 1) return -1.0;
+    return spaceUpgradesPrices[std::min(static_cast<size_t>(level - 1), spaceUpgradesPrices.size() - 1)];
 }
 
 double ParkingData::GetAdvertisingUpgradeCost(int level) const {

@@ -32,6 +32,7 @@ public:
         v("advertisingUpgradeCostMultiplier", advertisingUpgradeCostMultiplier);
         v("advertisingCarsPerMinuteAddValue", advertisingCarsPerMinuteAddValue);
         v("spaceUpgradesPrices", spaceUpgradesPrices);
+        if (spaceUpgradesPrices.empty()) v.Fail(v.PointerOf("spaceUpgradesPrices"), "the price table is empty");
         v("carTemplates", carTemplates);
     }
 

@@ -92,10 +92,15 @@ float Manager(const Factors& f, SectionType type) {
     return u ? 1.0f - EpicUpgradesController::GetCurrentBonusValue(*u) : 1.0f;
 }
 
-// A price with the discount booster and the stand-cost puzzle bonus: each bracket in single
-// precision, multiplied into the double cost left to right.
-double Discounted(double cost, float discountBracket, const PriceFactors& f, SectionType type) {
-    return cost * static_cast<double>(discountBracket) * static_cast<double>(std::fabs(1.0f - StandCostBonus(f.puzzles, type)));
+// A price with the discount booster and the stand-cost puzzle bonus. The brackets (1 − bonus)
+// are formed in double precision: a single-precision bracket such as 1 − 0.15f rounds up
+// (0.85000002), which would put the price a hair above the one a player reads and holds.
+double Discounted(double cost, double discountBracket, const PriceFactors& f, SectionType type) {
+    return cost * discountBracket * std::fabs(1.0 - static_cast<double>(StandCostBonus(f.puzzles, type)));
+}
+
+double DiscountBracket(const PriceFactors& f, SectionType type) {
+    return 1.0 - static_cast<double>(BoosterBonus(f.boosters, type, BoosterType::Discount));
 }
 
 double ProfitOf(const SectionBase& s, const Factors& f, double slalom) {
@@ -415,7 +420,7 @@ double SectionsController::GetProfitUpgradeCost(const SectionBase& s) {
     const IProfitableSection* p = s.AsProfitable();
     if (!curve || !p) return -1.0;
     const PriceFactors f;
-    const float bracket = 1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount);
+    const double bracket = DiscountBracket(f, s.Type());
     return Price(Discounted(curve->GetUpgradeCost(p->ProfitLevel), bracket, f, s.Type()), "the profit upgrade price", s);
 }
 
@@ -423,9 +428,11 @@ double SectionsController::GetStandsUpgradePrice(const SectionBase& s) {
     const UpgradeStandsData* curve = s.Curves().stands;
     const IStandSection* st = s.AsStand();
     if (!curve || !st) return -1.0;
+    const double cost = curve->GetUpgradeCost(st->StandsLevel);
+    if (cost < 0.0) return -1.0;  // no price for this level: no discount makes one
     const PriceFactors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
-    return Price(Discounted(curve->GetUpgradeCost(st->StandsLevel), bracket, f, s.Type()), "the stands upgrade price", s);
+    const double bracket = std::fabs(DiscountBracket(f, s.Type()));
+    return Price(Discounted(cost, bracket, f, s.Type()), "the stands upgrade price", s);
 }
 
 double SectionsController::GetProcessingUpgradePrice(const SectionBase& s) {
@@ -433,7 +440,7 @@ double SectionsController::GetProcessingUpgradePrice(const SectionBase& s) {
     const IUniteProgressableSection* u = s.AsUnite();
     if (!curve || !u) return -1.0;
     const PriceFactors f;
-    const float bracket = std::fabs(1.0f - BoosterBonus(f.boosters, s.Type(), BoosterType::Discount));
+    const double bracket = std::fabs(DiscountBracket(f, s.Type()));
     return Price(Discounted(curve->GetUpgradeCost(u->ProcessingLevel), bracket, f, s.Type()),
                  "the processing upgrade price", s);
 }
@@ -456,7 +463,8 @@ double SectionsController::GetSnowLiftSlotsUpgradePrice(const SectionBase& s) {
     const UpgradeSnowLiftSlotsData* curve = s.Curves().liftSlots;
     const ISnowLiftSection* l = s.AsSnowLift();
     if (!curve || !l) return -1.0;
-    return Price(curve->GetUpgradeCost(l->LiftSlotsLevel), "the lift seats price", s);
+    const double cost = curve->GetUpgradeCost(l->LiftSlotsLevel);
+    return cost < 0.0 ? -1.0 : Price(cost, "the lift seats price", s);
 }
 
 double SectionsController::GetToiToiStandUpgradePrice(const SectionBase& s) {
@@ -468,7 +476,8 @@ double SectionsController::GetToiToiQueueUpgradePrice(const SectionBase& s) {
     const UpgradeToiToiQueueData* curve = s.Curves().toiToiQueue;
     const auto* t = dynamic_cast<const SectionToiToi*>(&s);
     if (!curve || !t) return -1.0;
-    return Price(curve->GetUpgradeCost(t->QueueLevel), "the toilet queue price", s);
+    const double cost = curve->GetUpgradeCost(t->QueueLevel);
+    return cost < 0.0 ? -1.0 : Price(cost, "the toilet queue price", s);
 }
 
 bool SectionsController::HasMaxLevel(const SectionBase& s) {

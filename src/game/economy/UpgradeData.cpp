@@ -40,11 +40,12 @@ float UpgradeProcessingData::GetProcessingTime(int level) const {
 }
 
 namespace {
-// Entry L−1 of a price table, the last entry past the end and the first before the start.
+// Entry L−1 of a price table, the last entry past the end; −1 ("no curve") for an empty table
+// or a level below 1, which no section has.
 double PriceAt(const std::vector<double>& prices, int level) {
-    if (prices.empty()) return 0.0;
-    const long long i = std::clamp<long long>(static_cast<long long>(level) - 1, 0, static_cast<long long>(prices.size()) - 1);
-    return prices[static_cast<size_t>(i)];
+    if (prices.empty() || level < 1) return -1.0;
+    const auto i = std::min(static_cast<size_t>(level - 1), prices.size() - 1);
+    return prices[i];
 }
 }  // namespace
 
@@ -57,7 +58,10 @@ double UpgradeSnowLiftSpeedData::GetUpgradeCost(int level) const {
 }
 
 double UpgradeSnowLiftSlotsData::GetUpgradeCost(int level) const {
-    if (level < 1 || static_cast<size_t>(level - 1) >= upgradePrices.size()) return 0.0;
+    // Past the end of the table (an empty one included) the seats cost nothing; before its start
+    // there is no price.
+    if (level < 1) return -1.0;
+    if (static_cast<size_t>(level - 1) >= upgradePrices.size()) return 0.0;
     return upgradePrices[static_cast<size_t>(level - 1)];
 }
 

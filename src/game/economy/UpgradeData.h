@@ -121,6 +121,7 @@ public:
     template <class V> void Reflect(V& v) {
         v("maxStands", maxStands);
         v("standsPrices", standsPrices);
+        if (standsPrices.empty()) v.Fail(v.PointerOf("standsPrices"), "the price table is empty");
     }
 
     int MaxLevel() const override { return maxStands; }
@@ -173,7 +174,10 @@ class UpgradeToiToiQueueData : public BaseUpgradeData {
 public:
     std::vector<double> upgradeCost{100.0, 200.0, 300.0, 400.0, 500.0, 600.0, 700.0, 800.0, 900.0, 1000.0};
 
-    template <class V> void Reflect(V& v) { v("upgradeCost", upgradeCost); }
+    template <class V> void Reflect(V& v) {
+        v("upgradeCost", upgradeCost);
+        if (upgradeCost.empty()) v.Fail(v.PointerOf("upgradeCost"), "the price table is empty");
+    }
 
     int MaxLevel() const override { return static_cast<int>(upgradeCost.size()); }
     double GetUpgradeCost(int level) const override;

@@ -14,6 +14,7 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/persistence/SaveController.h"
+#include "game/simulation/ClientsController.h"
 
 namespace slopeside {
 namespace {
@@ -93,6 +94,8 @@ void GameController::RemoveDiamonds(double count) {
 void GameController::ResetGame() {
     if (SectionsController* sections = SectionsController::Instance()) sections->ResetSections();
     if (ParkingController* parking = ParkingController::Instance()) parking->ResetParking();
+    // The next resort starts without the cars of this one.
+    if (ClientsController* clients = ClientsController::Instance()) clients->ResetValues();
     RemoveMoney(Money);
     EventsController::TriggerEvent(GameControllerEvent::GameReseted);
 }

@@ -46,7 +46,9 @@ FileDataObject FileDataObject::FromJson(Json&& j) {
     // A stored or downloaded document never chooses where saves go: the name is always "data".
     doc.FileName = defaultFileName;
     auto entries = j.find("DataObjects");
-    if (entries == j.end() || entries->is_null()) return doc;
+    // A document without its records is not a save of this game: reading it as an empty one would
+    // overwrite whatever the player had with a new game.
+    if (entries == j.end() || entries->is_null()) throw std::runtime_error("the save document has no DataObjects");
     if (!entries->is_array()) throw std::runtime_error("DataObjects is not an array");
     doc.DataObjects.reserve(entries->size());
     for (size_t i = 0; i < entries->size(); ++i) {

@@ -24,6 +24,10 @@ public:
         v("naked", naked);
     }
 
+    // Colours this client: one palette texture drawn for it, set on the renderers of the head and
+    // of both clothes sets as their own "_BaseMap", so clients share materials but not colours.
+    void Start() override;
+
     void SetCurrentClothesType(ClothesType type) {
         current = type;
         for (const auto& o : baseClothes)
@@ -62,6 +66,31 @@ public:
         SetRandom();
         return RandomSnowboardMesh;
     }
+};
+
+// Keeps an item on a bone of the character (a carried cup in the hand): found by name under the
+// client when created, then followed each frame while the item is shown.
+class BoneTracking : public eng::Component {
+public:
+    std::string boneName;
+    eng::Ref<eng::SceneObject> bone;
+    bool hasPositionTracking = true;
+    bool hasRotationTracking = true;
+    eng::Vec3 positionOffset{0.0f};
+    eng::Vec3 rotationOffset{0.0f};  // degrees, applied after the bone's rotation
+
+    template <class V> void Reflect(V& v) {
+        v("boneName", boneName);
+        v("bone", bone);
+        v("hasPositionTracking", hasPositionTracking);
+        v("hasRotationTracking", hasRotationTracking);
+        v("positionOffset", positionOffset);
+        v("rotationOffset", rotationOffset);
+    }
+
+    void Awake() override;
+    void LateUpdate() override { Follow(); }
+    void Follow();
 };
 
 }  // namespace slopeside

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,6 +17,16 @@ class BehaviourAction : public eng::Component {
 public:
     // A new routine for `agent`. The base step waits one frame.
     virtual eng::Routine GetActionEnumerator(ClientAgent& agent);
+    // The step's routine for `agent`, counted under the step's kind: how every caller runs a step.
+    eng::Routine Run(ClientAgent& agent);
+
+    // How often each kind of step was run (by registered type name), in first-run order.
+    struct RunCount {
+        std::string kind;
+        long runs = 0;
+    };
+    static std::vector<RunCount> RunCounts();
+    static void ResetRunCounts();
 
     // Starts every step on the client, in order, none awaited (start-use and stop-use lists).
     static void StartAll(const std::vector<eng::Ref<BehaviourAction>>& actions, ClientAgent& agent);

@@ -15,6 +15,7 @@
 #include "game/foundation/Events.h"
 #include "game/foundation/RandomUtil.h"
 #include "game/progression/EpicUpgradesController.h"
+#include "game/simulation/AgentLook.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientsController.h"
 #include "game/simulation/NavMeshUtil.h"
@@ -74,10 +75,13 @@ void ClientAgent::Set(bool forceHasOwnSkis) {
     WalkStateType = HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault;
     SetCurrentActiveItemPlace(HasOwnSkis ? AgentSkisItem::ItemPlaceType::InHands : AgentSkisItem::ItemPlaceType::None);
     SetCurrentActiveItem(AgentItem::ItemType::None);
-    if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->GetActionEnumerator(*this));
+    if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->Run(*this));
     SetAgentSpeed();
     SetSkiTrailEffectsActive(false);
-    meshesChosen_ = true;  // the skis and snowboard look is chosen once per client
+    // The skis and snowboard look is chosen once per client (the component keeps its choice).
+    if (!meshesChosen_)
+        if (auto* look = GetComponentInChildren<SkisAndSnowboardMeshReplaceComponent>(true)) look->SetRandom();
+    meshesChosen_ = true;
 }
 
 void ClientAgent::SetAgentSpeed() {
@@ -257,7 +261,9 @@ eng::Routine ClientAgent::WaitForUse() {
         if (!target) co_return;
         if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)
             SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
-        if (QueueTimeArrival == NotArrived && nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
+        // Still walking up (also after the first arrival, when the queue has moved on): look again
+        // in half a second.
+        if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
             co_await eng::WaitForSeconds(0.25);
             co_await eng::WaitForSeconds(0.25);
             continue;
@@ -339,7 +345,7 @@ void ClientAgent::OnProgressableCompleted(const Payload& p) {
     const auto* who = p.TryGet<ClientAgent*>();
     if (!who || *who != this) return;
     ++completedServices;
-    if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->GetActionEnumerator(*this));
+    if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->Run(*this));
     ProgressableObjective* left = ProgressableTarget.Get();
     SectionBase* section = left ? left->ParentSectionBase() : nullptr;
     if (section)
@@ -428,7 +434,7 @@ void ClientAgent::SetProgressableObjective(ProgressableObjective* point, bool fo
     // Down: ski down the slope of the lift that moves down.
     if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
         currentFloorType = lift->floorUnder;
-        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->Run(*this));
     }
 }
 
@@ -460,7 +466,7 @@ void ClientAgent::UseNonSectionUsableObjective(NonUsableObjectiveType type) {
     }
     if (SectionSnowLift* lift = sections->GetSnowLiftToMoveDown(currentFloorType)) {
         currentFloorType = lift->floorUnder;
-        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->GetActionEnumerator(*this));
+        if (BehaviourAction* slope = lift->SkiSlopeSequencer()) StartRoutine(slope->Run(*this));
     }
 }
 

@@ -124,7 +124,7 @@ eng::Routine GoToAndUseRandomItemFromLocatorAction::GetActionEnumerator(ClientAg
         if (self->lookAtLocatorDirection)
             co_await eng::WaitTween(steps::FaceDirection(*client, place->transform().forward(), 0.3f, true));
         if (!client || !place) co_return;
-        co_await place->GetActionEnumerator(*client);
+        co_await place->Run(*client);
     }
 }
 

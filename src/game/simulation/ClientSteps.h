@@ -90,7 +90,7 @@ public:
 class ClientAgentSetAnimatorWalkStateAction : public BehaviourAction {
 public:
     ClientAgent::WalkAnimationStateType type = ClientAgent::WalkAnimationStateType::None;
-    template <class V> void Reflect(V& v) { v("type", type); }
+    template <class V> void Reflect(V& v) { v("walkStateType", type); }  // "type" names the component
     eng::Routine GetActionEnumerator(ClientAgent& agent) override;
     // The walking style changes at once; the next walk plays it.
     void Apply(ClientAgent& agent) const;
@@ -168,7 +168,7 @@ public:
     float timeDelay = 0.0f;
     float chance = 1.0f;
     template <class V> void Reflect(V& v) {
-        v("type", type);
+        v("particleType", type);  // "type" names the component
         v("withChildren", withChildren);
         v("timeDelay", timeDelay);
         v("chance", chance);

@@ -13,7 +13,7 @@ eng::Routine NonSectionUsableObjective::UseRoutine(eng::Ref<ClientAgent> agent, 
     const eng::Ref<NonSectionUsableObjective> self(this);
     for (size_t i = 0; self && i < self->useActions.size(); ++i) {
         if (!agent) co_return;  // the client left (or was removed) meanwhile
-        if (BehaviourAction* step = self->useActions[i].Get()) co_await step->GetActionEnumerator(*agent);
+        if (BehaviourAction* step = self->useActions[i].Get()) co_await step->Run(*agent);
     }
     if (agent && onCompleted) onCompleted();
 }

@@ -40,7 +40,7 @@ void ProgressableObjective::SetCurrentAgent(ClientAgent* agent) {
 eng::Routine ProgressableObjective::BeforeStartThenProgress(ClientAgent& agent) {
     const eng::Ref<ProgressableObjective> self(this);
     const eng::Ref<ClientAgent> client(&agent);
-    if (BehaviourAction* before = ActionBeforeStartUse.Get()) co_await before->GetActionEnumerator(agent);
+    if (BehaviourAction* before = ActionBeforeStartUse.Get()) co_await before->Run(agent);
     if (self && client && self->IsBusy(client.Get())) self->StartProgress(client.Get());
 }
 
@@ -114,12 +114,12 @@ eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
 }
 
 void ProgressableObjective::StartActionChangeQueue(ClientAgent& agent) {
-    if (BehaviourAction* a = ActionChangeQueue.Get()) agent.StartRoutine(a->GetActionEnumerator(agent));
+    if (BehaviourAction* a = ActionChangeQueue.Get()) agent.StartRoutine(a->Run(agent));
 }
 
 namespace {
 eng::Routine RunThen(eng::Ref<BehaviourAction> action, ClientAgent& agent, std::function<void()> onComplete) {
-    if (BehaviourAction* a = action.Get()) co_await a->GetActionEnumerator(agent);
+    if (BehaviourAction* a = action.Get()) co_await a->Run(agent);
     if (onComplete) onComplete();
 }
 }  // namespace

@@ -110,10 +110,11 @@ void GoToNextTargetOrExit::Choose(ClientAgent& agent) {
         else if (agent.TravelledSnowLiftCount >= 2) lift = false;
         else if (agent.TravelledSnowLiftCount == 1) lift = RandomUtil::GetRandomTrue(d.clientFirstObjectiveSnowLiftChance);
         else lift = true;
-        ProgressableObjective* next = lift ? sections->GetProgressableObjective(SectionType::DefaultSnowLift, false) : nullptr;
-        if (!next) next = NextSection(agent);
+        ProgressableObjective* next =
+            lift ? sections->GetProgressableObjective(SectionType::DefaultSnowLift, false) : NextSection(agent);
         if (!next) {
-            // No section to go to: the client goes home instead of standing for ever.
+            // Sent to the lift without a usable gate, or to a section when none is open: the
+            // client goes home instead of standing for ever.
             agent.GoHome();
             return;
         }

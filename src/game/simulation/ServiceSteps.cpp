@@ -6,6 +6,7 @@
 #include "game/economy/SectionToiToi.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/RandomUtil.h"
+#include "game/simulation/ClientsController.h"
 #include "game/simulation/ProgressableObjective.h"
 #include "game/simulation/StepSupport.h"
 
@@ -28,9 +29,10 @@ eng::Routine GoToToiToiAndCheckQueueOccupacy::GetActionEnumerator(ClientAgent& a
     if (!client || !point) co_return;
     const auto* toilets = dynamic_cast<const SectionToiToi*>(point->ParentSectionBase());
     if (toilets && point->ClientsCount() > toilets->QueueLevel) {
-        if (angry) client->StartRoutine(angry->GetActionEnumerator(*client));
+        if (angry) client->StartRoutine(angry->Run(*client));
         co_await eng::WaitForSeconds(AngryWait);
         if (!client) co_return;
+        if (ClientsController* clients = ClientsController::Instance()) ++clients->turnedAway[SectionType::ToiToi];
         client->SetProgressableObjective(nullptr, false);
         client->SetPotentialProgressableObjective(nullptr);
         // This run stops too (at its next wait): the pending entry into the queue goes with it.
@@ -40,7 +42,7 @@ eng::Routine GoToToiToiAndCheckQueueOccupacy::GetActionEnumerator(ClientAgent& a
                                                                    : NonUsableObjectiveType::ExitFromPark);
         co_return;
     }
-    if (happy) client->StartRoutine(happy->GetActionEnumerator(*client));
+    if (happy) client->StartRoutine(happy->Run(*client));
 }
 
 // --------------------------------------------------------------------------- the restaurant
@@ -194,8 +196,10 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_return;
     }
     if (!counter) {
-        // Waiting for a counter that does not exist would hold the client for ever.
-        eng::Log::Dev("no ski return counter: the client passes");
+        // Waiting for a counter that does not exist would hold the client for ever, and passing
+        // on would take the skis along: the visit ends through the client's exit.
+        eng::Log::Dev("no ski return counter: the client goes home");
+        agent.GoHome();
         co_await eng::NextFrame();
         co_return;
     }

@@ -196,7 +196,7 @@ eng::Routine Fall(eng::Ref<ClientAgent> pupil, eng::Ref<TeacherAgent> teacher, s
     if (own->IsOver() || !pupil) co_return;
     own->IsPaused = true;
     ++lesson->falls;
-    if (BehaviourAction* f = fallingDown.Get()) co_await f->GetActionEnumerator(*pupil);
+    if (BehaviourAction* f = fallingDown.Get()) co_await f->Run(*pupil);
     if (!pupil) co_return;
     if (teacherDescent) teacherDescent->IsPaused = true;
     if (teacher) co_await NavMeshUtil::WaitForCompletePath(teacher->Agent(), InPupilFrame(*pupil, distance));
@@ -204,7 +204,7 @@ eng::Routine Fall(eng::Ref<ClientAgent> pupil, eng::Ref<TeacherAgent> teacher, s
     if (teacherDescent) teacherDescent->Distance = own->Distance + distance;
     if (teacher)
         if (eng::NavAgent* nav = teacher->Agent(); nav && nav->isOnNavMesh()) nav->ClearPath();
-    if (BehaviourAction* s = standUp.Get(); s && pupil) co_await s->GetActionEnumerator(*pupil);
+    if (BehaviourAction* s = standUp.Get(); s && pupil) co_await s->Run(*pupil);
     if (teacherDescent) teacherDescent->IsPaused = false;
     co_await eng::WaitForSeconds(0.5);
     own->IsPaused = false;

@@ -173,7 +173,7 @@ void SetDownAtExit(ClientAgent& agent, const SnowLift* lift) {
 }
 
 void StartOn(ClientAgent& agent, BehaviourAction* step) {
-    if (step) agent.StartRoutine(step->GetActionEnumerator(agent));
+    if (step) agent.StartRoutine(step->Run(agent));
 }
 
 // Hides a client still waiting for a chair when its lift turns into a cabin lift.
@@ -300,7 +300,7 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
 
     PutSkisOnLegs(*client);
     if (SnowLiftGoal* g = lift->GetGoalByClientAgent(client.Get())) {
-        if (BehaviourAction* forward = g->StepForwardAction(); forward && self) self->StartRoutine(forward->GetActionEnumerator(*client));
+        if (BehaviourAction* forward = g->StepForwardAction(); forward && self) self->StartRoutine(forward->Run(*client));
         g->CurrentAgent = nullptr;
     }
     co_await NavMeshUtil::WaitForAgentPathComplete(nav);
@@ -398,7 +398,7 @@ eng::Routine UseObjectiveAfterCompleteLiftPathAction::GetActionEnumerator(Client
             if (auto* slalom = sections->GetSectionByType<SectionSlalom>(SectionType::Slalom)) slalom->IsBusyByClient = true;
         down = skiSlalomSequencer.Get();
     }
-    if (down) co_await down->GetActionEnumerator(agent);
+    if (down) co_await down->Run(agent);
     co_await eng::NextFrame();
 }
 

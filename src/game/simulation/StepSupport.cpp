@@ -49,7 +49,7 @@ bool CrossFade(ClientAgent& agent, const std::string& state) {
 namespace {
 // A state that plays once and then stays on its last frame.
 bool HoldsLastPose(const eng::Animator& a, const std::string& state) {
-    for (const auto& s : a.states)
+    for (const auto& s : a.States())
         if (s.name == state && (s.layer.empty() || a.GetLayerIndex(s.layer) == 0)) return !s.loop && s.next.empty();
     return false;
 }

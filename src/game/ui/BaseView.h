@@ -86,6 +86,8 @@ public:
     bool isFullScreen() const { return fullScreen_; }
 
 private:
+    friend class CanvasController;
+    mutable int8_t exempt_ = -1;  // the view manager's verdict on the except-list, once asked
     eng::Ref<eng::Canvas> canvas_;
     IShowHideAnimation* showHide_ = nullptr;  // a component of this object
     bool fullScreen_ = false;

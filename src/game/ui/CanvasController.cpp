@@ -61,9 +61,15 @@ void CanvasController::HideLastVisibleView() {
 }
 
 bool CanvasController::IsExempt(const BaseView& view) const {
-    const std::string name = view.ViewName();
-    return std::find(exceptVisibleViewsToHide.begin(), exceptVisibleViewsToHide.end(), name) !=
-           exceptVisibleViewsToHide.end();
+    // Asked for every view on every blocking check: the answer is kept on the view.
+    if (view.exempt_ < 0) {
+        const std::string name = view.ViewName();
+        view.exempt_ = std::find(exceptVisibleViewsToHide.begin(), exceptVisibleViewsToHide.end(), name) !=
+                               exceptVisibleViewsToHide.end()
+                           ? 1
+                           : 0;
+    }
+    return view.exempt_ == 1;
 }
 
 bool CanvasController::IsAnyViewActive() const {

@@ -15,7 +15,7 @@ namespace slopeside {
 // blocking view is open (world taps and gestures are ignored then).
 //
 // Views of the except-list (tutorial hand, tutorial, off-screen arrows) never enter the
-// visible list and never block.
+// visible list and never block. The list is read once per view, when it is first checked.
 class CanvasController : public MonoSingleton<CanvasController> {
 public:
     std::vector<eng::Ref<BaseView>> views;

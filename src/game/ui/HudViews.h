@@ -42,7 +42,12 @@ public:
         v("adCampaignTime", adCampaignTime);
     }
     void Awake() override;
+    // The campaign timer: shown while a campaign runs, as hh:mm:ss (rewritten each new second).
+    void Update() override;
     eng::Button* TechnologiesBtn() const { return technologiesBtn.Get(); }
+
+private:
+    long shownSeconds_ = -1;
 };
 
 // The column of running special-bonus timers (each shown only while its bonus runs).
@@ -50,11 +55,19 @@ class LeftView : public HudBar {
 public:
     eng::Ref<eng::SceneObject> fastProgressItem;
     eng::Ref<eng::SceneObject> instantEntryItem;
+    eng::Ref<eng::Text> fastProgressTime;
+    eng::Ref<eng::Text> instantEntryTime;
     template <class V> void Reflect(V& v) {
         v("fastProgressItem", fastProgressItem);
         v("instantEntryItem", instantEntryItem);
+        v("fastProgressTime", fastProgressTime);
+        v("instantEntryTime", instantEntryTime);
     }
     void Awake() override;
+    void Update() override;
+
+private:
+    long shown_[2] = {-1, -1};
 };
 
 // The column of special-bonus offers: buttons only.

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/foundation/CameraController.h"
+#include "game/foundation/RaycastInputController.h"
 #include "game/economy/Parking.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionType.h"
@@ -41,13 +42,14 @@ eng::Vec3 TapPoint(const eng::SceneObject& o) {
 }
 
 // The tap of a player: the camera first scrolls the object into the middle of the screen when
-// it is not well inside it, then a press and release at its screen point go through the
-// gesture recogniser and the camera ray on the next frame. Without a camera (content that has
-// no rig) the object's click is raised at once.
+// it is not well inside it, then the world input takes a tap at the object's screen point: the
+// camera ray finds what is there and raises its click. Without a camera or a world input
+// (content that has neither) the object's click is raised as it is.
 template <class Raise>
 WorldTapResult Deliver(const eng::SceneObject& o, Raise raise) {
     eng::Camera* cam = eng::Camera::Main();
-    if (!cam || !eng::Input::Current()) {
+    RaycastInputController* input = RaycastInputController::Instance();
+    if (!cam || !input) {
         raise();
         return WorldTapResult::Raised;
     }
@@ -60,8 +62,7 @@ WorldTapResult Deliver(const eng::SceneObject& o, Raise raise) {
         }
     }
     const eng::Vec3 s = cam->WorldToScreenPoint(at);
-    eng::Input::QueuePointer({0, eng::PointerPhase::Down, {s.x, s.y}});
-    eng::Input::QueuePointer({0, eng::PointerPhase::Up, {s.x, s.y}});
+    input->OnTap(eng::TapGesture{eng::Vec2(s.x, s.y)});
     return WorldTapResult::Raised;
 }
 

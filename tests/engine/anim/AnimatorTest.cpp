@@ -131,4 +131,22 @@ TEST_F(AnimatorTest, AStateThatPlayedThroughHandsOverToItsSuccessor) {
     EXPECT_NEAR(a.NormalizedTime(0), 1.5f, 1e-3f);
 }
 
+TEST_F(AnimatorTest, AnimatorsWithTheSameStatesShareOneTableAndStatesAddedLaterStayTheirOwn) {
+    eng::Animator& a = Client();
+    eng::Animator& b = Client();
+    EXPECT_EQ(&a.States(), &b.States()) << "one table for every client";
+    EXPECT_TRUE(a.states.empty());
+    ASSERT_EQ(a.States().size(), 5u);
+    // A state given by code after the table was read belongs to that animator only.
+    eng::AnimatorStateData wave;
+    wave.name = "Wave";
+    wave.length = 0.5f;
+    b.states.push_back(wave);
+    EXPECT_TRUE(b.Play("Wave"));
+    EXPECT_TRUE(b.IsInState(0, "Wave"));
+    EXPECT_FALSE(a.HasState("Wave"));
+    EXPECT_EQ(a.States().size(), 5u);
+    EXPECT_TRUE(a.Play("Eat")) << "the shared table still plays";
+}
+
 }  // namespace

@@ -2,6 +2,10 @@
 // instantiation, scene loads, activation changes, destruction and frames.
 #include "engine/TestUtil.h"
 
+#include <stdexcept>
+
+#include "TestSupport.h"
+
 namespace {
 using namespace testutil;
 using ::testing::ElementsAre;
@@ -245,6 +249,66 @@ TEST_P(ExecutionOrderTest, HighOrderTypeStartsAfterEveryOtherComponentOfItsScene
     for (int frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE("Update of frame " + std::to_string(frame + 1));
         checkOrder(std::vector<std::string>(updates.begin() + 6 * frame, updates.begin() + 6 * (frame + 1)));
+    }
+}
+
+// Throws from the one hook it is told; every other hook only counts.
+class Thrower : public eng::Component {
+public:
+    explicit Thrower(std::string hook) : hook(std::move(hook)) {}
+    std::string hook;
+    int updates = 0;
+    int routineSteps = 0;
+    void Fail(const char* h) {
+        if (hook == h) throw std::runtime_error(std::string("boom in ") + h);
+    }
+    void Awake() override { Fail("Awake"); }
+    void OnEnable() override { Fail("OnEnable"); }
+    void Start() override {
+        if (hook == "a routine") StartRoutine(Run());
+        Fail("Start");
+    }
+    void Update() override {
+        ++updates;
+        Fail("Update");
+    }
+    void FixedUpdate() override { Fail("FixedUpdate"); }
+    void LateUpdate() override { Fail("LateUpdate"); }
+    void OnDisable() override { Fail("OnDisable"); }
+    void OnDestroy() override { Fail("OnDestroy"); }
+    void OnApplicationQuit() override { Fail("OnApplicationQuit"); }
+    eng::Routine Run() {
+        ++routineSteps;
+        co_await eng::NextFrame();
+        ++routineSteps;
+        throw std::runtime_error("boom in a routine");
+    }
+};
+
+TEST_F(LifecycleTest, AFailingHookEndsOnlyThatCallAndIsLoggedOnceWithItsObject) {
+    for (const char* hook : {"Awake", "OnEnable", "Start", "Update", "FixedUpdate", "LateUpdate", "a routine",
+                             "OnDisable", "OnDestroy", "OnApplicationQuit"}) {
+        SCOPED_TRACE(hook);
+        Calls().clear();
+        testing_support::LogCapture logs;
+        eng::World w;
+        auto& root = w.CreateObject("resort");
+        auto& thrower = root.CreateChild("stand").AddComponent<Thrower>(hook);
+        const eng::Ref<Thrower> ref(&thrower);
+        w.CreateObject("other").AddComponent<Probe>("other");
+        for (int i = 0; i < 5; ++i) w.Step(kFrame);
+        ASSERT_TRUE(ref.Get()) << "the failing component lives on";
+        EXPECT_EQ(ref->updates, 5) << "its other hooks still run";
+        EXPECT_EQ(ref->routineSteps, std::string(hook) == "a routine" ? 2 : 0);
+        ref->gameObject().SetActive(false);  // the same hook failing again is not logged again
+        ref->gameObject().SetActive(true);
+        EXPECT_EQ(CallsOf("Update").size(), 5u) << "the other component's frames go on";
+        w.Quit();
+        EXPECT_THAT(CallsOf("OnDestroy"), ElementsAre("other")) << "quitting goes on past a failing hook";
+        ASSERT_EQ(logs.errors.size(), 1u) << "logged once: " << (logs.errors.empty() ? "" : logs.errors.back());
+        EXPECT_NE(logs.errors[0].find(std::string(hook) + " of "), std::string::npos) << logs.errors[0];
+        EXPECT_NE(logs.errors[0].find("'resort/stand'"), std::string::npos) << logs.errors[0];
+        EXPECT_NE(logs.errors[0].find(std::string("boom in ") + hook), std::string::npos) << logs.errors[0];
     }
 }
 

@@ -54,22 +54,37 @@ TEST(DefaultContentTest, ValidateAcceptsTheShippedContentAndNamesAMissingCurveFi
     const auto ok = run((testing_support::SourceDir() / "content").string());
     EXPECT_EQ(ok.first, 0) << ok.second;
 
-    testing_support::TempDir dir;
-    std::filesystem::copy(testing_support::SourceDir() / "content", dir.path() / "content",
-                          std::filesystem::copy_options::recursive);
-    const auto file = dir.path() / "content/data/economy/resort1.json";
-    std::ifstream in(file);
-    eng::Json assets = eng::Json::parse(in);
-    in.close();
-    size_t index = 0;
-    while (assets[index]["type"] != "UpgradeProcessingData") ++index;
-    assets[index].erase("baseProcessingTime");
-    std::ofstream(file) << assets.dump(2);
-    const auto broken = run((dir.path() / "content").string());
-    EXPECT_EQ(broken.first, 2);
-    EXPECT_NE(broken.second.find("data/economy/resort1.json: /" + std::to_string(index) + ": missing field 'baseProcessingTime'"),
-              std::string::npos)
-        << broken.second;
+    const struct {
+        const char* type;
+        const char* field;
+        eng::Json value;  // null: the field is removed
+        const char* message;
+    } cases[] = {
+        {"UpgradeProcessingData", "baseProcessingTime", nullptr, ": missing field 'baseProcessingTime'"},
+        {"UpgradeStandsData", "standsPrices", eng::Json::array(), "/standsPrices: the price table is empty"},
+        {"UpgradeToiToiQueueData", "upgradeCost", eng::Json::array(), "/upgradeCost: the price table is empty"},
+        {"ParkingData", "spaceUpgradesPrices", eng::Json::array(), "/spaceUpgradesPrices: the price table is empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        testing_support::TempDir dir;
+        std::filesystem::copy(testing_support::SourceDir() / "content", dir.path() / "content",
+                              std::filesystem::copy_options::recursive);
+        const auto file = dir.path() / "content/data/economy/resort1.json";
+        std::ifstream in(file);
+        eng::Json assets = eng::Json::parse(in);
+        in.close();
+        size_t index = 0;
+        while (index < assets.size() && assets[index]["type"] != c.type) ++index;
+        ASSERT_LT(index, assets.size());
+        if (c.value.is_null()) assets[index].erase(c.field);
+        else assets[index][c.field] = c.value;
+        std::ofstream(file) << assets.dump(2);
+        const auto broken = run((dir.path() / "content").string());
+        EXPECT_EQ(broken.first, 2);
+        EXPECT_NE(broken.second.find("data/economy/resort1.json: /" + std::to_string(index) + c.message), std::string::npos)
+            << broken.second;
+    }
 }
 
 TEST(DefaultContentTest, ThreeResortsOfEverySectionThatCostAndPayMoreOneAfterTheOther) {
@@ -146,7 +161,8 @@ TEST(DefaultContentTest, CurvesGrowAsDesignedAndEveryMilestoneHasItsObject) {
     EXPECT_EQ(settings->slalomSectionBonusMultiplier, defaults.slalomSectionBonusMultiplier);
     EXPECT_EQ(settings->earningsPerSecondMultiplier, defaults.earningsPerSecondMultiplier);
     EXPECT_EQ(settings->offlineBonusMultiplier, defaults.offlineBonusMultiplier);
-    EXPECT_EQ(settings->snowCannonSecondsReward, defaults.snowCannonSecondsReward);
+    // A repair pays less than the default, so that the visitors earn most of the money.
+    EXPECT_LT(settings->snowCannonSecondsReward, defaults.snowCannonSecondsReward);
     EXPECT_EQ(settings->snowCannonDurabilityTime, defaults.snowCannonDurabilityTime);
 }
 

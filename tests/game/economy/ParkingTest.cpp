@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EconomyFixture.h"
+#include "game/simulation/ClientsController.h"
 #include "game/economy/ParkingController.h"
 #include "game/persistence/SaveController.h"
 #include "game/simulation/CarAgent.h"
@@ -55,6 +56,7 @@ TEST_F(ParkingTest, PricesRatesAndMaximaOfTheDefaults) {
     }
     EXPECT_EQ(data.GetSpaceUpgradeCost(1), 50.0);
     EXPECT_EQ(data.GetSpaceUpgradeCost(9), 1000000.0);  // past the table: the last price
+    EXPECT_EQ(data.GetSpaceUpgradeCost(0), -1.0);  // before the table: no price
     parking->Level = 5;
     EXPECT_TRUE(parking->HasMaxLevel());  // five prices: the spaces stop at 5, the underground never opens
     EXPECT_FALSE(controller->UpgradeLevel());
@@ -129,9 +131,12 @@ TEST_F(ParkingTest, LevelsAreSavedRestoredAndReset) {
     ASSERT_TRUE(controller->UpgradeAdvertisingLevel());
     EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
     EXPECT_EQ(save.CurrentData->Find(ParkingController::SaveKey)->Value.dump(), R"({"Level":2,"AdvertisingLevel":8})");
+    auto& clients = world.CreateObject("Clients").AddComponent<ClientsController>();
+    clients.PreviousSessionAgentsCount = 4;
     wallet->ResetGame();
     EXPECT_EQ(parking->Level, 1);
     EXPECT_EQ(parking->AdvertisingLevel, 1);
+    EXPECT_EQ(clients.PreviousSessionAgentsCount, 0) << "no cars of the old resort come back";
 }
 
 }  // namespace

@@ -125,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
         FactorCase{"DiscountAbove100Percent", {.discountBooster = 1.5f}, false, 10, 0, 500, 10}),
     [](const ::testing::TestParamInfo<FactorCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SectionsControllerTest, ADiscountedPriceNeverExceedsTheRoundPriceAPlayerHolds) {
+    // 1 − 0.15f formed in single precision is 0.85000002: the price would be 850.00002 and a
+    // wallet holding the 850 shown could not pay it.
+    Install({.discountBooster = 0.15f}, SectionType::Automat);
+    auto& automat = Automat();
+    const_cast<UpgradeProfitData*>(automat.Curves().profit)->baseProfitUpgradeCost = 1000;
+    const_cast<UpgradeStandsData*>(automat.Curves().stands)->standsPrices = {1000};
+    Load();
+    wallet->Money = 850.0;
+    EXPECT_TRUE(wallet->HasMoney(SectionsController::GetProfitUpgradeCost(automat)));
+    EXPECT_TRUE(wallet->HasMoney(SectionsController::GetStandsUpgradePrice(automat)));
+}
+
 TEST_F(SectionsControllerTest, AbsentControllersAreNeutralAndMissingCurvesAnswerMinusOne) {
     auto& automat = Automat();
     auto& bare = AddSection<SectionUniversal>(cat.Section(SectionType::Bar, {}, true));

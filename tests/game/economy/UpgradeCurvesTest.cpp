@@ -34,7 +34,7 @@ TEST(UpgradeCurvesTest, ProcessingTimeGrowsTheServiceRateLinearly) {
     EXPECT_EQ(c.MaxLevel(), 100);
 }
 
-TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndFallBackToTheLast) {
+TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndStartAtTheFirst) {
     const auto c = ProfitWithMilestones({{1, 1}, {10, 2}, {15, 0}, {25, 3}});
     struct Case {
         int level;
@@ -53,9 +53,13 @@ TEST(UpgradeCurvesTest, MilestonesCompoundSkipNonPositiveAndFallBackToTheLast) {
     EXPECT_EQ(c.MaxLevel(), 25);
     EXPECT_DOUBLE_EQ(c.GetProfitByLevel(4), 16.0);
 
-    // A level below every milestone takes the last one; the maximum is still the greatest.
+    // A level below every milestone is on its way to the first one: the bar runs from the
+    // first to the second; the maximum is still the greatest.
     const auto late = ProfitWithMilestones({{5, 2}, {20, 3}});
-    EXPECT_EQ(late.GetBonusDataByLevel(1)->level, 20);
+    EXPECT_EQ(late.GetBonusDataByLevel(1)->level, 5);
+    EXPECT_EQ(late.GetPreviousBonusDataByLevel(1)->level, 5);
+    EXPECT_EQ(late.GetNextBonusDataByLevel(1)->level, 20);
+    EXPECT_EQ(late.GetBonusMultiplierByLevel(1), 1.0);
     EXPECT_EQ(late.MaxLevel(), 20);
     EXPECT_EQ(ProfitWithMilestones({}).GetBonusDataByLevel(3), nullptr);
 }
@@ -67,6 +71,12 @@ TEST(UpgradeCurvesTest, PriceTablesAndTheirEnds) {
     slots.snowLiftClientSlotTemplates = {nullptr, nullptr, nullptr};
     slots.upgradePrices = {500};
     const UpgradeSnowLiftSpeedData speed;  // defaults: base 1, cost 100
+    UpgradeStandsData noStands;
+    noStands.standsPrices.clear();
+    UpgradeToiToiQueueData noQueue;
+    noQueue.upgradeCost.clear();
+    UpgradeSnowLiftSlotsData noSlots;
+    noSlots.snowLiftClientSlotTemplates = {nullptr, nullptr};
     struct Case {
         const BaseUpgradeData* curve;
         int level;
@@ -76,6 +86,9 @@ TEST(UpgradeCurvesTest, PriceTablesAndTheirEnds) {
         {&queue, 1, 100},  {&queue, 9, 900},                        // the tenth price is never asked for
         {&slots, 1, 500},  {&slots, 2, 0},    {&slots, 5, 0},       // fewer prices than models: 0
         {&speed, 0, 100},  {&speed, 1, 200},  {&speed, 2, 400},
+        // A level below 1 or an empty table has no price: −1, as a missing curve.
+        {&stands, 0, -1},  {&queue, -3, -1},  {&slots, 0, -1},      {&noStands, 1, -1}, {&noQueue, 2, -1},
+        {&noSlots, 1, 0},  // the seats past the end of their table, an empty one too, cost nothing
     };
     for (const auto& k : cases) EXPECT_EQ(k.curve->GetUpgradeCost(k.level), k.cost) << "level " << k.level;
     EXPECT_EQ(stands.MaxLevel(), 5);

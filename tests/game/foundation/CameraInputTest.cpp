@@ -87,9 +87,11 @@ protected:
             if (eng::SceneObject* f = Find(*c, name)) return f;
         return nullptr;
     }
+    // In the resort's scene (the interface has objects of the same names).
     eng::SceneObject* Named(const std::string& name) const {
         for (const auto& s : host->world().loadedScenes())
-            for (const auto& r : s->rootObjects())
+            if (s->name().rfind("Level_", 0) == 0)
+                for (const auto& r : s->rootObjects())
                 if (eng::SceneObject* f = Find(*r, name)) return f;
         return nullptr;
     }
@@ -132,6 +134,15 @@ TEST_F(CameraInputTest, ATapOnAWorldObjectRaisesTheClickOfItsKind) {
             case RaycastInputControllerEvent::OtherClickableObjectiveClicked:
                 EXPECT_EQ(p.Get<ClickableObjective*>()->type, ClickableObjective::ObjectiveType::Slalom);
                 break;
+        }
+        // A section's tap opens its panel; it is closed again for the next tap.
+        if (c.event == RaycastInputControllerEvent::SectionClicked) {
+            host->RunFor(0.5);
+            EXPECT_TRUE(CanvasController::Instance()->IsAnyViewActive());
+        }
+        while (CanvasController::Instance()->IsAnyViewActive()) {
+            CanvasController::Instance()->HideLastVisibleView();
+            host->RunFor(0.5);
         }
     }
 }

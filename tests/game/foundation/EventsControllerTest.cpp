@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "engine/core/World.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
 
@@ -102,6 +104,34 @@ TEST_F(EventsControllerTest, FailingListenerEndsTheDispatchAndReachesTheRaiser) 
     EventsController::UnregisterListener(TestEvent::A, Listener(&owner, [](const Payload&) {}));
     EventsController::TriggerEvent(TestEvent::A);
     EXPECT_EQ(log, (std::vector<std::string>{"after.one"}));
+}
+
+// Raises TestEvent::A from its Update, counting the frames it got through.
+class Raiser : public eng::Component {
+public:
+    int raised = 0, completed = 0;
+    void Update() override {
+        ++raised;
+        EventsController::TriggerEvent(TestEvent::A);
+        ++completed;
+    }
+};
+
+TEST_F(EventsControllerTest, AListenerFailingInAFrameEndsOnlyTheRaisingHook) {
+    testing_support::LogCapture logs;
+    eng::World world;
+    auto& raiser = world.CreateObject("bar").AddComponent<Raiser>();
+    int owner = 0, calls = 0;
+    EventsController::RegisterListener(TestEvent::A, Listener(&owner, [&](const Payload&) {
+        if (++calls == 2) throw std::runtime_error("listener broke");
+    }));
+    for (int i = 0; i < 4; ++i) world.Step(0.02f);
+    EXPECT_EQ(raiser.raised, 4);
+    EXPECT_EQ(raiser.completed, 3) << "only the frame whose listener failed was cut short";
+    ASSERT_EQ(logs.errors.size(), 1u);
+    EXPECT_NE(logs.errors[0].find("Update of"), std::string::npos) << logs.errors[0];
+    EXPECT_NE(logs.errors[0].find("'bar'"), std::string::npos) << logs.errors[0];
+    EXPECT_NE(logs.errors[0].find("listener broke"), std::string::npos) << logs.errors[0];
 }
 
 TEST_F(EventsControllerTest, PayloadIsPassedAndTyped) {

@@ -187,6 +187,9 @@ TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
         {"huge length", hugeLength},
         {"not json", CryptoUtil::SerializeToBinary("{\"FileName\":")},
         {"foreign json", CryptoUtil::SerializeToBinary(R"([1,2,3])")},
+        {"no records", CryptoUtil::SerializeToBinary(R"({"FileName":"data"})")},
+        {"null records", CryptoUtil::SerializeToBinary(R"({"FileName":"data","DataObjects":null})")},
+        {"records not a list", CryptoUtil::SerializeToBinary(R"({"FileName":"data","DataObjects":{"Key":"a"}})")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -5,7 +5,10 @@
 #include "engine/ui/Widgets.h"
 #include "game/foundation/GameController.h"
 #include "game/foundation/PoolController.h"
+#include "engine/ui/UiInput.h"
+#include "game/ui/CanvasController.h"
 #include "game/ui/FlowActions.h"
+#include "game/ui/ViewAnimations.h"
 #include "game/ui/FlyingCurrency.h"
 #include "game/ui/TopBarView.h"
 #include "game/ui/UIWorldTexts.h"
@@ -170,6 +173,68 @@ TEST(FlowActionsTest, SequencerRunsInOrderAndPlayingAgainRestartsFromAReset) {
     run(1.0);
     EXPECT_FLOAT_EQ(group.alpha, 1.0f);
     EXPECT_FALSE(seq.IsPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// Adds a component whose references are set before its Awake, as content loading does.
+template <class T, class F>
+T& AddSet(eng::SceneObject& o, F set) {
+    auto c = std::make_unique<T>();
+    set(*c);
+    T& ref = *c;
+    o.AddComponentPtr(std::move(c), eng::detail::CallbacksOf<T>(), T::ExecutionOrder);
+    return ref;
+}
+
+TEST(ShowHideViewTweenTest, PanelsSlideInAndTheHideEndsTheViewAfterItsSlide) {
+    eng::Time::Reset();
+    eng::World world;
+    world.CreateObject("Flow").AddComponent<FlowActionsController>();
+    world.CreateObject("Views").AddComponent<CanvasController>();
+    eng::SceneObject& panel = world.CreateObject("Panel");
+    panel.AddComponent<eng::Canvas>();
+    auto& rect = panel.AddComponent<eng::UiRect>();
+    eng::SceneObject& row = panel.CreateChild("Row");
+    auto& rowRect = row.AddComponent<eng::UiRect>();
+    auto& close = row.AddComponent<eng::Button>();
+    auto& part = AddSet<DoShowPartialUI>(panel.CreateChild("ShowRow"), [&](DoShowPartialUI& p) { p.targetRect = &rowRect; });
+    auto& show = AddSet<DoShowUI>(panel.CreateChild("Show"), [&](DoShowUI& s) {
+        s.targetRect = &rect;
+        s.actions = {&part};
+    });
+    auto& hide = AddSet<DoHideUI>(panel.CreateChild("Hide"), [&](DoHideUI& h) { h.targetRect = &rect; });
+    AddSet<ShowHideViewTween>(panel, [&](ShowHideViewTween& t) {
+        t.doShowUI = &show;
+        t.doHideUI = &hide;
+    });
+    BaseView& view = panel.AddComponent<BaseView>();
+    const auto run = [&](double s) {
+        const double end = eng::Time::time() + s;
+        while (eng::Time::time() < end - 1e-6) world.Step(kFrame);
+    };
+    run(0.05);
+    ASSERT_FALSE(view.IsVisible());
+
+    view.Show();
+    EXPECT_FLOAT_EQ(rowRect.anchoredPosition.x, -eng::Screen::Width()) << "starts a screen width to the left";
+    run(0.4);
+    EXPECT_NEAR(rowRect.anchoredPosition.x, 0.0f, 1e-3);
+
+    view.Hide();
+    EXPECT_TRUE(view.IsVisible());
+    EXPECT_EQ(eng::UiInput::Check(close), eng::PointerBlock::InputOff);
+    run(0.1);
+    EXPECT_TRUE(view.IsVisible()) << "still sliding out";
+    run(0.15);
+    EXPECT_FALSE(view.IsVisible());
+    EXPECT_NEAR(rect.anchoredPosition.x, -1200.0f, 1e-3);
+
+    view.Show();
+    EXPECT_FLOAT_EQ(rect.anchoredPosition.x, 0.0f) << "the panel is back at its place, its parts slide again";
+    EXPECT_EQ(eng::UiInput::Check(close), eng::PointerBlock::None);
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ protected:
             auto manager = std::make_unique<eng::SceneObject>("ViewManager");
             manager->AddComponent<CanvasController>();
             add(std::move(manager));
-            for (const char* name : {"PanelA", "PanelB", "DialogC", "TutorialHandView"}) {
+            for (const char* name : {"PanelA", "PanelB", "DialogC", "TutorialHandView", "FullScreenD"}) {
                 auto v = std::make_unique<eng::SceneObject>(name);
                 v->AddComponent<eng::Canvas>();
                 if (std::string(name) == "PanelB") v->AddComponent<ManualAnimation>();
+                if (std::string(name) == "FullScreenD") v->AddComponent<DisableCameraRendering>();
                 v->AddComponent<BaseView>();
                 v->CreateChild("Close").AddComponent<eng::Button>();
                 add(std::move(v));
@@ -76,7 +77,7 @@ protected:
 
 TEST_F(ViewManagerTest, SwitcherOrderBackKeyAndBlocking) {
     ASSERT_NE(cc, nullptr);
-    ASSERT_EQ(cc->views.size(), 4u);
+    ASSERT_EQ(cc->views.size(), 5u);
     for (const auto& v : cc->views) EXPECT_FALSE(v->IsVisible()) << v->ViewName() << " is hidden in its first frame";
     EXPECT_FALSE(cc->IsAnyViewActive());
 
@@ -115,6 +116,16 @@ TEST_F(ViewManagerTest, SwitcherOrderBackKeyAndBlocking) {
     EXPECT_FALSE(cc->IsAnyViewActive());
     EXPECT_EQ(cc->currentView.Get(), nullptr);
     EXPECT_TRUE(View("TutorialHandView")->IsVisible());
+}
+
+TEST_F(ViewManagerTest, AFullScreenViewSwitchesTheWorldCameraOffWhileShown) {
+    BaseView* d = View("FullScreenD");
+    ASSERT_TRUE(WorldCamera::RenderingEnabled());
+    d->Show();
+    EXPECT_FALSE(WorldCamera::RenderingEnabled());
+    EventsController::TriggerEvent(InputControllerEventType::ButtonEscape);
+    EXPECT_FALSE(d->IsVisible());
+    EXPECT_TRUE(WorldCamera::RenderingEnabled());
 }
 
 TEST_F(ViewManagerTest, AHidingViewTakesNoInputAndShowingItAgainCancelsTheHide) {

@@ -29,8 +29,10 @@ void AppendGood(std::string& out, double num, bool showFullName, const CultureIn
         return;
     }
     const int k = e / 3;
-    // The mantissa is num / 10^(3k) cut to two decimals. Cutting the decimal digits instead of
-    // computing num / 10^(3k) x 100 in binary keeps 1,150,000 at "1.15M" (not 114.99... -> 1.14).
+    // The mantissa is num / 10^(3k) cut to two decimals. This deliberately departs from the
+    // literal binary computation, integer part of num / 10^(3k) x 100, then / 100: in binary
+    // 2,300,000 / 10^6 x 100 is 229.99999999999997, which would show "2.29M", and 1,150,000 would
+    // show "1.14M". Cutting the decimal digits shows "2.3M" and "1.15M", the amounts the player has.
     digits.point -= 3 * k;
     digits.count = std::min(digits.count, digits.point + 2);
     while (digits.count > 0 && digits.d[static_cast<size_t>(digits.count - 1)] == '0') --digits.count;
