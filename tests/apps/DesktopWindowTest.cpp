@@ -107,6 +107,33 @@ TEST(DesktopWindowTest, TheHudShowsTheMoneyAndTheWorldShowsTheVisitorsWhereTheSi
     EXPECT_GT(seen, 0) << "no visitor in view: " << f.report["visitors"];
 }
 
+TEST(DesktopWindowTest, ATapOpensTheSectionsPanelInTheMiddleAndAMouseClickBuysOneLevel) {
+    testing_support::TempDir dir;
+    const Frame f = Play(dir, 4,
+                         "0 give money 1000\n1 tap Automat\n1.9 print wallet\n"
+                         "2 click UpgradeSectionUniversalView/ProfitItem/UpgradeButton\n3 print wallet\n");
+    ASSERT_EQ(f.exitCode, 0) << f.output;
+    const nlohmann::json* level = Find(f.report["texts"], "UpgradeSectionUniversalView/Figures/Level/Value");
+    ASSERT_NE(level, nullptr) << "the panel is not drawn: " << f.report["texts"].dump(1);
+    EXPECT_EQ(level->at("text"), "2");
+    // A centred panel: its buttons sit around the middle of the screen.
+    float left = 1e9f, right = -1e9f;
+    for (const auto& b : f.report["buttons"])
+        if (b["path"].get<std::string>().rfind("UpgradeSectionUniversalView/", 0) == 0) {
+            left = std::min(left, b["rect"][0].get<float>());
+            right = std::max(right, b["rect"][2].get<float>());
+        }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR((left + right) / 2, 480.0f, 60.0f);
+    // Paid once, its price of 10 (a visitor may pay in between, never a second level).
+    std::vector<double> money;
+    for (size_t at = f.output.find("  money "); at != std::string::npos; at = f.output.find("  money ", at + 1))
+        money.push_back(std::stod(f.output.substr(at + 8)));
+    ASSERT_EQ(money.size(), 2u) << f.output;
+    EXPECT_GE(money[1] - money[0], -10.0);
+    EXPECT_LT(money[1] - money[0], 0.0);
+}
+
 TEST(DesktopWindowTest, WithoutADisplayItSaysSoInOneLine) {
     const auto r = testing_support::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " +
                                                std::string(SLOPESIDE_DESKTOP) + " --seconds 1 2>&1");

@@ -252,6 +252,10 @@ int main(int argc, char** argv) {
 
             bool running = true, visible = true, minimised = false, worldDrag = false, screenshotNow = false;
             bool fullScreen = false;
+            // The pointer as the window's events tell it (synthetic clicks included): ImGui takes
+            // it from here rather than from the system's cursor.
+            float mouseX = -1e6f, mouseY = -1e6f;
+            bool mouseHeld = false, mousePressed = false;
             auto last = std::chrono::steady_clock::now();
             const double start = eng::Time::time();
             while (running) {
@@ -273,6 +277,15 @@ int main(int argc, char** argv) {
                 SDL_Event e;
                 while (SDL_PollEvent(&e)) {
                     ImGui_ImplSDL2_ProcessEvent(&e);
+                    if (e.type == SDL_MOUSEMOTION) {
+                        mouseX = static_cast<float>(e.motion.x);
+                        mouseY = static_cast<float>(e.motion.y);
+                    } else if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) && e.button.button == SDL_BUTTON_LEFT) {
+                        mouseX = static_cast<float>(e.button.x);
+                        mouseY = static_cast<float>(e.button.y);
+                        mouseHeld = e.type == SDL_MOUSEBUTTONDOWN;
+                        mousePressed = mousePressed || mouseHeld;
+                    }
                     const bool overUi = io.WantCaptureMouse;
                     switch (e.type) {
                         case SDL_QUIT: running = false; break;
@@ -359,6 +372,9 @@ int main(int argc, char** argv) {
                     gl.Draw(worldList, dw, dh, px);
                     ImGui_ImplOpenGL3_NewFrame();
                     ImGui_ImplSDL2_NewFrame();
+                    io.MousePos = ImVec2(mouseX, mouseY);
+                    io.MouseDown[0] = mouseHeld || mousePressed;
+                    mousePressed = false;
                     ImGui::NewFrame();
                     ui.Frame(host->world(), cam, worldList);
                     ImGui::Render();
