@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/anim/Renderer.h"
@@ -69,6 +70,19 @@ uint32_t Hash(uint32_t x) {
     x *= 0x846ca68bU;
     x ^= x >> 16;
     return x;
+}
+
+// The colour of a visitor's clothes: the palette texture its body was dressed in
+// ("palette_N"), else one drawn from its id.
+Vec4 ClothesColor(const ClientAgent& c) {
+    if (const eng::SceneObject* body = c.animatorObject.Get())
+        if (const auto* r = body->GetComponent<eng::Renderer>())
+            if (const std::string* t = r->GetTexture("_BaseMap"); t && t->size() > 8 && t->compare(0, 8, "palette_") == 0) {
+                const int n = std::atoi(t->c_str() + 8);
+                return kJackets[static_cast<size_t>(n) % (sizeof(kJackets) / sizeof(kJackets[0]))];
+            }
+    const eng::ObjectId id = c.gameObject().Id();
+    return Palette::OfVisitor(id.index, id.generation);
 }
 
 }  // namespace
@@ -206,8 +220,12 @@ void WorldDrawList::Build(const eng::World& world, const eng::Camera* camera, do
             const glm::mat3 r = glm::mat3_cast(q);
             Mat4 m(Vec4(r[0] * 0.6f, 0.0f), Vec4(r[1] * 1.8f, 0.0f), Vec4(r[2] * 0.6f, 0.0f),
                    Vec4(p.x, p.y + 0.9f, p.z, 1.0f));
+            // The clothes are chosen once per visitor: their colour is kept by object slot.
             const eng::ObjectId id = c->gameObject().Id();
-            const Vec4 color = Palette::OfVisitor(id.index, id.generation);
+            if (id.index >= clothes_.size()) clothes_.resize(std::max<size_t>(id.index + 1, clothes_.size() * 2));
+            auto& cached = clothes_[id.index];
+            if (cached.first != id.generation) cached = {id.generation, ClothesColor(*c)};
+            const Vec4 color = cached.second;
             cylinders.push_back({m, color});
             visitors.push_back({Vec3(m[3]), color});
         }

@@ -81,6 +81,7 @@ private:
     void AddLine(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec4& c);
 
     std::unordered_map<std::string, MeshLook> looks_;
+    std::vector<std::pair<uint32_t, eng::Vec4>> clothes_;  // by object slot: generation, colour
     double time_ = 0.0;
 };
 
