@@ -1,12 +1,13 @@
 # Thin wrapper over the CMake presets. Every target installs what it needs first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS ?=
+PLAY_ARGS ?=
 FUZZ_SECONDS ?= 60
 # Long enough for inputs past the JSON nesting limit and for whole content files.
 FUZZ_MAX_LEN ?= 65536
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/Fuzz*.cpp)))
 
-.PHONY: all bootstrap build test test-asan run bench fuzz clean
+.PHONY: all bootstrap build test test-asan run play bench fuzz clean
 
 all: build
 
@@ -35,8 +36,18 @@ release: bootstrap
 run: release
 	build/release/slopeside sim --minutes 30 $(RUN_ARGS)
 
+# Opens the game in a window on the default data directory, continuing the save.
+play: release
+	build/release/slopeside-desktop $(PLAY_ARGS)
+
+# Every suite of bench/ runs in its own process; BENCH_FILTER narrows each to some benchmarks.
+BENCH_SUITES := $(basename $(notdir $(wildcard bench/*Bench.cpp)))
+BENCH_FILTER ?= .
 bench: release
-	build/release/slopeside_bench
+	@for b in $(BENCH_SUITES); do \
+	  echo "bench: $$b"; \
+	  build/release/bench/$$b --benchmark_filter='$(BENCH_FILTER)' || exit 1; \
+	done
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS; the corpus grows in
 # build/fuzz/corpus/<target>, crash inputs are written as build/fuzz/<target>-crash-*.

@@ -54,13 +54,11 @@ private:
     std::unique_ptr<GameHost> host_;
 };
 
-Resort& TheResort() {
-    static Resort resort;
-    return resort;
-}
-
+// Each benchmark launches its own game and ends it before the next one starts: no game outlives
+// the benchmark that measures it.
 void BM_EconomyEarningsPerSecondNone(benchmark::State& state) {
-    const SectionsController& c = TheResort().sections();
+    const Resort resort;
+    const SectionsController& c = resort.sections();
     for (auto _ : state) benchmark::DoNotOptimize(c.GetMoneyEarningsPerSecond(SectionType::None));
     state.counters["sections"] = static_cast<double>(c.Sections.size());
 }
@@ -68,7 +66,8 @@ BENCHMARK(BM_EconomyEarningsPerSecondNone)->Unit(benchmark::kMicrosecond);
 
 // Every price and maximum of every section's panel, and the parking's.
 void BM_EconomyPriceRefreshAllSections(benchmark::State& state) {
-    const SectionsController& c = TheResort().sections();
+    const Resort resort;
+    const SectionsController& c = resort.sections();
     const ParkingController* parking = ParkingController::Instance();
     const GameController& wallet = *GameController::Instance();
     int queries = 0;

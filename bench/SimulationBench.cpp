@@ -1,24 +1,33 @@
-// One frame (1/60 s) of the first resort with everything bought and N clients walking,
-// queueing and being served, in steady state; beside it, the navigation alone moving the same
-// number of agents on the same level's mesh: Detour's crowd, and our agents in a world with
-// nothing else in it.
+// Frames of a big resort in steady state, as a player would see them: the first resort scaled
+// up (bench/fixtures/big-resort, written by bench/gen_big_resort.py: four times the stands,
+// a valley floor on which every queue fits, a car park of 40 levels) with everything bought
+// and N clients walking, queueing and being served.
+//
+// The population is kept at N: cars arrive at the parking's rate as in the game, and walk-in
+// clients (spawned near the entrance as VIP visitors, who go straight to the least occupied
+// section and then on as the routing sends them) fill the resort over four seconds and then
+// replace those who left, a few a frame. After a warm-up of 20 + 60 game seconds, 60 game
+// seconds of 1/60 s frames are measured. Beside it, in the same run,
+// DetourCrowd alone moves as many agents on the same mesh (up to 20,000 agents).
 //
 // Counters:
-//   ms_per_frame       one frame of the whole game
-//   nav_crowd_ms       one dtCrowd update, agents walking between random points (no avoidance)
-//   nav_crowd_avoid_ms the same with Detour's obstacle avoidance and separation
-//   nav_agents_ms      one frame of our agents alone, walking between random points
-//   allocs_per_frame   heap allocations per game frame
-//   allocs_per_start   the same per routine started in those frames (most starts allocate
-//                      their coroutine frame; a frame with no starts should not allocate)
-//   starts_per_frame   routines started per frame
-//   bytes_per_client   heap held per client (the client tree, its agent, its routines and
-//                      its place in every list), after the clients settled
+//   mean_ms, p99_ms, worst_ms  one frame of the whole game, in CPU time of the thread (the
+//                              machine is shared: another process taking the core is not ours)
+//   wall_worst_ms              the worst frame in wall-clock time
+//   allocs_per_frame           heap allocations per measured frame (routine starts included)
+//   starts_per_frame           routines started per frame
+//   bytes_per_client           heap held per client, after the population settled
+//   clients, clients_min/max   clients inside during the measured frames
+//   busy_sections              sections that served someone during the measured frames
+//   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "CrowdReference.h"
@@ -26,9 +35,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/time/Time.h"
 #include "game/GameHost.h"
+#include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/EventsController.h"
@@ -38,125 +48,176 @@
 namespace {
 
 using namespace slopeside;
+namespace fs = std::filesystem;
 
-constexpr float kDt = 1.0f / 60.0f;
-constexpr int kNavFrames = 60;
+constexpr double kWarmUpSeconds = 60.0;
+constexpr double kMeasuredSeconds = 60.0;
+constexpr int kCrowdFrames = 30;
+constexpr int kCrowdLimit = 20000;
 
-// The walkable ground of the first level: 96 x 96 metres around (0, 5).
-constexpr float kGroundMinX = -48.0f, kGroundMaxX = 48.0f, kGroundMinZ = -43.0f, kGroundMaxZ = 53.0f;
+// Where walk-in clients appear: the valley before the entrance (the default level's ground).
+constexpr float kArriveMinX = -40.0f, kArriveMaxX = 40.0f, kArriveMinZ = -30.0f, kArriveMaxZ = 40.0f;
 
-// Random points of the mesh over the level's ground.
-std::vector<eng::Vec3> MeshPoints(const eng::NavMesh& mesh, size_t count, float margin = 0.0f) {
+std::vector<eng::Vec3> MeshPoints(const eng::NavMesh& mesh, size_t count, float minX, float maxX, float minZ, float maxZ) {
     std::vector<eng::Vec3> points;
     points.reserve(count);
     while (points.size() < count) {
-        const eng::Vec3 p{eng::Random::Range(kGroundMinX + margin, kGroundMaxX - margin), 0.0f,
-                          eng::Random::Range(kGroundMinZ + margin, kGroundMaxZ - margin)};
+        const eng::Vec3 p{eng::Random::Range(minX, maxX), 0.0f, eng::Random::Range(minZ, maxZ)};
         if (auto q = mesh.NearestPoint(p, 2.0f)) points.push_back(*q);
     }
     return points;
 }
 
-template <class F>
-double MillisecondsPerFrame(int frames, F&& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+// The shipped content with the big-resort fixture laid over it, in a scratch folder.
+fs::path BigResortContent(const fs::path& scratch) {
+    const fs::path content = scratch / "content";
+    fs::create_directories(scratch);
+    fs::copy(SLOPESIDE_SOURCE_DIR "/content", content, fs::copy_options::recursive);
+    fs::copy(SLOPESIDE_SOURCE_DIR "/bench/fixtures/big-resort", content,
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return content;
 }
 
-// Detour's crowd on the level's mesh: arrived agents get a new goal, then one update.
-double CrowdMilliseconds(const eng::NavMesh& mesh, const std::vector<eng::Vec3>& pool, int count, bool avoidance) {
-    CrowdReference crowd(mesh, pool, count, 0.3f, avoidance);
-    auto frame = [&] { crowd.Frame(kDt); };
-    for (int i = 0; i < 30; ++i) frame();
-    return MillisecondsPerFrame(kNavFrames, frame);
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-struct EmptyScene : eng::SceneSource {
-    bool HasScene(const std::string&) const override { return true; }
-    void BuildScene(const std::string&, const std::function<void(std::unique_ptr<eng::SceneObject>)>&) const override {}
-};
-
-// Our agents alone, in a world of their own on the level's (still active) mesh.
-double AgentsMilliseconds(const std::vector<eng::Vec3>& pool, int count) {
-    eng::World world;
-    world.SetSceneSource(std::make_shared<EmptyScene>());
-    world.LoadScene("Nav");
-    std::vector<eng::NavAgent*> agents;
-    size_t k = 0;
-    for (int i = 0; i < count; ++i) {
-        eng::SceneObject& o = world.CreateObject("Agent");
-        o.transform().SetPosition(pool[k++ % pool.size()]);
-        eng::NavAgent& a = o.AddComponent<eng::NavAgent>();
-        a.radius = 0.3f;
-        a.stoppingDistance = 0.2f;
-        agents.push_back(&a);
-    }
-    auto frame = [&] {
-        for (eng::NavAgent* a : agents)
-            if (a->velocity() == eng::Vec3(0.0f)) a->SetDestination(pool[k++ % pool.size()]);
-        world.Step(kDt);
-    };
-    for (int i = 0; i < 30; ++i) frame();
-    return MillisecondsPerFrame(kNavFrames, frame);
+double Percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
-void BM_ResortFrame(benchmark::State& state) {
+void BM_BigResortFrame(benchmark::State& state) {
     eng::Log::SetSink([](eng::Log::Level, const std::string&) {}, true);
-    const auto data = std::filesystem::temp_directory_path() / "slopeside-bench-sim";
-    std::filesystem::remove_all(data);
+    const fs::path scratch = fs::temp_directory_path() / ("slopeside-bench-resort-" + std::to_string(::getpid()));
+    fs::remove_all(scratch);
     LaunchOptions o;
-    o.contentDir = SLOPESIDE_SOURCE_DIR "/content";
-    o.dataDir = data;
+    o.contentDir = BigResortContent(scratch);
+    o.dataDir = scratch / "data";
     o.seed = 9;
+    const int n = static_cast<int>(state.range(0));
     {
         GameHost host(o);
         host.RunFor(2.0);
         SectionsController* sections = SectionsController::Instance();
-        for (SectionBase* s : sections->SectionsSorted())
-            if (!s->IsBought) sections->BuySection(*s);
-        host.RunFor(1.0);
         ClientsController* clients = ClientsController::Instance();
         const eng::NavMesh* mesh = eng::NavMesh::Active();
-        if (!clients || !mesh) {
-            state.SkipWithError("the level has no clients controller or no navigation mesh");
+        if (!sections || !clients || !mesh) {
+            state.SkipWithError("the level has no sections, no clients controller or no navigation mesh");
             return;
         }
-        const int n = static_cast<int>(state.range(0));
-        const std::vector<eng::Vec3> spawn = MeshPoints(*mesh, static_cast<size_t>(n), 4.0f);
-        const int64_t heapBefore = bench::Heap().liveBytes;
-        for (const eng::Vec3& p : spawn)
-            if (ClientAgent* c = clients->SpawnClient(p, eng::kQuatIdentity, clients->Data().clientTemplates)) c->Set(true);
-        host.RunFor(20.0);  // settle into queues
-        const int64_t heapSettled = bench::Heap().liveBytes;
-
-        const bench::HeapStats heap0 = bench::Heap();
-        const uint64_t starts0 = host.world().routines().StartCount();
-        double total = 0.0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            host.Step();
-            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        for (SectionBase* s : sections->SectionsSorted()) {
+            if (!s->IsBought) sections->BuySection(*s);
+            while (sections->UpgradeStandsLevel(*s)) {
+            }
         }
-        const double frames = static_cast<double>(state.iterations());
-        const double allocs = static_cast<double>(bench::Heap().allocations - heap0.allocations);
-        const double starts = static_cast<double>(host.world().routines().StartCount() - starts0);
-        state.counters["ms_per_frame"] = total / frames;
-        state.counters["allocs_per_frame"] = allocs / frames;
-        state.counters["starts_per_frame"] = starts / frames;
-        state.counters["allocs_per_start"] = starts > 0 ? allocs / starts : 0.0;
-        state.counters["clients"] = static_cast<double>(clients->Agents().size());
-        state.counters["bytes_per_client"] = static_cast<double>(heapSettled - heapBefore) / n;
+        if (ParkingController* parking = ParkingController::Instance())
+            while (parking->UpgradeLevel()) {
+            }
+        host.RunFor(1.0);
 
-        const std::vector<eng::Vec3> pool = MeshPoints(*mesh, 4096);
-        state.counters["nav_crowd_ms"] = CrowdMilliseconds(*mesh, pool, n, false);
-        state.counters["nav_crowd_avoid_ms"] = CrowdMilliseconds(*mesh, pool, n, true);
-        state.counters["nav_agents_ms"] = AgentsMilliseconds(pool, n);
+        const std::vector<eng::Vec3> arrivals =
+            MeshPoints(*mesh, 4096, kArriveMinX, kArriveMaxX, kArriveMinZ, kArriveMaxZ);
+        size_t nextArrival = 0;
+        auto arrive = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const eng::Vec3& p = arrivals[nextArrival++ % arrivals.size()];
+                if (ClientAgent* c = clients->SpawnClient(p, eng::kQuatIdentity, clients->Data().clientTemplates)) {
+                    c->IsVipClient = true;
+                    c->Set(true);
+                }
+            }
+        };
+        // Replaces those who left, at most a few a frame, as arrivals would.
+        const int perFrame = std::max(2, n / 600);
+        auto topUp = [&] {
+            const int missing = n - static_cast<int>(clients->Agents().size());
+            if (missing > 0) arrive(std::min(missing, perFrame));
+        };
+
+        // The first N arrive over a few seconds, as a filling resort would: clients created in
+        // one frame would keep their periodic waits in step for ever.
+        const int64_t heapBefore = bench::Heap().liveBytes;
+        constexpr int kFillFrames = 240;
+        for (int f = 0, spawned = 0; f < kFillFrames; ++f) {
+            const int due = static_cast<int>(static_cast<int64_t>(n) * (f + 1) / kFillFrames);
+            arrive(due - spawned);
+            spawned = due;
+            host.Step();
+        }
+        host.RunFor(16.0);
+        const int64_t heapSettled = bench::Heap().liveBytes;
+        const double warmEnd = eng::Time::time() + kWarmUpSeconds;
+        while (eng::Time::time() < warmEnd) {
+            topUp();
+            host.Step();
+        }
+
+        std::vector<long> servedBefore;
+        for (SectionBase* s : sections->SectionsSorted()) servedBefore.push_back(clients->services[s->Type()].served);
+        const int frames = static_cast<int>(kMeasuredSeconds * 60.0 + 0.5);
+        std::vector<double> frameMs;
+        frameMs.reserve(static_cast<size_t>(frames));
+        double wallWorst = 0.0;
+        size_t minClients = clients->Agents().size(), maxClients = minClients;
+        double sumClients = 0.0;
+        uint64_t allocations = 0, starts = 0;
+        for (auto _ : state) {
+            for (int f = 0; f < frames; ++f) {
+                topUp();
+                const uint64_t allocs0 = bench::Heap().allocations;
+                const uint64_t starts0 = host.world().routines().StartCount();
+                const auto start = std::chrono::steady_clock::now();
+                const double cpu0 = ThreadCpuMs();
+                host.Step();
+                frameMs.push_back(ThreadCpuMs() - cpu0);
+                wallWorst = std::max(wallWorst,
+                                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                allocations += bench::Heap().allocations - allocs0;
+                starts += host.world().routines().StartCount() - starts0;
+                const size_t inside = clients->Agents().size();
+                minClients = std::min(minClients, inside);
+                maxClients = std::max(maxClients, inside);
+                sumClients += static_cast<double>(inside);
+            }
+        }
+        int busy = 0;
+        size_t k = 0;
+        for (SectionBase* s : sections->SectionsSorted()) busy += clients->services[s->Type()].served > servedBefore[k++];
+
+        double total = 0.0;
+        for (double ms : frameMs) total += ms;
+        const double count = static_cast<double>(frameMs.size());
+        state.counters["mean_ms"] = total / count;
+        state.counters["p99_ms"] = Percentile(frameMs, 0.99);
+        state.counters["worst_ms"] = *std::max_element(frameMs.begin(), frameMs.end());
+        state.counters["wall_worst_ms"] = wallWorst;
+        state.counters["allocs_per_frame"] = static_cast<double>(allocations) / count;
+        state.counters["starts_per_frame"] = static_cast<double>(starts) / count;
+        state.counters["bytes_per_client"] = static_cast<double>(heapSettled - heapBefore) / n;
+        state.counters["clients"] = sumClients / count;
+        state.counters["clients_min"] = static_cast<double>(minClients);
+        state.counters["clients_max"] = static_cast<double>(maxClients);
+        state.counters["busy_sections"] = busy;
+        state.counters["sections"] = static_cast<double>(sections->SectionsSorted().size());
+
+        if (n <= kCrowdLimit) {
+            const std::vector<eng::Vec3> pool = MeshPoints(*mesh, 4096, -150.0f, 150.0f, -230.0f, 50.0f);
+            CrowdReference crowd(*mesh, pool, n, 0.3f, false);
+            for (int i = 0; i < 10; ++i) crowd.Frame(1.0f / 60.0f);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kCrowdFrames; ++i) crowd.Frame(1.0f / 60.0f);
+            state.counters["crowd_ms"] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kCrowdFrames;
+        }
     }
     EventsController::ClearForTesting();
     eng::Log::SetSink(nullptr);
-    std::filesystem::remove_all(data);
+    fs::remove_all(scratch);
 }
-BENCHMARK(BM_ResortFrame)->Arg(500)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_BigResortFrame)->Arg(500)->Arg(2000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -61,7 +61,10 @@ TEST(PlayScriptTest, ANewGameIsPlayedUpToTheRestaurantThroughThePanels) {
             << section << " is not bought; if the simulation changed, record the script again with "
             << "tools/record-first-restaurant\n" << build;
     }
-    EXPECT_NE(r.output.find("Bought: 0 purchases"), std::string::npos) << "nobody but the script plays";
+    // The report lists the script's purchases in the player's words: the autoplayer bought nothing.
+    EXPECT_EQ(r.output.find("Bought: 0 purchases"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("buy Restaurant"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Snack Automat profit"), std::string::npos) << r.output;
 }
 
 }  // namespace

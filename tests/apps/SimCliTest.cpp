@@ -68,7 +68,7 @@ TEST(SimCliTest, TheTextReportAndTenProgressLinesWhenNotOnATerminal) {
     const Result r = Sim("--new --minutes 3 --data-dir " + dir.path().string());
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // Sections and steps by their display names (the locale's), and where the money came from.
-    for (const char* part : {"money", "earning", "Bought:", "buy ToiToi", "served", "average wait", "drove through",
+    for (const char* part : {"money", "earning", "Bought:", "buy Toilets", "served", "average wait", "drove through",
                              "Park Entrance", "earned from visitors", "What clients did", "Paid for a service",
                              "game seconds per wall second", "state "})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;

@@ -23,6 +23,7 @@
 #include "game/autoplay/PacingTracker.h"
 #include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
+#include "game/economy/PurchaseHistory.h"
 #include "game/economy/SectionType.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/GameController.h"
@@ -201,7 +202,7 @@ std::string DisplayName(const std::string& prefix, const std::string& id, const 
     return eng::Locale::Has(term) ? eng::Locale::Term(term) : id;
 }
 
-void PrintText(const Json& r, const std::vector<AutoplayPurchase>& purchases, std::ostream& out) {
+void PrintText(const Json& r, const std::vector<PurchaseHistory::Entry>& purchases, std::ostream& out) {
     const Json& start = r["start"];
     out << fmt::format("slopeside: {} of game time, seed {}, {} player, {}\n", ClockText(r["played_seconds"].get<double>()),
                        r["seed"].get<uint64_t>(), r["policy"].get<std::string>(),
@@ -429,8 +430,11 @@ int Sim(const SimOptions& options, std::ostream& out) {
     r["sections_bought"] = now.sectionsBought;
     r["sections"] = now.sections;
     r["start"] = Json{{"money", start.money}, {"earning_rate", start.earningRate}, {"sections_bought", start.sectionsBought}};
+    // Every purchase made through the panels, whoever pressed the button (the autoplayer or a script).
+    const PurchaseHistory* history = PurchaseHistory::Instance();
+    const std::vector<PurchaseHistory::Entry> bought = history ? history->Entries() : std::vector<PurchaseHistory::Entry>{};
     Json purchases = Json::array();
-    for (const AutoplayPurchase& p : player.Purchases())
+    for (const PurchaseHistory::Entry& p : bought)
         purchases.push_back(Json{{"t", p.t}, {"what", p.what}, {"price", p.price}});
     r["purchases"] = purchases;
     r["cannon_repairs"] = Json{{"count", player.CannonRepairs()}, {"reward", player.CannonRewards()}};
@@ -474,7 +478,6 @@ int Sim(const SimOptions& options, std::ostream& out) {
                      {"drove_through", droveThrough},
                      {"on_road", static_cast<long>(host.world().FindAll<CarAgent>().size())}};
     r["state_hash"] = HashState(host.world());
-    const std::vector<AutoplayPurchase> bought = player.Purchases();
     host.Quit();  // the application-quit path saves
 
     if (options.report == "json") out << r.dump(2) << "\n";

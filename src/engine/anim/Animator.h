@@ -107,6 +107,10 @@ public:
     int ParameterIndex(const std::string& name, AnimatorParameterType type);
     void SetBool(int parameterIndex, bool value);
     bool GetBool(const std::string& name) const;
+    // By the index ParameterIndex gave: no name comparison (for per-frame reads).
+    bool GetBool(int index) const {
+        return index >= 0 && static_cast<size_t>(index) < parameters.size() && parameters[static_cast<size_t>(index)].value != 0.0f;
+    }
     void SetFloat(const std::string& name, float value);
     float GetFloat(const std::string& name) const;
     void SetInteger(const std::string& name, int value);

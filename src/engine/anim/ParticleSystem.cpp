@@ -1,6 +1,7 @@
 #include "engine/anim/ParticleSystem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/time/Time.h"
@@ -19,7 +20,21 @@ void ParticleSystem::ForEach(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    for (ParticleSystem* p : gameObject().GetComponentsInChildren<ParticleSystem>()) f(*p);
+    // A buffer kept between calls: playing a client's effect allocates nothing.
+    static thread_local std::vector<ParticleSystem*> systems;
+    systems.clear();
+    gameObject().GetComponentsInChildren<ParticleSystem>(systems);
+    for (ParticleSystem* p : systems) f(*p);
+    systems.clear();
+}
+
+void ParticleSystem::PruneStarted() {
+    std::erase_if(started_, [](const Ref<ParticleSystem>& r) {
+        ParticleSystem* p = r.Get();
+        if (p && p->IsAlive()) return false;
+        if (p) p->listed_ = false;
+        return true;
+    });
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -59,6 +74,14 @@ float ParticleSystem::time() const {
 
 void ParticleSystem::PlayOne() {
     if (isPlaying()) return;
+    if (!listed_) {
+        if (started_.size() >= pruneAt_) {
+            PruneStarted();
+            pruneAt_ = std::max<size_t>(64, started_.size() * 2);
+        }
+        listed_ = true;
+        started_.emplace_back(this);
+    }
     playing_ = true;
     playedAt_ = Time::time();
     aliveAfter_ = 0.0f;

@@ -37,8 +37,8 @@ void SceneObject::SetActive(bool active) {
     World* w = World::CurrentOrNull();
     if (!scene_ || !w) return;  // still being built: the world runs the lifecycle on adoption
     const bool parentActive = !parent_ || parent_->activeInHierarchy_;
-    std::vector<SceneObject*> changed;
-    w->ActivateAttachedInternal(*this, parentActive, changed);
+    auto changed = w->ScratchObjects();
+    w->ActivateAttachedInternal(*this, parentActive, *changed);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
@@ -82,8 +82,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
                                       ps.z != 0 ? scale.z / ps.z : scale.z));
     }
     const bool parentActive = !parent_ || parent_->activeInHierarchy_;
-    std::vector<SceneObject*> changed;
-    w->ActivateAttachedInternal(*this, parentActive, changed);
+    auto changed = w->ScratchObjects();
+    w->ActivateAttachedInternal(*this, parentActive, *changed);
 }
 
 int SceneObject::GetSiblingIndex() const {

@@ -22,7 +22,15 @@ Mat4 Transform::localToWorldMatrix() const {
 
 // World poses are composed up the parent chain as translation, rotation and per-axis scale
 // (T·R·S, the same as multiplying the matrices, without building them).
-Vec3 Transform::position() const { return TransformPoint(Vec3(0.0f)); }
+Vec3 Transform::position() const {
+    // TransformPoint of the origin, without turning and scaling a zero vector.
+    Vec3 p = localPosition_ + Vec3(0.0f);
+    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) {
+        const Transform& t = o->transform();
+        p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
+    }
+    return p;
+}
 
 Quat Transform::rotation() const {
     Quat r = localRotation_;

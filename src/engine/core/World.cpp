@@ -39,6 +39,14 @@ World& World::Current() {
 }
 World* World::CurrentOrNull() { return g_current; }
 
+World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
+World::Scope::~Scope() { g_current = previous_; }
+
+size_t World::NextLookupSlot() {
+    static size_t next = 0;
+    return next++;
+}
+
 // ----------------------------------------------------------------------------------- scenes
 
 Scene& World::LoadScene(const std::string& name) {
@@ -340,12 +348,14 @@ void World::SetHierarchyActive(SceneObject& object, bool parentActive, std::vect
 
 void World::OnObjectActivated(SceneObject& object) {
     // Awake and OnEnable for every object of the subtree that is now active, depth first.
-    std::vector<ObjectId> nodes;
-    std::vector<SceneObject*> tmp;
-    PreOrder(object, tmp);
-    for (SceneObject* n : tmp)
-        if (n->activeInHierarchy_) nodes.push_back(n->Id());
-    for (ObjectId nid : nodes) {
+    auto nodes = ScratchIds();
+    {
+        auto tmp = ScratchObjects();
+        PreOrder(object, *tmp);
+        for (SceneObject* n : *tmp)
+            if (n->activeInHierarchy_) nodes->push_back(n->Id());
+    }
+    for (ObjectId nid : *nodes) {
         for (size_t i = 0;; ++i) {
             auto* n = static_cast<SceneObject*>(Object::Resolve(nid));
             if (!n || !n->activeInHierarchy_ || i >= n->components_.size()) break;
@@ -363,13 +373,15 @@ void World::OnObjectActivated(SceneObject& object) {
 }
 
 void World::OnObjectDeactivated(SceneObject& object) {
-    std::vector<SceneObject*> tmp;
-    PreOrder(object, tmp);
-    std::vector<ObjectId> comps;
-    for (SceneObject* n : tmp)
-        if (!n->activeInHierarchy_)
-            for (auto& c : n->components_) comps.push_back(c->Id());
-    for (ObjectId cid : comps)
+    auto comps = ScratchIds();
+    {
+        auto tmp = ScratchObjects();
+        PreOrder(object, *tmp);
+        for (SceneObject* n : *tmp)
+            if (!n->activeInHierarchy_)
+                for (auto& c : n->components_) comps->push_back(c->Id());
+    }
+    for (ObjectId cid : *comps)
         if (auto* c = static_cast<Component*>(Object::Resolve(cid)); c && c->enabledCalled_) DisableComponent(*c);
 }
 
@@ -506,10 +518,9 @@ void World::RunStarts() {
         std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
             return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
         });
-        std::vector<ObjectId> batch;
-        batch.reserve(startBatch_.size());
-        for (Component* c : startBatch_) batch.push_back(c->Id());
-        for (ObjectId id : batch) {
+        auto batch = ScratchIds();
+        for (Component* c : startBatch_) batch->push_back(c->Id());
+        for (ObjectId id : *batch) {
             auto* c = static_cast<Component*>(Object::Resolve(id));
             if (!c || !c->pendingStart_) continue;
             c->pendingStart_ = false;
@@ -524,6 +535,7 @@ void World::RunList(int list) {
     for (auto& [order, v] : lists_[list]) {
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
+            if (i + 4 < n && v[i + 4]) __builtin_prefetch(v[i + 4]);  // overlap the next components' misses
             Component* c = v[i];
             if (!c || !c->started_) continue;
             switch (list) {
@@ -533,6 +545,12 @@ void World::RunList(int list) {
             }
         }
     }
+}
+
+const std::vector<Component*>& World::ComponentsOfExactType(std::type_index type) const {
+    static const std::vector<Component*> none;
+    const auto it = bucketIndex_.find(type);
+    return it == bucketIndex_.end() ? none : buckets_[it->second].items;
 }
 
 void World::RunSystems(FramePhase phase) {
@@ -545,6 +563,7 @@ void World::AddSystem(FramePhase phase, std::function<void()> fn) { systems_.emp
 
 void World::Step(float dt) {
     if (quitting_) return;
+    const Scope current(*this);
     Time::State& t = Time::Mutable();
     dt = std::max(0.0f, dt);
     t.frameCount += 1;

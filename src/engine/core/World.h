@@ -46,6 +46,18 @@ public:
 
     static World& Current();
     static World* CurrentOrNull();
+    // Makes a world current for a scope (several worlds may live side by side; each frame of
+    // Step runs with its own world current).
+    class Scope {
+    public:
+        explicit Scope(World& world);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        World* previous_;
+    };
 
     // --- scenes ---------------------------------------------------------------------------
     void SetSceneSource(std::shared_ptr<SceneSource> source) { source_ = std::move(source); }
@@ -101,9 +113,27 @@ public:
     // First component of type T on an active object (the controller lookup); fast even when
     // there is none.
     template <class T> T* FindFirstActive() const;
+    // Every live component whose exact type is T, inactive ones included, in no fixed order: for
+    // per-frame passes (drawing) that must neither walk the hierarchy nor allocate.
+    template <class T> const std::vector<Component*>& ComponentsOfExactType() const {
+        return ComponentsOfExactType(std::type_index(typeid(T)));
+    }
+    const std::vector<Component*>& ComponentsOfExactType(std::type_index type) const;
     // Changes whenever, in any world, a component is added or removed or an object's active
     // state or scene changes: a lookup that found nothing stays true while it is unchanged.
     static uint64_t structureVersion() { return structureVersion_; }
+    // A lookup cached by type (a controller's Instance): the object found in this world, or
+    // the structure version at which there was none. Each world holds its own, so a game never
+    // sees another world's controllers.
+    struct CachedLookup {
+        ObjectId found;
+        uint64_t absentAtVersion = 0;
+    };
+    template <class T> CachedLookup& LookupFor() {
+        static const size_t slot = NextLookupSlot();
+        if (slot >= lookups_.size()) lookups_.resize(slot + 1);
+        return lookups_[slot];
+    }
 
     // --- frames ---------------------------------------------------------------------------
     // Runs one frame of `dt` unscaled seconds.
@@ -119,6 +149,34 @@ public:
 
     RoutineScheduler& routines() { return scheduler_; }
     float maximumDeltaTime = 1.0f / 3.0f;
+
+    // A list borrowed from the world's spares for the length of a scope and handed back empty,
+    // so that activating or deactivating an object (pooled objects do it all the time)
+    // allocates nothing once the spares exist. Nested activations borrow lists of their own.
+    template <class T>
+    class Scratch {
+    public:
+        explicit Scratch(std::vector<std::vector<T>>& spares) : spares_(spares) {
+            if (!spares_.empty()) {
+                list_ = std::move(spares_.back());
+                spares_.pop_back();
+            }
+        }
+        ~Scratch() {
+            list_.clear();
+            spares_.push_back(std::move(list_));
+        }
+        Scratch(const Scratch&) = delete;
+        Scratch& operator=(const Scratch&) = delete;
+        std::vector<T>& operator*() { return list_; }
+        std::vector<T>* operator->() { return &list_; }
+
+    private:
+        std::vector<std::vector<T>>& spares_;
+        std::vector<T> list_;
+    };
+    Scratch<SceneObject*> ScratchObjects() { return Scratch<SceneObject*>(spareObjectLists_); }
+    Scratch<ObjectId> ScratchIds() { return Scratch<ObjectId>(spareIdLists_); }
 
     // Internal lifecycle entry points used by SceneObject and Component.
     void OnObjectActivated(SceneObject& object);
@@ -158,6 +216,7 @@ private:
     Component* FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const;
     Component* FindFirstInHierarchy(bool (*isT)(Component*)) const;
     static void SetSceneOf(SceneObject& object, Scene* scene);
+    static size_t NextLookupSlot();
 
 public:
     // Removes an object from its parent or scene and hands over its ownership (no lifecycle).
@@ -192,6 +251,10 @@ private:
     std::deque<Bucket> buckets_;
     std::unordered_map<std::type_index, size_t> bucketIndex_;
     mutable std::unordered_map<std::type_index, MatchCache> matchCache_;
+
+    std::vector<CachedLookup> lookups_;
+    std::vector<std::vector<SceneObject*>> spareObjectLists_;
+    std::vector<std::vector<ObjectId>> spareIdLists_;
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;

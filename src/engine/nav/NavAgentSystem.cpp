@@ -63,9 +63,19 @@ void NavAgentSystem::Remove(NavAgent& agent) {
 
 void NavAgentSystem::Step(float dt) {
     const NavMesh* mesh = NavMesh::Active();
-    for (NavAgent* a : agents_) a->Advance(mesh, dt);
+    // Agents lie apart in the heap: ask for the next ones while this one walks.
+    constexpr size_t kAhead = 4;
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(agents_[i + kAhead]);
+        agents_[i]->Advance(mesh, dt);
+    }
     if (adjust_) adjust_(agents_, dt);
-    for (NavAgent* a : agents_) a->Commit();
+    const size_t m = agents_.size();
+    for (size_t i = 0; i < m; ++i) {
+        if (i + kAhead < m) __builtin_prefetch(agents_[i + kAhead]);
+        agents_[i]->Commit();
+    }
 }
 
 }  // namespace eng

@@ -132,7 +132,15 @@ void PhysicsWorld::Sync(Entry& e) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (Entry& e : entries_) Sync(e);
+    // Each collider and its object lie somewhere in the heap: ask for them a few entries ahead,
+    // so that the misses overlap instead of following one another.
+    constexpr size_t kAhead = 8;
+    const size_t n = entries_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
+        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
+        Sync(entries_[i]);
+    }
 }
 
 void PhysicsWorld::Consider(uint32_t query, uint32_t candidate) {
@@ -288,8 +296,8 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     float best = maxDistance;
     uint32_t bestKey = 0;
     for (const Entry& e : entries_) {
-        if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
         if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;
@@ -315,8 +323,8 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
     for (const Entry& e : entries_) {
-        if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
+        if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
         if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;

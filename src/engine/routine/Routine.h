@@ -1,5 +1,6 @@
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -30,6 +31,14 @@ struct WaitRequest {
 
 class Routine;
 
+namespace detail {
+// Coroutine frames come from free lists of 64-byte size classes (up to 4 KB; larger frames
+// use the heap): once a game has warmed up, starting a routine allocates nothing. Blocks are
+// kept per thread and reused, never handed back to the system.
+void* AllocateRoutineFrame(std::size_t size);
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
+}  // namespace detail
+
 // Note for routine bodies: GCC 12 miscompiles a lambda with a non-trivial capture (a string, a
 // vector) written inside a co_await expression, freeing the capture twice. Name the lambda first
 // and then `co_await WaitUntil(pred);`. Captures of pointers and numbers are fine.
@@ -48,6 +57,8 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+        static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

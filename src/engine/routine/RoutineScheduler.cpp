@@ -1,12 +1,66 @@
 #include "engine/routine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
 
 namespace eng {
+
+namespace detail {
+namespace {
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KB are pooled
+
+struct FreeFrame {
+    FreeFrame* next;
+};
+
+struct FramePool {
+    FreeFrame* free[kFrameClasses] = {};
+    bool alive = true;  // frames freed after the thread's pool ended go back to the heap
+    ~FramePool() {
+        alive = false;
+        for (FreeFrame*& head : free)
+            while (head) ::operator delete(std::exchange(head, head->next));
+    }
+};
+
+FramePool& Pool() {
+    thread_local FramePool pool;
+    return pool;
+}
+
+std::size_t ClassOf(std::size_t size) { return (size + kFrameClass - 1) / kFrameClass; }
+}  // namespace
+
+void* AllocateRoutineFrame(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    FramePool& pool = Pool();
+    if (c == 0 || c > kFrameClasses || !pool.alive) return ::operator new(size);
+    FreeFrame*& head = pool.free[c - 1];
+    if (FreeFrame* f = head) {
+        head = f->next;
+        return f;
+    }
+    return ::operator new(c * kFrameClass);
+}
+
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
+    if (!frame) return;
+    const std::size_t c = ClassOf(size);
+    FramePool& pool = Pool();
+    if (c == 0 || c > kFrameClasses || !pool.alive) {
+        ::operator delete(frame);
+        return;
+    }
+    FreeFrame*& head = pool.free[c - 1];
+    head = new (frame) FreeFrame{head};
+}
+}  // namespace detail
 
 void Routine::promise_type::unhandled_exception() {
     // The routine ends here (its coroutine goes to its final suspension); its host and every other

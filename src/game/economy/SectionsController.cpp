@@ -166,6 +166,7 @@ double EarnPerSecondOf(const SectionBase& s, const Factors& f, double slalom) {
 }
 
 bool Contains(const std::vector<SectionType>& list, SectionType t) { return std::find(list.begin(), list.end(), t) != list.end(); }
+bool Contains(std::initializer_list<SectionType> list, SectionType t) { return std::find(list.begin(), list.end(), t) != list.end(); }
 
 // Position of a kind in the fixed build order; −1 for kinds outside it.
 int SortPosition(SectionType t) {
@@ -672,7 +673,9 @@ ProgressableObjective* SectionsController::GetProgressableObjective(SectionType 
         eng::Log::Dev("IProgressableSection not found.");
         return nullptr;
     }
-    std::vector<ProgressableObjective*> usable;
+    // Reused between calls: a client choosing its next stand allocates nothing.
+    static thread_local std::vector<ProgressableObjective*> usable;
+    usable.clear();
     for (const auto& ref : section->ProgressableObjectives)
         if (ProgressableObjective* p = ref.Get(); p && p->IsInitialized && p->gameObject().activeInHierarchy()) usable.push_back(p);
     if (usable.empty()) return nullptr;
@@ -683,9 +686,10 @@ ProgressableObjective* SectionsController::GetProgressableObjective(SectionType 
     return best;
 }
 
-ProgressableObjective* SectionsController::PickProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups,
+ProgressableObjective* SectionsController::PickProgressableObjectiveExcept(std::initializer_list<SectionType> exceptGroups,
                                                                            bool forceRandom) const {
-    std::vector<SectionType> kinds;
+    static thread_local std::vector<SectionType> kinds;
+    kinds.clear();
     for (const auto& ref : Sections) {
         const SectionBase* s = ref.Get();
         if (s && s->IsBought && s->AsProgressable() && !Contains(exceptGroups, s->Type())) kinds.push_back(s->Type());
@@ -695,11 +699,11 @@ ProgressableObjective* SectionsController::PickProgressableObjectiveExcept(const
 }
 
 ProgressableObjective* SectionsController::GetLeastOccupancyProgressableObjectiveExcept(
-    const std::vector<SectionType>& exceptGroups) const {
+    std::initializer_list<SectionType> exceptGroups) const {
     return PickProgressableObjectiveExcept(exceptGroups, false);
 }
 
-ProgressableObjective* SectionsController::GetRandomProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups) const {
+ProgressableObjective* SectionsController::GetRandomProgressableObjectiveExcept(std::initializer_list<SectionType> exceptGroups) const {
     return PickProgressableObjectiveExcept(exceptGroups, true);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -104,8 +105,8 @@ public:
 
     // --- the client simulation's queries ----------------------------------------------------
     ProgressableObjective* GetProgressableObjective(SectionType type, bool forceRandom) const;
-    ProgressableObjective* GetLeastOccupancyProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups) const;
-    ProgressableObjective* GetRandomProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups) const;
+    ProgressableObjective* GetLeastOccupancyProgressableObjectiveExcept(std::initializer_list<SectionType> exceptGroups) const;
+    ProgressableObjective* GetRandomProgressableObjectiveExcept(std::initializer_list<SectionType> exceptGroups) const;
     ProgressableObjective* GetProgressableStandObjective(SectionType type, int standIndex) const;
     // The first place of that type, or none.
     NonSectionUsableObjective* GetNonSectionUsableObjectiveByType(NonUsableObjectiveType type) const;
@@ -125,7 +126,7 @@ private:
     void OnPrepareSaveData(const Payload&);
     void OnSectionClicked(const Payload& p);
     void RestoreSection(SectionBase& section);
-    ProgressableObjective* PickProgressableObjectiveExcept(const std::vector<SectionType>& exceptGroups, bool forceRandom) const;
+    ProgressableObjective* PickProgressableObjectiveExcept(std::initializer_list<SectionType> exceptGroups, bool forceRandom) const;
     SectionBase* FindLive(const SectionBase* section) const;
 
     eng::Ref<SectionBase> slalom_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/economy/ParkingController.h"
+#include "game/economy/PurchaseHistory.h"
 #include "game/economy/SectionToiToi.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/GameController.h"
@@ -150,8 +151,12 @@ bool UpgradeOffer::Buy() {
     const bool ready = wallet && Valid() && price_ >= 0.0 && LiveLevel() == level_ && !LiveAtMax() &&
                        wallet->HasMoney(price_) && Precondition();
     const double shown = price_;
+    const int levelBefore = level_;
     const bool bought = ready && Perform();
-    if (bought) wallet->RemoveMoney(shown);
+    if (bought) {
+        wallet->RemoveMoney(shown);
+        if (PurchaseHistory* history = PurchaseHistory::Instance()) history->Record(*this, levelBefore, shown);
+    }
     Refresh();
     return bought;
 }

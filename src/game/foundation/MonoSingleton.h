@@ -5,28 +5,27 @@
 
 namespace slopeside {
 
-// Base of every controller that exists once. Instance returns the cached controller while its
-// object exists, else the first T found on an active object of the loaded scenes or the
-// process-lifetime set (cached), or nullptr when there is none. It never creates one.
-// "None" is remembered until the world's objects change, so asking for a controller that a
-// scene does not have (the economy asks for several every frame) costs no search.
+// Base of every controller that exists once. Instance returns the current world's cached
+// controller while its object exists, else the first T found on an active object of that
+// world's loaded scenes or process-lifetime set (cached in that world), or nullptr when there
+// is none. It never creates one. "None" is remembered until the objects change, so asking for
+// a controller that a scene does not have (the economy asks for several every frame) costs no
+// search. The cache lives in the world: two worlds in one process never see each other's.
 template <class T>
 class MonoSingleton : public eng::Component {
 public:
     static T* Instance() {
-        if (T* cached = instance_.Get()) return cached;
-        const uint64_t version = eng::World::structureVersion();
-        if (absentAtVersion_ == version) return nullptr;
         eng::World* w = eng::World::CurrentOrNull();
-        T* found = w ? w->FindFirstActive<T>() : nullptr;
-        instance_ = found;
-        absentAtVersion_ = found ? 0 : version;
+        if (!w) return nullptr;
+        eng::World::CachedLookup& cache = w->LookupFor<T>();
+        if (auto* cached = static_cast<T*>(eng::Object::Resolve(cache.found))) return cached;
+        const uint64_t version = eng::World::structureVersion();
+        if (cache.absentAtVersion == version) return nullptr;
+        T* found = w->FindFirstActive<T>();
+        cache.found = found ? static_cast<const eng::Object*>(found)->Id() : eng::ObjectId{};
+        cache.absentAtVersion = found ? 0 : version;
         return found;
     }
-
-private:
-    inline static eng::Ref<T> instance_;
-    inline static uint64_t absentAtVersion_ = 0;
 };
 
 }  // namespace slopeside

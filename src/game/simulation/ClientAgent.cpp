@@ -31,15 +31,13 @@ void ClientAgent::Awake() {
 }
 
 void ClientAgent::OnEnable() {
-    EventsController::RegisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
-    EventsController::RegisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
+    // A service's start and completion reach the client it concerns directly (the service point
+    // calls OnProgressableStarted/Completed); only the rest of the game listens to the events.
     EventsController::RegisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                        &ClientAgent::OnEpicUpgradeUpgraded);
 }
 
 void ClientAgent::OnDestroy() {
-    EventsController::UnregisterListener(ProgressableStateEvent::Started, this, &ClientAgent::OnProgressableStarted);
-    EventsController::UnregisterListener(ProgressableStateEvent::Completed, this, &ClientAgent::OnProgressableCompleted);
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -56,7 +54,10 @@ void ClientAgent::SetQueueTimeArrival(float time) {
 
 bool ClientAgent::IsWalking() const {
     const eng::Animator* a = animator_.Get();
-    return a && a->GetBool(isWalkingParamName);
+    if (!a) return false;
+    // The walking flag's index, once LateUpdate has looked it up on this animator.
+    if (walkingParameter_ >= 0 && walkingAnimator_ == a) return a->GetBool(walkingParameter_);
+    return a->GetBool(isWalkingParamName);
 }
 
 // ----------------------------------------------------------------------------------- set-up
@@ -335,15 +336,11 @@ void ClientAgent::UpdateQueueEmoji() {
 
 // ---------------------------------------------------------------------------- the protocol
 
-void ClientAgent::OnProgressableStarted(const Payload& p) {
-    const auto* who = p.TryGet<ClientAgent*>();
-    if (!who || *who != this) return;
+void ClientAgent::OnProgressableStarted() {
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
 }
 
-void ClientAgent::OnProgressableCompleted(const Payload& p) {
-    const auto* who = p.TryGet<ClientAgent*>();
-    if (!who || *who != this) return;
+void ClientAgent::OnProgressableCompleted() {
     ++completedServices;
     if (BehaviourAction* pay = payBehaviourAction.Get()) StartRoutine(pay->Run(*this));
     ProgressableObjective* left = ProgressableTarget.Get();

@@ -128,14 +128,15 @@ public:
     NonUsableObjectiveType HomeExitType() const;
     // Home through that exit; also where a client goes that is left without any target.
     void GoHome() { UseNonSectionUsableObjective(HomeExitType()); }
+    // Called by the service point when this client's service starts or completes.
+    void OnProgressableStarted();
+    void OnProgressableCompleted();
 
     // Counters for reports: services completed by this client.
     int completedServices = 0;
     double spawnTime = 0.0;
 
 private:
-    void OnProgressableStarted(const Payload& p);
-    void OnProgressableCompleted(const Payload& p);
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void UpdateJoinQueue();

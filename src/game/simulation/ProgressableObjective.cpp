@@ -51,6 +51,7 @@ void ProgressableObjective::StartProgress(ClientAgent* agent) {
     isProgressing_ = true;
     ProgressMaxValue = GetProgressMaxValue();
     ProgressValue = 0.0f;
+    if (agent) agent->OnProgressableStarted();
     EventsController::TriggerEvent(ProgressableStateEvent::Started, agent);
     if (agent) BehaviourAction::StartAll(onStartUseActions, *agent);
 }
@@ -60,6 +61,7 @@ void ProgressableObjective::StopProgress(ClientAgent* agent) {
     CurrentAgent.Reset();
     isProgressing_ = false;
     const eng::Ref<ClientAgent> client(agent);
+    if (agent) agent->OnProgressableCompleted();
     EventsController::TriggerEvent(ProgressableStateEvent::Completed, agent);
     if (client) BehaviourAction::StartAll(onStopUseActions, *client);
     const auto callbacks = onProgressCompleted_;  // a callback may unsubscribe itself

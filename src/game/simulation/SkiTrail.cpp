@@ -100,9 +100,9 @@ void SkiTrail::Release(const Handle& handler) {
 
 void SkiTrail::Update() {
     const float dt = eng::Time::deltaTime();
-    // Copied: releasing a handler changes the list.
-    const std::vector<Handle> running = pathProcesses;
-    for (const Handle& h : running) {
+    // Copied (into a buffer kept between frames): releasing a handler changes the list.
+    running_.assign(pathProcesses.begin(), pathProcesses.end());
+    for (const Handle& h : running_) {
         // A descent whose line or skier is gone has nothing left to move.
         if (!h->path || !h->agent) {
             Release(h);
@@ -115,6 +115,7 @@ void SkiTrail::Update() {
             Release(h);
         }
     }
+    running_.clear();
 }
 
 void SkiTrail::Advance(PathProcessHandler& h, float dt) const {

@@ -87,6 +87,8 @@ public:
 private:
     void Advance(PathProcessHandler& h, float dt) const;
     void Release(const Handle& handler);
+
+    std::vector<Handle> running_;  // the frame's copy of pathProcesses, reused
 };
 
 }  // namespace slopeside

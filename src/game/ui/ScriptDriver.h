@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -29,6 +30,11 @@ public:
     // Runs now what is due up to `scriptTime`: a run that ends after its last frame lets the
     // commands of that last moment happen, as a player acting after the frame would.
     void RunUntil(double scriptTime);
+    // A front end with a real pointer (the window) takes `click` commands itself: the handler
+    // gets each one and returns false when it cannot (the command then fails). Without one,
+    // `click PATH` presses the button at the path and `click X Y` taps the world there.
+    using ClickHandler = std::function<bool(const ScriptCommand&, std::string& error)>;
+    void SetClickHandler(ClickHandler handler);
 
     // All commands ran and every hold was released.
     bool done() const;

@@ -87,6 +87,19 @@ TEST(DefaultContentTest, ValidateAcceptsTheShippedContentAndNamesAMissingCurveFi
     }
 }
 
+// The resort benchmark lays its generated big resort over the shipped content: the two together
+// must still be valid content (regenerate it with bench/gen_big_resort.py when they drift apart).
+TEST(DefaultContentTest, TheBenchmarksBigResortIsValidOverTheShippedContent) {
+    testing_support::TempDir dir;
+    const auto content = dir.path() / "content";
+    std::filesystem::copy(testing_support::SourceDir() / "content", content, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(testing_support::SourceDir() / "bench/fixtures/big-resort", content,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    const testing_support::CommandResult r =
+        testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " validate --content " + content.string() + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 TEST(DefaultContentTest, ThreeResortsOfEverySectionThatCostAndPayMoreOneAfterTheOther) {
     auto content = Shipped();
     const auto* levels = content->Asset<LevelDataCollection>("levels");
