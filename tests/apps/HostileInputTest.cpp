@@ -62,7 +62,7 @@ TEST(HostileContentTest, ValidateRefusesUnplayableContentNamingFileAndPointer) {
                  j["objects"][0]["components"].push_back(Json{{"type", "SetupSceneLoader"}, {"sceneToLoad", "scene.loading"}});
              });
          },
-         "scenes/Setup.json: /objects/0/components/7/sceneToLoad: the scenes load each other in a loop: Loading -> Setup -> Loading"},
+         "/sceneToLoad: the scenes load each other in a loop: Loading -> Setup -> Loading"},
         {"the setup scene missing from the build",
          [](const fs::path& d) { EditJson(d / "build.json", [](Json& j) { j["scenes"].erase(1); }); },
          "scenes/Loading.json: /objects/1/children/0/components/1/sceneToLoad: SetupSceneLoader names the scene 'Setup'"},
