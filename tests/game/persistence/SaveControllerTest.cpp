@@ -366,7 +366,12 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
         int status = 0;
         ::waitpid(child, &status, 0);
         const fs::path settings = dir.path() / "settings.json";
-        const bool damage = kill % 10 == 4 && fs::exists(settings.string() + ".bak");
+        // Damage only a file whose backup holds a save of the settings store: a child killed
+        // after its first save leaves as backup the file of the run before, which saved to the
+        // file store and kept only the encoding marker in the settings file.
+        const fs::path backup = settings.string() + ".bak";
+        const bool damage = kill % 10 == 4 && fs::exists(backup) &&
+                            eng::ReadWholeFile(backup).value_or("").find("\"data\"") != std::string::npos;
         if (damage) {
             // A new, half-written file in its place (the backup may share the old file's inode).
             const std::string text = *eng::ReadWholeFile(settings);
