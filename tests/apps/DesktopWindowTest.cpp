@@ -38,7 +38,8 @@ Frame Play(const testing_support::TempDir& dir, double seconds, const std::strin
     const auto png = dir.path() / "shot.png", json = dir.path() / "shot.json";
     Frame f;
     const auto r = testing_support::RunCommand(
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(SLOPESIDE_DESKTOP) + " --data-dir " +
+        // The software GL driver leaks at exit; under the sanitizer build that is not ours to report.
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + std::string(SLOPESIDE_DESKTOP) + " --data-dir " +
         (dir.path() / "data").string() + " --size 960x540 --seconds " + std::to_string(seconds) + " --script " +
         (dir.path() / "play.txt").string() + " --screenshot " + png.string() + " --report " + json.string() + " 2>&1");
     f.output = r.output;

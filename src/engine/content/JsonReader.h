@@ -55,6 +55,8 @@ class JsonReader {
 public:
     using Deferred = std::function<void(const ReferenceResolver&)>;
 
+    // The reader keeps a reference to the file name: a temporary would dangle.
+    JsonReader(std::string&& file, const Json& object, std::string pointer, std::vector<Deferred>& deferred) = delete;
     JsonReader(const std::string& file, const Json& object, std::string pointer, std::vector<Deferred>& deferred)
         : file_(file), object_(object), pointer_(std::move(pointer)), deferred_(deferred) {}
 

@@ -318,6 +318,7 @@ TEST(CameraContentTest, CameraValuesThatCannotWorkAreRefused) {
         {R"({"zoomSpeed": "-inf"})", "finite"},
         {R"({"ortoZoomMax": 4})", "ortoZoomMin"},
     };
+    const std::string file = "Level_1.json";  // the reader keeps a reference to the file name
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         eng::Json j = eng::Json::parse(c.json);
@@ -326,7 +327,7 @@ TEST(CameraContentTest, CameraValuesThatCannotWorkAreRefused) {
             if (v.is_string()) v = (v == "inf" ? 1.0 : -1.0) * std::numeric_limits<double>::infinity();
         j["cameraRange"] = "range";
         std::vector<eng::JsonReader::Deferred> deferred;
-        eng::JsonReader reader("Level_1.json", j, "/objects/0/components/0", deferred);
+        eng::JsonReader reader(file, j, "/objects/0/components/0", deferred);
         CameraController controller;
         try {
             controller.Reflect(reader);
@@ -337,7 +338,7 @@ TEST(CameraContentTest, CameraValuesThatCannotWorkAreRefused) {
     }
     eng::Json ok = eng::Json::parse(R"({"cameraRange": "range"})");
     std::vector<eng::JsonReader::Deferred> deferred;
-    eng::JsonReader reader("Level_1.json", ok, "", deferred);
+    eng::JsonReader reader(file, ok, "", deferred);
     CameraController controller;
     EXPECT_NO_THROW(controller.Reflect(reader));
 }
