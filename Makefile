@@ -1,10 +1,11 @@
 # Thin wrapper over the CMake presets. Every target installs what it needs first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS ?=
+PLAY_ARGS ?=
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/Fuzz*.cpp)))
 
-.PHONY: all bootstrap build test run bench fuzz clean
+.PHONY: all bootstrap build test run play bench fuzz clean
 
 all: build
 
@@ -26,6 +27,10 @@ release: bootstrap
 # directory (a new game the first time), saves and prints the report.
 run: release
 	build/release/slopeside sim --minutes 30 $(RUN_ARGS)
+
+# Opens the game in a window on the default data directory, continuing the save.
+play: release
+	build/release/slopeside-desktop $(PLAY_ARGS)
 
 # Every suite of bench/ runs in its own process; BENCH_FILTER narrows each to some benchmarks.
 BENCH_SUITES := $(basename $(notdir $(wildcard bench/*Bench.cpp)))

@@ -81,6 +81,51 @@ PARKING_LEVELS = 10
 SLOTS_PER_LEVEL = 4
 LIFT_SEAT_MODELS = len(LIFT_SEATS)
 
+# World input: taps hit the colliders of this layer (sections, the parking, snow cannons, the
+# slalom course).
+CLICK_LAYER = 8
+# The visitors' body and carried items: the window draws visitors from the clients' list and
+# leaves these renderers out.
+AGENT_LAYER = 9
+# The camera rig flies at the top plane's height looking down to the north; the rig's position
+# is the camera's. Its range box keeps the view over the resort; it rests over the entrance.
+CAMERA_HEIGHT = 50.0
+CAMERA_PITCH = 50.0
+CAMERA_RANGE = {"center": [0, CAMERA_HEIGHT, -36], "size": [90, 10, 190]}
+CAMERA_REST_Z = -56.0
+CAMERA_REST_SIZE = 12.0
+# What the window draws for each model: a deck (width, depth) under the row of stands, in the
+# section's colour; the observation tower also rises beside its stands.
+MODEL_BOXES = {
+    "parkEntrance": (12, 3), "automat": (7, 3), "skiRental": (9, 3), "bar": (7, 3), "shop": (9, 3),
+    "restaurant": (9, 3), "jacuzzi": (10, 3), "massages": (9, 3), "skiSchool": (7, 3),
+    "observationTower": (5, 3), "toiToi": (9, 3),
+}
+STANDS_Z = 2
+# Tap boxes of the sections, larger than the models so that a tap on a stand counts too.
+SECTION_TAP_BOX = {"center": [0, 2, 0], "size": [12, 4, 9]}
+
+
+def box_renderer(mesh, size, back=0.0):
+    """A renderer whose bounds stand on the object's origin."""
+    w, h, d = size
+    return {"type": "Renderer", "mesh": mesh, "boundsCenter": [0, round(h / 2, 3), -back], "boundsSize": [w, h, d]}
+
+
+def tap_collider(center, size):
+    return {"type": "BoxCollider", "center": center, "size": size}
+
+
+def model_renderer(kind_key, mesh, level_index=0):
+    w, d = MODEL_BOXES[kind_key]
+    grow = 1 + 0.08 * level_index   # later milestones build bigger
+    deck = {"type": "Renderer", "mesh": mesh, "boundsCenter": [0, 0.15, STANDS_Z],
+            "boundsSize": [round(w * grow, 3), 0.3, round(d * grow, 3)]}
+    if kind_key == "observationTower":
+        deck["boundsCenter"] = [round(w * grow / 2 + 2, 3), 7, STANDS_Z]
+        deck["boundsSize"] = [3, 14, 3]
+    return deck
+
 
 def guid(name):
     return str(uuid.uuid5(uuid.NAMESPACE_URL, "slopeside/" + name))
@@ -126,7 +171,7 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
             "position": [round((i - (count - 1) / 2) * 2.0, 2), 0, 2],
             "components": [
                 {"type": "ProgressableObjective", "queueLocator": f"queue{i}", "onStopUseActions": list(stop_actions)},
-                {"type": "Renderer", "mesh": renderer},
+                box_renderer(renderer, STAND_BOX.get(renderer, (1.2, 1.2, 1.2))),
             ],
             # The queue runs back from its head along the locator's backward axis: turned round,
             # it runs away from the building.
@@ -151,8 +196,17 @@ def stand_children(count, prefix, renderer, stop_actions=("next",), kind=None, l
     return out
 
 
+STAND_BOX = {f"toiToi_cabin_lv{lv}": (1.4, 2.4, 1.4) for lv in TOILET_MILESTONES}
+
+
 def height(kind):
     return UPPER_Y if kind in UPPER_FLOOR else 0
+
+
+def level_index(model):
+    level = int(model.split("_lv")[1])
+    milestones = TOILET_MILESTONES if model.startswith("toiToi") else [m for m, _ in PROFIT_MILESTONES]
+    return milestones.index(level)
 
 
 def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None, kind=None, level=None):
@@ -162,7 +216,7 @@ def level_object(name, spot, model, stands, stand_prefix, stand_mesh, extra=None
     t = {
         "name": name,
         "position": [spot[0], height(kind), spot[1]],
-        "children": [{"name": "Model", "components": [{"type": "Renderer", "mesh": model}]},
+        "children": [{"name": "Model", "components": [model_renderer(model.split("_lv")[0], model, level_index(model))]},
                      # After a service the client chooses where to go next.
                      {"name": "NextTarget", "id": "next", "components": [{"type": "GoToNextTargetOrExit"}]}]
         + ([{"name": "RentSkis", "id": "rent", "components": [{"type": "RentSkisAction"}]}] if rental else [])
@@ -191,7 +245,7 @@ def templates():
         if kind not in BOUGHT_ON_START:
             write(f"templates/sections/{key(kind)}_not_bought.json", {
                 "name": f"{kind}_NotBought", "position": [spot[0], height(kind), spot[1]],
-                "components": [{"type": "Renderer", "mesh": "construction_site"}]})
+                "components": [box_renderer("construction_site", (8, 0.6, 6))]})
     for level in TOILET_MILESTONES:
         write(f"templates/sections/toiToi_lv{level}.json",
               level_object(f"ToiToi_Lv{level}", TOILETS_SPOT, f"toiToi_lv{level}", 4, "Cabin", f"toiToi_cabin_lv{level}",
@@ -203,14 +257,16 @@ def templates():
     for model, seats in enumerate(LIFT_SEATS, start=1):
         # Seats side by side across the rope (the carrier's forward axis).
         write(f"templates/sections/snowLift_seat{model}.json", {
-            "name": f"SnowLiftSeat_{model}", "components": [{"type": "Renderer", "mesh": f"carrier_{model}"}],
+            "name": f"SnowLiftSeat_{model}", "components": [box_renderer(f"carrier_{model}", (1.0, 1.2, max(0.8, 0.45 * seats)))],
             "children": [{"name": f"Seat_{i}", "position": [0, -0.9, round(0.45 * (i + 0.5 - seats / 2), 3)],
                           "components": [{"type": "SnowLiftClientLocator"}]} for i in range(seats)]})
     write("templates/sections/slalom.json", {
         "name": "SlalomCourse", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
-        "components": [{"type": "Renderer", "mesh": "slalom_gates"}],
+        "layer": CLICK_LAYER,
+        "components": [box_renderer("slalom_gates", (3, 1.6, 3)), {"type": "ClickableObjective", "objectiveType": "Slalom"},
+                       tap_collider([0, 1.5, 0], [8, 3, 8])],
         "children": [{"name": "TimerBoard", "position": [2, 0, 0],
-                      "components": [{"type": "SlalomTimerObject"}, {"type": "Renderer", "mesh": "timer_board"}]}]})
+                      "components": [{"type": "SlalomTimerObject"}, box_renderer("timer_board", (2, 2.5, 0.3))]}]})
 
 
 def ground_y(z):
@@ -290,10 +346,10 @@ def lift_template():
                         "snowLiftGoalExitLocators": "lift.exits", "clientsContainerChairs": "lift.chairs",
                         "clientsContainerGondola": "lift.cabins"}],
         "children": [
-            {"name": "Model", "components": [{"type": "Renderer", "mesh": "snowLift_station"}]},
-            {"name": "ChairsStation", "id": "lift.chairs", "components": [{"type": "Renderer", "mesh": "snowLift_chairs_station"}]},
+            {"name": "Model", "components": [box_renderer("snowLift_station", (5, 4, 5))]},
+            {"name": "ChairsStation", "id": "lift.chairs", "components": [box_renderer("snowLift_chairs_station", (3, 1, 3))]},
             {"name": "CabinsStation", "id": "lift.cabins",
-             "components": [{"type": "Renderer", "mesh": "snowLift_cabins_station"}]},
+             "components": [box_renderer("snowLift_cabins_station", (3, 1, 3))]},
             {"name": "Rope", "id": "lift.path", "components": [{"type": "SnowLiftPath"}],
              "children": [{"name": f"Point_{i}", "position": list(a)} for i, a in enumerate(anchors)]},
             {"name": "Station", "children": [
@@ -443,23 +499,32 @@ def scene(r, sections):
     children = []
     for kind, _, _, _, stands, _, spot in PAYING:
         component = {"SkiSchool": "SectionSkiSchool", "ParkEntrance": "SectionParkEntrance"}.get(kind, "SectionUniversal")
-        obj = {"name": kind, "position": [spot[0], height(kind), spot[1]],
-               "components": [{"type": component, "data": sections[kind], "floorType": 1 if kind in UPPER_FLOOR else 0}]}
+        obj = {"name": kind, "position": [spot[0], height(kind), spot[1]], "layer": CLICK_LAYER,
+               "components": [{"type": component, "data": sections[kind], "floorType": 1 if kind in UPPER_FLOOR else 0},
+                              tap_collider(SECTION_TAP_BOX["center"], SECTION_TAP_BOX["size"])]}
         school_furniture.section_object(kind, obj, stands)
         children.append(obj)
-    children.insert(1, {"name": "DefaultSnowLift", "position": [LIFT_SPOT[0], 0, LIFT_SPOT[1]],
+    children.insert(1, {"name": "DefaultSnowLift", "position": [LIFT_SPOT[0], 0, LIFT_SPOT[1]], "layer": CLICK_LAYER,
                         "components": [{"type": "SectionSnowLift", "data": sections["DefaultSnowLift"],
-                                        "floorType": 0, "floorUnder": 0, "floorAbove": 1}]})
-    children.insert(2, {"name": "ToiToi", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]],
-                        "components": [{"type": "SectionToiToi", "data": sections["ToiToi"], "floorType": 0}]})
+                                        "floorType": 0, "floorUnder": 0, "floorAbove": 1},
+                                       tap_collider([0, 2, 0], [7, 4, 7])]})
+    children.insert(2, {"name": "ToiToi", "position": [TOILETS_SPOT[0], 0, TOILETS_SPOT[1]], "layer": CLICK_LAYER,
+                        "components": [{"type": "SectionToiToi", "data": sections["ToiToi"], "floorType": 0},
+                                       tap_collider([0, 1.5, 0], [10, 3, 5])]})
     children.append({"name": "Slalom", "position": [SLALOM_SPOT[0], 0, SLALOM_SPOT[1]],
                      "components": [{"type": "SectionSlalom", "data": sections["Slalom"], "floorType": 1}]})
     objects.append({"name": "Sections", "children": children})
 
     levels, slot_ids, lanes = parking_layout()
+    rows = (PARKING_LEVELS + 1) // 2
+    park_north = PARKING_ROW_Z + PARKING_EXIT_LANE + 1 - PARKING_SPOT[1]
+    park_south = PARKING_ROW_Z - PARKING_ROW_SPACING * (rows - 1) - 1 - PARKING_SPOT[1]
     objects.append({"name": "Parking", "id": "parking", "position": [PARKING_SPOT[0], 0, PARKING_SPOT[1]],
+                    "layer": CLICK_LAYER,
                     "components": [{"type": "Parking", "data": f"{prefix}.parking", "floorType": 0,
-                                    "undergroundSlot": "parking.underground"}],
+                                    "undergroundSlot": "parking.underground"},
+                                   tap_collider([0, 0.5, (park_north + park_south) / 2],
+                                                [2 * PARKING_ENTRY_X + 2, 1, park_north - park_south])],
                     "children": levels + lanes})
     objects.append({"name": "LevelControllers", "components": [
         {"type": "ParkingController", "parking": "parking"},
@@ -474,12 +539,12 @@ def scene(r, sections):
     cannons = []
     for i, (x, z) in enumerate(CANNON_SPOTS):
         cannons.append({
-            "name": f"SnowCannon_{i + 1}", "position": [x, 0, z],
-            "components": [{"type": "SnowCannon", "destroyedParticles": f"cannon{i}.broken",
+            "name": f"SnowCannon_{i + 1}", "position": [x, 0, z], "layer": CLICK_LAYER,
+            "components": [tap_collider([0, 1.5, 0], [3, 3, 3]), {"type": "SnowCannon", "destroyedParticles": f"cannon{i}.broken",
                             "snowParticles": f"cannon{i}.snow", "repairEffect": f"cannon{i}.repair",
                             "moneyTextSpawnLocator": f"cannon{i}.text", "cannonMeshRenderer": f"cannon{i}.model"}],
             "children": [
-                {"name": "Model", "id": f"cannon{i}.model", "components": [{"type": "Renderer", "mesh": "snow_cannon"}]},
+                {"name": "Model", "id": f"cannon{i}.model", "components": [box_renderer("snow_cannon", (1, 2.5, 1))]},
                 {"name": "SnowParticles", "id": f"cannon{i}.snow", "components": [{"type": "ParticleSystem"}]},
                 {"name": "DestroyedParticles", "id": f"cannon{i}.broken", "components": [{"type": "ParticleSystem"}]},
                 {"name": "RepairEffect", "id": f"cannon{i}.repair", "components": [{"type": "ParticleSystem"}]},
@@ -488,16 +553,17 @@ def scene(r, sections):
     objects.append({"name": "SnowCannons", "children": cannons})
     # The office: tapping it, or the button over it, opens the build panel.
     objects.append({
-        "name": "Office", "position": [-6, 0, -22],
-        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}],
+        "name": "Office", "position": [-6, 0, -22], "layer": CLICK_LAYER,
+        "components": [{"type": "ClickableObjective", "objectiveType": "Office"}, tap_collider([0, 1.5, 0], [5, 3, 4])],
         "children": [
-            {"name": "Model", "components": [{"type": "Renderer", "mesh": "office"}]},
+            {"name": "Model", "components": [box_renderer("office", (4, 3, 3))]},
             {"name": "CanvasOfficeUI", "position": [0, 4, 0],
              "components": [{"type": "Canvas", "placement": "World"}, {"type": "UIBillboard"},
                             {"type": "CanvasOfficeUI", "button": "office.button"}],
              "children": [{"name": "Button", "id": "office.button", "components": [{"type": "Button"}],
                            "children": [{"name": "Label", "components": [{"type": "Text", "term": "OfficeBuild"}]}]}]},
         ]})
+    objects += camera_rig()
     write(f"scenes/Level_{r + 1}.json", {"name": f"Level_{r + 1}", "objects": objects})
 
 
@@ -549,27 +615,27 @@ def visitors():
                                                            for t in range(12)]},
         ],
         "children": [
-            {"name": "Body", "id": "client.body", "components": [
+            {"name": "Body", "id": "client.body", "layer": AGENT_LAYER, "components": [
                 {"type": "Animator",
                  "layers": [{"name": "Base"}, {"name": "CarryLayer", "weight": 0}],
                  "parameters": [{"name": "IsWalking", "type": "Bool"}, {"name": "multiplier", "type": "Float", "value": 1}],
                  "states": [{"name": s, "length": 1.0, "loop": True} for s in
                             ["Idle", "WalkDefault", "WalkWithSkisOnLegs", "WalkWithSkisOnArm", "SkiingPose", "SnowboardPose"]]},
-                {"type": "Renderer", "mesh": "client_body"}]},
+                box_renderer("client_body", (0.6, 1.8, 0.6))]},
             {"name": "Items", "components": [{"type": "AgentItems", "skisItems": ["client.skisHands", "client.skisLegs",
                                                                              "client.boardHands", "client.boardLegs"]}],
              "children": [
-                 {"name": "SkisInHands", "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, {"type": "Renderer", "mesh": "skis"}]},
-                 {"name": "SkisOnLegs", "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, {"type": "Renderer", "mesh": "skis"}]},
-                 {"name": "BoardInHands", "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
-                 {"name": "BoardOnLegs", "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, {"type": "Renderer", "mesh": "snowboard"}]},
+                 {"name": "SkisInHands", "layer": AGENT_LAYER, "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
+                 {"name": "SkisOnLegs", "layer": AGENT_LAYER, "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
+                 {"name": "BoardInHands", "layer": AGENT_LAYER, "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
+                 {"name": "BoardOnLegs", "layer": AGENT_LAYER, "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
              ]},
             # Trails and particle systems hang from the client itself (no holders: a client's tree
             # is kept small, thousands walk at once).
             {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
             {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
             {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]},
-        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0}]}
+        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0, "loop": False, "playOnAwake": False}]}
              for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
             # The pay step sits on the locator of its money text.
             {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0],
@@ -585,7 +651,7 @@ def cars():
         "components": [{"type": "BusAgent", "clientLocator": "bus.door"},
                        {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [2.5, 3.0, 10.0]}],
         "children": [
-            {"name": "Model", "components": [{"type": "Renderer", "mesh": "bus"}]},
+            {"name": "Model", "components": [box_renderer("bus", (2.5, 3.0, 10.0))]},
             {"name": "ClientLocator", "id": "bus.door", "position": [2.2, 0, 2.0]}]})
     write("data/bus.json", [{"type": "BusData", "id": "bus", "busSpeed": 4, "clientsSpawnInterval": 0.5,
                              "busAgentTemplate": "buses/Bus", "maxCustomersBonus": 65}])
@@ -595,7 +661,7 @@ def cars():
             "components": [{"type": "CarAgent", "clientLocator": "car.door", "carCollisionDetector": "car.detector"},
                            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.5, 4.0]}],
             "children": [
-                {"name": "Model", "components": [{"type": "Renderer", "mesh": f"car_{i}"}]},
+                {"name": "Model", "components": [box_renderer(f"car_{i}", (1.8, 1.5, 4.0))]},
                 {"name": "ClientLocator", "id": "car.door", "position": [1.6, 0, 0]},
                 {"name": "CollisionDetector", "id": "car.detector", "position": [0, 0.75, 2.1],
                  "components": [{"type": "CarCollisionDetector", "detectorLength": 1, "IsActive": True}]},
@@ -651,7 +717,10 @@ def parking_layout():
             "components": [{"type": "ParkingLevel", "renderersContainer": f"parking.model{lv}",
                             "parkingSlotsContainer": [f"parking.slots{lv}"], "counterText": f"parking.counter{lv}"}],
             "children": [
-                {"name": "Model", "id": f"parking.model{lv}", "components": [{"type": "Renderer", "mesh": f"parking_lv{lv}"}],
+                {"name": "Model", "id": f"parking.model{lv}", "components": [{
+                    "type": "Renderer", "mesh": f"parking_lv{lv}", "boundsSize": [12, 0.05, 5],
+                    "boundsCenter": [sum(PARKING_PLACES_X[first:first + SLOTS_PER_LEVEL]) / SLOTS_PER_LEVEL - px, 0.025,
+                                     z + PARKING_PLACE_DEPTH - pz]}],
                  "children": [counter]},
                 {"name": "Slots", "id": f"parking.slots{lv}", "children": slots}]})
     ux, uz = UNDERGROUND_SPOT
@@ -726,6 +795,18 @@ def visitor_objects():
              {"name": "Range_1", "id": "range.1", "position": [0, 0, 20],
               "components": [{"type": "RandomClientsSpawnRange", "floorType": 0}, {"type": "BoxCollider", "size": [30, 1, 16], "isTrigger": True}]}]},
     ]
+
+
+def camera_rig():
+    """The camera rig with its orthographic camera, and the box the rig may move in."""
+    return [{"name": "CameraRig", "position": [0, CAMERA_HEIGHT, CAMERA_REST_Z],
+             "components": [{"type": "CameraController", "cameraRange": "camera.range", "groundLayer": {"value": 1}}],
+             "children": [
+                 {"name": "MainCamera", "tag": "MainCamera", "rotation": [CAMERA_PITCH, 0, 0],
+                  "components": [{"type": "Camera", "orthographic": True, "orthographicSize": CAMERA_REST_SIZE,
+                                  "nearClipPlane": 0.3, "farClipPlane": 400}]}]},
+            {"name": "CameraRange", "id": "camera.range",
+             "components": [{"type": "BoxCollider", "center": CAMERA_RANGE["center"], "size": CAMERA_RANGE["size"]}]}]
 
 
 def main():

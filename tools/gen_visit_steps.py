@@ -311,19 +311,21 @@ def client_template(template):
     animator = next(c for c in body["components"] if c["type"] == "Animator")
     animator["states"] += [{"name": s, "length": t} for s, t in CLIENT_STATES]
     # Undressed, the client is its body (which carries the bathing wear) without the outfit.
-    body["children"] = [{"name": "Outfit", "id": "client.outfit", "components": [{"type": "Renderer", "mesh": "client_outfit"}]}]
+    # (On the agents' layer with the body: the window draws visitors from the clients' list.)
+    body["children"] = [{"name": "Outfit", "id": "client.outfit", "layer": 9,
+                         "components": [{"type": "Renderer", "mesh": "client_outfit"}]}]
     body["components"].append({"type": "ClientAgentClothes", "head": "client.body", "baseClothes": ["client.outfit"]})
     items = next(c for c in template["children"] if c["name"] == "Items")
     carried = []
     for name, t, mesh in [("Cup", CUP, "cup"), ("Gloves", GLOVES, "shop_gloves"), ("Tray", TRAY, "restaurant_tray")]:
-        item = {"name": name, "id": f"client.item{t}", "active": False,
+        item = {"name": name, "id": f"client.item{t}", "active": False, "layer": 9,
                 "components": [{"type": "AgentItem", "itemType": t}, {"type": "Renderer", "mesh": mesh},
                                {"type": "BoneTracking", "boneName": HAND_BONE, "positionOffset": list(HAND_OFFSET)}]}
         if t == TRAY:
             item["components"][0]["partialItems"] = "client.item3"
             item["components"].append({"type": "PartialItems", "partialItems": [{"type": 1, "itemObject": ["client.plate"]}]})
             item["children"] = [
-                {"name": "Plate", "id": "client.plate", "active": False, "components": [{"type": "Renderer", "mesh": "tray_meal"}]}]
+                {"name": "Plate", "id": "client.plate", "active": False, "layer": 9, "components": [{"type": "Renderer", "mesh": "tray_meal"}]}]
         carried.append(item)
     items["components"][0]["items"] = [i["id"] for i in carried]
     for child in items["children"]:

@@ -1,6 +1,8 @@
 #include "game/GameHost.h"
 
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Audio.h"
 #include "engine/physics/Physics.h"
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
@@ -32,6 +34,8 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     // ahead) were designed for; syncing every collider before each of hundreds of casts a
     // frame cost more than the rest of the simulation.
     eng::Physics::Install(*world_).autoSyncTransforms = false;
+    eng::Input::Install(*world_);
+    eng::Audio::SetClipFolder(options_.contentDir / "audio");
     world_->SetSceneSource(content_);
     world_->SetBuildScenes(content_->buildScenes());
     world_->LoadScene(content_->buildScenes().front());

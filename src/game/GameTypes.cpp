@@ -21,6 +21,14 @@
 #include "game/economy/UIHideBeforeSectionBought.h"
 
 #include "game/foundation/ApplicationSetupController.h"
+#include "engine/platform/Audio.h"
+#include "game/services/AudioController.h"
+#include "game/services/SettingsController.h"
+#include "game/services/SettingsViews.h"
+#include "game/foundation/CameraController.h"
+#include "game/foundation/ClickableObjective.h"
+#include "game/foundation/InputController.h"
+#include "game/foundation/RaycastInputController.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/EverythingLoadedEventTrigger.h"
 #include "game/foundation/GameController.h"
@@ -96,6 +104,18 @@ void RegisterGameTypes(eng::TypeRegistry& r) {
     r.RegisterComponent<LevelController>("LevelController");
     r.RegisterComponent<TimeController>("TimeController");
     r.RegisterComponent<EverythingLoadedEventTrigger>("EverythingLoadedEventTrigger");
+    r.RegisterComponent<CameraController>("CameraController");
+    r.RegisterComponent<SettingsController>("SettingsController");
+    r.RegisterComponent<eng::AudioSource>("AudioSource");
+    r.RegisterComponent<AudioController>("AudioController");
+    r.RegisterComponent<ClickButtonAudio>("ClickButtonAudio");
+    r.RegisterComponent<VibrationsController>("VibrationsController");
+    r.RegisterComponent<SettingsView>("SettingsView");
+    r.RegisterComponent<RateGameController>("RateGameController");
+    r.RegisterComponent<RateGameView>("RateGameView");
+    r.RegisterComponent<ExitGameView>("ExitGameView");
+    r.RegisterComponent<RaycastInputController>("RaycastInputController");
+    r.RegisterComponent<InputController>("InputController");
 
 
     r.RegisterAsset<GlobalSettingsData>("GlobalSettingsData");

@@ -55,7 +55,7 @@ TEST(ScriptCliTest, FaultsExitWithTwoAndTheLine) {
         {"0 print hud\n0 jump\n", "play.txt:2: unknown command 'jump'"},
         {"0 print hud\n1 press TopView/NoSuchButton\n", "play.txt:2: no interface object at 'TopView/NoSuchButton'"},
         {"0 press TopView\n", "play.txt:1: 'TopView' is not a button"},
-        {"0 tap Helipad\n", "play.txt:1: no tappable object 'Helipad' (known: Office, ParkEntrance"},
+        {"0 tap Helipad\n", "play.txt:1: no tappable object 'Helipad' (known: Slalom, Office, ParkEntrance"},
         {"0 print view NoSuchView\n", "play.txt:1: print view: no view 'NoSuchView'"},
     };
     for (const Case& c : cases) {

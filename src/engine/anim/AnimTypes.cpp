@@ -1,6 +1,7 @@
 #include "engine/anim/AnimTypes.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/Camera.h"
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/anim/MeshFilter.h"
 #include "engine/anim/ParticleSystem.h"
@@ -11,6 +12,7 @@ namespace eng {
 
 void RegisterAnimTypes(TypeRegistry& r) {
     r.RegisterComponent<Animator>("Animator");
+    r.RegisterComponent<Camera>("Camera");
     r.RegisterComponent<LegacyAnimation>("LegacyAnimation");
     r.RegisterComponent<ParticleSystem>("ParticleSystem");
     r.RegisterComponent<Renderer>("Renderer");

@@ -4,7 +4,7 @@
 namespace eng {
 
 // Registers the animation and presentation components under their content names: Animator,
-// LegacyAnimation, ParticleSystem, Renderer, TrailRenderer, MeshFilter.
+// Camera, LegacyAnimation, ParticleSystem, Renderer, TrailRenderer, MeshFilter.
 void RegisterAnimTypes(TypeRegistry& registry = TypeRegistry::Global());
 
 }  // namespace eng

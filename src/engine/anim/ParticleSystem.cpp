@@ -28,6 +28,15 @@ void ParticleSystem::ForEach(bool withChildren, F&& f) {
     systems.clear();
 }
 
+void ParticleSystem::PruneStarted() {
+    std::erase_if(started_, [](const Ref<ParticleSystem>& r) {
+        ParticleSystem* p = r.Get();
+        if (p && p->IsAlive()) return false;
+        if (p) p->listed_ = false;
+        return true;
+    });
+}
+
 void ParticleSystem::Play(bool withChildren) {
     ForEach(withChildren, [](ParticleSystem& p) { p.PlayOne(); });
 }
@@ -65,6 +74,14 @@ float ParticleSystem::time() const {
 
 void ParticleSystem::PlayOne() {
     if (isPlaying()) return;
+    if (!listed_) {
+        if (started_.size() >= pruneAt_) {
+            PruneStarted();
+            pruneAt_ = std::max<size_t>(64, started_.size() * 2);
+        }
+        listed_ = true;
+        started_.emplace_back(this);
+    }
     playing_ = true;
     playedAt_ = Time::time();
     aliveAfter_ = 0.0f;

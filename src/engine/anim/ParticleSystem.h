@@ -61,8 +61,15 @@ public:
     float time() const;
     // How often Play has started the system.
     int playCount() const { return playCount_; }
+    // The systems that started playing and may still be alive, each once, for a drawing pass;
+    // dead and destroyed ones leave the list when it is pruned (on Play, amortised, or by the
+    // pass that walks it).
+    static const std::vector<Ref<ParticleSystem>>& Started() { return started_; }
+    static void PruneStarted();
 
 private:
+    inline static std::vector<Ref<ParticleSystem>> started_;
+    inline static size_t pruneAt_ = 64;
     template <class F> void ForEach(bool withChildren, F&& f);
     void PlayOne();
     void StopOne(ParticleSystemStopBehavior behavior);
@@ -73,6 +80,7 @@ private:
 
     // (Ordered so that the component fits a smaller heap block: a client carries a dozen.)
     bool playing_ = false;     // played and not stopped (a system that does not loop may have ended)
+    bool listed_ = false;      // in the started list
     int playCount_ = 0;
     double playedAt_ = 0.0;    // scaled time of the last Play
     double stoppedAt_ = 0.0;   // scaled time of the last Stop

@@ -3,9 +3,29 @@
 #include <cmath>
 
 #include "engine/anim/MeshFilter.h"
+#include "engine/anim/TrailRenderer.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
 
 namespace eng {
+
+void Renderer::OnEnable() {
+    if (shownIndex_ >= 0) return;
+    shownIndex_ = static_cast<int32_t>(shown_.size());
+    shown_.push_back({this, &world(), gameObject().layer(), dynamic_cast<const TrailRenderer*>(this) != nullptr});
+}
+
+void Renderer::Unlist() {
+    if (shownIndex_ < 0) return;
+    const size_t i = static_cast<size_t>(shownIndex_);
+    shown_[i] = shown_.back();
+    const_cast<Renderer*>(shown_[i].renderer)->shownIndex_ = static_cast<int32_t>(i);
+    shown_.pop_back();
+    shownIndex_ = -1;
+}
+
+void Renderer::OnDisable() { Unlist(); }
+void Renderer::OnDestroy() { Unlist(); }
 
 void Renderer::SetTexture(const std::string& property, const std::string& texture) {
     for (TextureOverride& o : textureOverrides)

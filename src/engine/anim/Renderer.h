@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,20 @@ public:
         v("boundsSize", localBounds.size);
     }
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // The renderers shown now (enabled, on active objects) in every world, with their world and
+    // layer copied beside them: a drawing pass walks this list instead of every renderer.
+    struct Shown {
+        const Renderer* renderer;
+        const World* world;
+        int layer;
+        bool trail;  // a TrailRenderer: drawn as its trail, not as a shape
+    };
+    static const std::vector<Shown>& ShownRenderers() { return shown_; }
+
     void SetTexture(const std::string& property, const std::string& texture);
     // The override for `property`, or nullptr when the shared material's texture shows.
     const std::string* GetTexture(const std::string& property) const;
@@ -44,6 +59,11 @@ public:
     const std::string& DrawnMesh() const;
     // `localBounds` through the object's world transform, as an axis-aligned box.
     Bounds WorldBounds() const;
+
+private:
+    void Unlist();
+    inline static std::vector<Shown> shown_;
+    int32_t shownIndex_ = -1;
 };
 
 }  // namespace eng

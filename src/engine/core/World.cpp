@@ -549,6 +549,12 @@ void World::RunList(int list) {
     }
 }
 
+const std::vector<Component*>& World::ComponentsOfExactType(std::type_index type) const {
+    static const std::vector<Component*> none;
+    const auto it = bucketIndex_.find(type);
+    return it == bucketIndex_.end() ? none : buckets_[it->second].items;
+}
+
 void World::RunSystems(FramePhase phase) {
     // By index: a system may add another while this loop runs.
     for (size_t i = 0; i < systems_.size(); ++i)

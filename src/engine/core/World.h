@@ -125,6 +125,12 @@ public:
     // First component of type T on an active object (the controller lookup); fast even when
     // there is none.
     template <class T> T* FindFirstActive() const;
+    // Every live component whose exact type is T, inactive ones included, in no fixed order: for
+    // per-frame passes (drawing) that must neither walk the hierarchy nor allocate.
+    template <class T> const std::vector<Component*>& ComponentsOfExactType() const {
+        return ComponentsOfExactType(std::type_index(typeid(T)));
+    }
+    const std::vector<Component*>& ComponentsOfExactType(std::type_index type) const;
     // Changes whenever, in any world, a component is added or removed or an object's active
     // state or scene changes: a lookup that found nothing stays true while it is unchanged.
     static uint64_t structureVersion() { return structureVersion_; }

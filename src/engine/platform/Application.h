@@ -8,6 +8,8 @@ struct Application {
     static inline bool screenNeverSleeps = false;
     static inline int tweenCapacity = 200;
     static inline int sequenceCapacity = 50;
+    // The player asked to quit (the exit dialog's yes): the front end saves and quits.
+    static inline bool quitRequested = false;
 };
 
 }  // namespace eng

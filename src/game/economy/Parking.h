@@ -1,4 +1,5 @@
 #pragma once
+#include "game/foundation/IClickable.h"
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -48,7 +49,7 @@ public:
 
 // The resort's parking: its spaces level (parking levels and places in use, the underground
 // from level 9) and its advertising level (cars per minute).
-class Parking : public eng::Component {
+class Parking : public eng::Component, public IClickable {
 public:
     slopeside::FloorType floorType = slopeside::FloorType::Zero;
     const ParkingData* data = nullptr;

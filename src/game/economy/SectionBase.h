@@ -1,4 +1,5 @@
 #pragma once
+#include "game/foundation/IClickable.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/economy/SectionData.h"
@@ -20,7 +21,7 @@ struct SectionCurves {
 // A section placed at a building spot of the resort: its definition, its levels (in the
 // facets of its class) and the objects that show it: the not-bought object while it is not
 // owned, the level object once it is. The level object holds the section's service points.
-class SectionBase : public eng::Component {
+class SectionBase : public eng::Component, public IClickable {
 public:
     const SectionData* data = nullptr;
     slopeside::FloorType floorType = slopeside::FloorType::Zero;

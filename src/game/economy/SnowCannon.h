@@ -1,4 +1,5 @@
 #pragma once
+#include "game/foundation/IClickable.h"
 #include "engine/anim/ParticleSystem.h"
 #include "engine/anim/Renderer.h"
 #include "engine/core/Component.h"
@@ -9,7 +10,7 @@ namespace slopeside {
 
 // A snow cannon beside the slopes: works for the durability time after a repair, then breaks
 // (once the tutorial has taught the repair) and shows its broken effect until tapped.
-class SnowCannon : public eng::Component {
+class SnowCannon : public eng::Component, public IClickable {
 public:
     eng::Ref<eng::ParticleSystem> destroyedParticles;
     eng::Ref<eng::ParticleSystem> snowParticles;

@@ -1,12 +1,13 @@
 #pragma once
 #include "engine/content/JsonReader.h"
 #include "engine/core/Component.h"
+#include "game/foundation/IClickable.h"
 
 namespace slopeside {
 
 // A tappable world object that is neither a section, the parking nor a snow cannon: the
 // office (opens the build panel) or the slalom.
-class ClickableObjective : public eng::Component {
+class ClickableObjective : public eng::Component, public IClickable {
 public:
     enum class ObjectiveType { None = 0, Office = 1, Slalom = 2 };
     ObjectiveType type = ObjectiveType::None;

@@ -107,6 +107,8 @@ void CanvasController::OnViewHideStarted(const Payload& p) {
 void CanvasController::OnButtonEscape(const Payload&) {
     // The back key closes the last opened view; with none open it does nothing here (the exit
     // dialog belongs to the settings).
+    // A game with the exit dialog leaves the back key to it (it closes views itself).
+    if (GetView("ExitGameView")) return;
     if (IsAnyViewActive()) HideLastVisibleView();
 }
 

@@ -37,6 +37,9 @@ const char* ScriptCommandName(ScriptCommand::Kind kind) {
         case ScriptCommand::Kind::Resume: return "resume";
         case ScriptCommand::Kind::Give: return "give";
         case ScriptCommand::Kind::Print: return "print";
+        case ScriptCommand::Kind::Drag: return "drag";
+        case ScriptCommand::Kind::Pinch: return "pinch";
+        case ScriptCommand::Kind::Click: return "click";
     }
     return "?";
 }
@@ -89,6 +92,36 @@ ParsedScript ParseScript(std::string_view text) {
             if (!wantArgs(1, "tap OBJECT")) return out;
             c.kind = ScriptCommand::Kind::Tap;
             c.target = w[2];
+        } else if (cmd == "click") {
+            c.kind = ScriptCommand::Kind::Click;
+            if (args == 1) {
+                c.target = w[2];
+            } else if (args == 2) {
+                for (size_t i = 2; i < 4; ++i) {
+                    double v = 0.0;
+                    if (!Number(w[i], v)) return fail("click: '" + std::string(w[i]) + "' is not a screen coordinate");
+                    c.numbers.push_back(v);
+                }
+            } else {
+                return fail("usage: T click PATH | T click X Y");
+            }
+        } else if (cmd == "drag") {
+            if (!wantArgs(5, "drag X1 Y1 X2 Y2 SECONDS")) return out;
+            c.kind = ScriptCommand::Kind::Drag;
+            for (size_t i = 2; i < 6; ++i) {
+                double v = 0.0;
+                if (!Number(w[i], v)) return fail("drag: '" + std::string(w[i]) + "' is not a screen coordinate");
+                c.numbers.push_back(v);
+            }
+            if (!Number(w[6], c.amount) || c.amount <= 0.0) return fail("drag: '" + std::string(w[6]) + "' is not a positive number of seconds");
+        } else if (cmd == "pinch") {
+            if (args != 1 && args != 2) return fail("usage: T pinch FACTOR [SECONDS]");
+            c.kind = ScriptCommand::Kind::Pinch;
+            double factor = 0.0;
+            if (!Number(w[2], factor) || factor <= 0.0 || factor > 100.0) return fail("pinch: '" + std::string(w[2]) + "' is not a factor above 0");
+            c.numbers.push_back(factor);
+            c.amount = 0.5;
+            if (args == 2 && (!Number(w[3], c.amount) || c.amount <= 0.0)) return fail("pinch: '" + std::string(w[3]) + "' is not a positive number of seconds");
         } else if (cmd == "key") {
             if (!wantArgs(1, "key escape")) return out;
             if (w[2] != "escape") return fail("key: unknown key '" + std::string(w[2]) + "' (known: escape)");
@@ -113,15 +146,15 @@ ParsedScript ParseScript(std::string_view text) {
             if (!Number(w[3], c.amount) || c.amount < 0.0) return fail("give: '" + std::string(w[3]) + "' is not an amount");
         } else if (cmd == "print") {
             c.kind = ScriptCommand::Kind::Print;
-            if (args == 0) return fail("usage: T print views|hud|wallet|view NAME");
+            if (args == 0) return fail("usage: T print views|hud|wallet|camera|view NAME");
             c.target = w[2];
             if (c.target == "view") {
                 if (!wantArgs(2, "print view NAME")) return out;
                 c.name = w[3];
-            } else if (c.target == "views" || c.target == "hud" || c.target == "wallet") {
-                if (!wantArgs(1, "print views|hud|wallet")) return out;
+            } else if (c.target == "views" || c.target == "hud" || c.target == "wallet" || c.target == "camera") {
+                if (!wantArgs(1, "print views|hud|wallet|camera")) return out;
             } else {
-                return fail("print: unknown subject '" + c.target + "' (views, hud, wallet, view NAME)");
+                return fail("print: unknown subject '" + c.target + "' (views, hud, wallet, camera, view NAME)");
             }
         } else {
             return fail("unknown command '" + std::string(cmd) + "'");

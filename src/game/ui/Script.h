@@ -9,14 +9,18 @@ namespace slopeside {
 // One timed command of a play script: a line "T command arguments", T in game seconds from the
 // moment the resort is loaded.
 struct ScriptCommand {
-    enum class Kind { Press, Hold, Tap, Key, Pause, Resume, Give, Print };
+    enum class Kind { Press, Hold, Tap, Key, Pause, Resume, Give, Print, Drag, Pinch, Click };
     int line = 0;
     double t = 0.0;
     Kind kind = Kind::Press;
     std::string target;   // press/hold: a path; tap: an object; key: "escape"; give: "money"/"diamonds";
-                          // print: "views", "hud", "wallet" or "view"
+                          // print: "views", "hud", "wallet", "camera" or "view"
     std::string name;     // print view NAME
-    double amount = 0.0;  // hold and resume: seconds; give: the amount
+    double amount = 0.0;  // hold and resume: seconds; give: the amount; drag and pinch: seconds
+    // click: a path (in `target`) or a screen point (x, y in `numbers`);
+    // drag: from x, y to x, y in screen pixels; pinch: the factor by which the fingers' distance
+    // grows (above 1 zooms in).
+    std::vector<double> numbers;
 };
 
 struct ScriptError {

@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/anim/Camera.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
 #include "engine/ui/UiInput.h"
@@ -12,6 +16,7 @@
 #include "game/GameHost.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
+#include "game/foundation/CameraController.h"
 #include "game/foundation/EverythingLoadedEventTrigger.h"
 #include "game/foundation/GameController.h"
 #include "game/ui/CanvasController.h"
@@ -34,6 +39,15 @@ struct ScriptDriver::State {
         int line;
     };
     std::vector<Release> releases;
+    // Pointer strokes in progress (drag and pinch): fingers moving from `from` to `to` between
+    // two script times, one pointer event per finger and frame.
+    struct Stroke {
+        double start, end;
+        std::vector<int> ids;
+        std::vector<eng::Vec2> from, to;
+    };
+    std::vector<Stroke> strokes;
+    ScriptDriver::ClickHandler clickHandler;
     std::optional<ScriptError> error;
     bool alive = true;
 
@@ -65,7 +79,43 @@ struct ScriptDriver::State {
                 ++i;
             }
         }
+        for (size_t i = 0; i < strokes.size();) {
+            const Stroke& st = strokes[i];
+            const double k = std::clamp((now - st.start) / (st.end - st.start), 0.0, 1.0);
+            const bool last = k >= 1.0;
+            for (size_t f = 0; f < st.ids.size(); ++f) {
+                const eng::Vec2 at = st.from[f] + (st.to[f] - st.from[f]) * static_cast<float>(k);
+                eng::Input::QueuePointer({st.ids[f], eng::PointerPhase::Move, at});
+                if (last) eng::Input::QueuePointer({st.ids[f], eng::PointerPhase::Up, at});
+            }
+            if (last) strokes.erase(strokes.begin() + static_cast<long>(i));
+            else ++i;
+        }
         while (next < commands.size() && !error && (paused || commands[next].t <= now + 1e-9)) Run(commands[next++]);
+    }
+
+    void StartStroke(double start, double seconds, std::vector<int> ids, std::vector<eng::Vec2> from,
+                     std::vector<eng::Vec2> to) {
+        for (size_t f = 0; f < ids.size(); ++f) eng::Input::QueuePointer({ids[f], eng::PointerPhase::Down, from[f]});
+        strokes.push_back({start, start + seconds, std::move(ids), std::move(from), std::move(to)});
+    }
+
+    void PrintCamera(const ScriptCommand& c) {
+        const CameraController* rig = CameraController::Instance();
+        const eng::Camera* cam = rig ? rig->CameraMain() : nullptr;
+        if (!cam) {
+            Fail(c.line, "print camera: the scene has no camera rig");
+            return;
+        }
+        const eng::Vec3 p = rig->transform().position();
+        *out << fmt::format("  rig ({:.3f}, {:.3f}, {:.3f}) size {:.3f} glide ({:.4f}, {:.4f}){}{}\n", p.x, p.y, p.z,
+                            cam->orthographicSize, rig->panVelocity.x, rig->panVelocity.z,
+                            rig->isPanning ? " panning" : "", rig->isZooming ? " zooming" : "");
+        CameraController::TriggeredLimit limit;
+        rig->Clamp(p, limit);
+        if (limit != CameraController::TriggeredLimit::None)
+            *out << fmt::format("  at the range box's {} face\n", limit == CameraController::TriggeredLimit::X ? "x"
+                                                                   : limit == CameraController::TriggeredLimit::Y ? "y" : "z");
     }
 
     eng::Button* FindButton(const ScriptCommand& c) {
@@ -114,7 +164,39 @@ struct ScriptDriver::State {
                 }
                 return;
             }
-            case K::Key: EventsController::TriggerEvent(InputControllerEventType::ButtonEscape); return;
+            case K::Key: eng::Input::QueueKeyDown(eng::Key::Escape); return;
+            case K::Click: {
+                std::string why;
+                if (clickHandler) {
+                    if (!clickHandler(c, why)) Fail(c.line, "click: " + why);
+                    return;
+                }
+                if (c.numbers.size() == 2) {
+                    const eng::Vec2 at(static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1]));
+                    eng::Input::QueuePointer({0, eng::PointerPhase::Down, at});
+                    eng::Input::QueuePointer({0, eng::PointerPhase::Up, at});
+                    return;
+                }
+                eng::Button* b = FindButton(c);
+                if (!b) return;
+                const eng::PointerBlock block = eng::UiInput::Tap(*b);
+                if (block != eng::PointerBlock::None)
+                    Note(c, fmt::format("click {}: nothing happens ({})", c.target, eng::PointerBlockName(block)));
+                return;
+            }
+            case K::Drag:
+                StartStroke(c.t, c.amount, {0}, {eng::Vec2(c.numbers[0], c.numbers[1])},
+                            {eng::Vec2(c.numbers[2], c.numbers[3])});
+                return;
+            case K::Pinch: {
+                // Two fingers across the middle of the screen, 200 points apart at the start.
+                const eng::Vec2 mid(eng::Display::width * 0.5f, eng::Display::height * 0.5f);
+                const float half = 100.0f * eng::Display::pointScale;
+                const float end = half * static_cast<float>(c.numbers[0]);
+                StartStroke(c.t, c.amount, {1, 2}, {mid - eng::Vec2(half, 0), mid + eng::Vec2(half, 0)},
+                            {mid - eng::Vec2(end, 0), mid + eng::Vec2(end, 0)});
+                return;
+            }
             case K::Pause:
                 paused = true;
                 host->Pause();
@@ -137,6 +219,7 @@ struct ScriptDriver::State {
                 std::ostream& o = *out;
                 o << fmt::format("[{:8.2f}] print {}{}\n", Now(), c.target, c.name.empty() ? "" : " " + c.name);
                 if (c.target == "views") PrintViews(o);
+                else if (c.target == "camera") PrintCamera(c);
                 else if (c.target == "wallet") PrintWallet(o);
                 else if (c.target == "hud") {
                     if (!PrintHud(o)) Fail(c.line, "print hud: the game has no top bar");
@@ -162,14 +245,21 @@ ScriptDriver::ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, 
 
 ScriptDriver::~ScriptDriver() { state_->alive = false; }
 
-bool ScriptDriver::done() const { return state_->next >= state_->commands.size() && state_->releases.empty(); }
+void ScriptDriver::SetClickHandler(ClickHandler handler) { state_->clickHandler = std::move(handler); }
+
+bool ScriptDriver::done() const {
+    return state_->next >= state_->commands.size() && state_->releases.empty() && state_->strokes.empty();
+}
 
 const std::optional<ScriptError>& ScriptDriver::error() const { return state_->error; }
 
 double ScriptDriver::duration() const {
     double d = 0.0;
     for (const ScriptCommand& c : state_->commands)
-        d = std::max(d, c.t + (c.kind == ScriptCommand::Kind::Hold ? c.amount : 0.0));
+        d = std::max(d, c.t + (c.kind == ScriptCommand::Kind::Hold || c.kind == ScriptCommand::Kind::Drag ||
+                                       c.kind == ScriptCommand::Kind::Pinch
+                                   ? c.amount
+                                   : 0.0));
     return d;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -22,6 +23,12 @@ class ScriptDriver {
 public:
     ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, std::ostream& out);
     ~ScriptDriver();
+
+    // A front end with a real pointer (the window) takes `click` commands itself: the handler
+    // gets each one and returns false when it cannot (the command then fails). Without one,
+    // `click PATH` presses the button at the path and `click X Y` taps the world there.
+    using ClickHandler = std::function<bool(const ScriptCommand&, std::string& error)>;
+    void SetClickHandler(ClickHandler handler);
 
     // All commands ran and every hold was released.
     bool done() const;

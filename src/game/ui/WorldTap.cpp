@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/anim/Camera.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "game/foundation/CameraController.h"
+#include "game/foundation/RaycastInputController.h"
 #include "game/economy/Parking.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionType.h"
@@ -30,6 +35,37 @@ const char* ObjectiveName(ClickableObjective::ObjectiveType t) {
     }
 }
 
+// Where a player taps the object: the middle of its tap box, else its position.
+eng::Vec3 TapPoint(const eng::SceneObject& o) {
+    if (const auto* box = o.GetComponent<eng::BoxCollider>()) return box->transform().TransformPoint(box->center);
+    return o.transform().position();
+}
+
+// The tap of a player: the camera first scrolls the object into the middle of the screen when
+// it is not well inside it, then the world input takes a tap at the object's screen point: the
+// camera ray finds what is there and raises its click. Without a camera or a world input
+// (content that has neither) the object's click is raised as it is.
+template <class Raise>
+WorldTapResult Deliver(const eng::SceneObject& o, Raise raise) {
+    eng::Camera* cam = eng::Camera::Main();
+    RaycastInputController* input = RaycastInputController::Instance();
+    if (!cam || !input) {
+        raise();
+        return WorldTapResult::Raised;
+    }
+    const eng::Vec3 at = TapPoint(o);
+    eng::Vec3 v = cam->WorldToViewportPoint(at);
+    if (v.x < 0.1f || v.x > 0.9f || v.y < 0.1f || v.y > 0.9f) {
+        if (CameraController* rig = CameraController::Instance()) {
+            CameraController::TriggeredLimit limit;
+            rig->transform().SetPosition(rig->Clamp(rig->RigPositionCentring(at), limit));
+        }
+    }
+    const eng::Vec3 s = cam->WorldToScreenPoint(at);
+    input->OnTap(eng::TapGesture{eng::Vec2(s.x, s.y)});
+    return WorldTapResult::Raised;
+}
+
 }  // namespace
 
 WorldTapResult TapWorldObject(eng::World& world, const std::string& name) {
@@ -40,26 +76,30 @@ WorldTapResult TapWorldObject(eng::World& world, const std::string& name) {
     for (ClickableObjective* o : world.FindAll<ClickableObjective>())
         if (SameName(name, ObjectiveName(o->type)) || SameName(name, o->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
-            EventsController::TriggerEvent(RaycastInputControllerEvent::OtherClickableObjectiveClicked, o);
-            return WorldTapResult::Raised;
+            return Deliver(o->gameObject(), [o] {
+                EventsController::TriggerEvent(RaycastInputControllerEvent::OtherClickableObjectiveClicked, o);
+            });
         }
     for (SectionBase* s : world.FindAll<SectionBase>())
         if (SameName(name, SectionTypeName(s->Type())) || SameName(name, s->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
-            EventsController::TriggerEvent(RaycastInputControllerEvent::SectionClicked, s);
-            return WorldTapResult::Raised;
+            return Deliver(s->gameObject(), [s] {
+                EventsController::TriggerEvent(RaycastInputControllerEvent::SectionClicked, s);
+            });
         }
     for (Parking* p : world.FindAll<Parking>())
         if (SameName(name, "Parking") || SameName(name, p->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
-            EventsController::TriggerEvent(RaycastInputControllerEvent::ParkingClicked, p);
-            return WorldTapResult::Raised;
+            return Deliver(p->gameObject(), [p] {
+                EventsController::TriggerEvent(RaycastInputControllerEvent::ParkingClicked, p);
+            });
         }
     for (SnowCannon* c : world.FindAll<SnowCannon>())
         if (SameName(name, c->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
-            EventsController::TriggerEvent(RaycastInputControllerEvent::SnowCannonClicked, c);
-            return WorldTapResult::Raised;
+            return Deliver(c->gameObject(), [c] {
+                EventsController::TriggerEvent(RaycastInputControllerEvent::SnowCannonClicked, c);
+            });
         }
     return WorldTapResult::NotFound;
 }
@@ -70,7 +110,10 @@ std::vector<std::string> TappableNames(const eng::World& world) {
         const std::string n = ObjectiveName(o->type);
         out.push_back(n.empty() ? o->gameObject().name() : n);
     }
-    for (const SectionBase* s : world.FindAll<SectionBase>()) out.emplace_back(SectionTypeName(s->Type()));
+    for (const SectionBase* s : world.FindAll<SectionBase>()) {
+        const std::string n = SectionTypeName(s->Type());
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);  // the slalom is both
+    }
     if (!world.FindAll<Parking>().empty()) out.emplace_back("Parking");
     for (const SnowCannon* c : world.FindAll<SnowCannon>()) out.push_back(c->gameObject().name());
     return out;
