@@ -3,9 +3,11 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_ARGS ?=
 PLAY_ARGS ?=
 FUZZ_SECONDS ?= 60
+# Long enough for inputs past the JSON nesting limit and for whole content files.
+FUZZ_MAX_LEN ?= 65536
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/Fuzz*.cpp)))
 
-.PHONY: all bootstrap build test run play bench fuzz clean
+.PHONY: all bootstrap build test test-asan run play bench fuzz clean
 
 all: build
 
@@ -18,6 +20,12 @@ build: bootstrap
 
 test: build
 	ctest --preset dev -j $(JOBS)
+
+# The test suite built with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan).
+test-asan: bootstrap
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
 
 release: bootstrap
 	cmake --preset release
@@ -49,7 +57,7 @@ fuzz: bootstrap
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build/fuzz/corpus/$$t; \
 	  echo "fuzz: $$t for $(FUZZ_SECONDS) s"; \
-	  build/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/$$t- build/fuzz/corpus/$$t || exit 1; \
 	done
 

@@ -74,3 +74,29 @@ void BM_LoadDecodeParse(benchmark::State& state) {
 BENCHMARK(BM_LoadDecodeParse);
 
 }  // namespace
+
+namespace {
+
+// A document of `n` section-like records under distinct keys, as stored text (before encoding).
+std::string ManyRecords(int n, bool duplicateEveryOther) {
+    FileDataObject doc;
+    const Json record = SectionLikeRecord{};
+    for (int i = 0; i < n; ++i) doc.DataObjects.push_back(DataObject{fmt::format("record-{}", duplicateEveryOther ? i / 2 : i), record});
+    return doc.Serialize();
+}
+
+// Loading and importing read the document with one key lookup per record: the time grows
+// linearly with the record count (100,000 records, also with every key written twice).
+void BM_Load100000Records(benchmark::State& state) {
+    const std::string text = ManyRecords(100000, state.range(0) != 0);
+    for (auto _ : state) {
+        FileDataObject doc = SaveController::ParseDocument(text);
+        benchmark::DoNotOptimize(doc);
+    }
+    state.counters["ms_per_load"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["records"] = 100000;
+}
+BENCHMARK(BM_Load100000Records)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "engine/storage/DataDirectory.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
+#include "game/ContentChecks.h"
 #include "engine/ui/Locale.h"
 #include "game/GameTypes.h"
 #include "game/simulation/BehaviourAction.h"
@@ -19,11 +20,12 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
         return true;
     }();
     (void)registered;
-    content_ = eng::Content::Load(options_.contentDir);
-    if (content_->buildScenes().empty()) throw eng::ContentError("build.json", "/scenes", "the build has no scenes");
+    content_ = LoadGameContent(options_.contentDir);
     eng::Locale::Load(options_.contentDir / "locale" / "en.json");
-    eng::DataDirectory::Set(options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir);
-    eng::DataDirectory::Ensure();
+    const std::filesystem::path dataDir = options_.dataDir.empty() ? eng::DataDirectory::Default() : options_.dataDir;
+    if (std::string problem = eng::DataDirectory::Problem(dataDir); !problem.empty())
+        throw StartError("unusable data directory: " + problem);
+    eng::DataDirectory::Set(dataDir);
     eng::KeyValueStore::ResetMain();
     eng::Time::Reset();
     eng::Random::Seed(options_.seed);

@@ -2,12 +2,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
 
 namespace slopeside {
+
+// A game cannot start where it was told to (an unusable data directory).
+class StartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // How a game process is started: which content, which data directory, which seed.
 struct LaunchOptions {
@@ -21,7 +28,8 @@ struct LaunchOptions {
 // by the command line, the window and the scenario tests alike.
 class GameHost {
 public:
-    // Reads and checks the content (throws eng::ContentError), prepares the data directory and
+    // Reads and checks the content (throws eng::ContentError), checks and prepares the data
+    // directory (throws StartError) and
     // the generator, and opens the first scene of the build.
     explicit GameHost(const LaunchOptions& options);
     ~GameHost();

@@ -111,3 +111,28 @@ TEST(SimCliTest, GoldenTenMinuteGreedyGameOfTheDefaultContent) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Ten minutes of greedy play are recorded as a script; the script played back without the
+// autoplayer, on the same content and seed from a new game, reaches the same state, and a
+// recording of the replay is the same script.
+TEST(SimCliTest, ARecordedRunReplaysToTheSameState) {
+    testing_support::TempDir dir;
+    const auto data = [&](const char* name) { return " --new --seed 3 --minutes 10 --data-dir " + (dir.path() / name).string(); };
+    const fs::path script = dir.path() / "played.txt", again = dir.path() / "replayed.txt";
+    const Json played = JsonSim(data("a") + " --record " + script.string());
+    const std::string recorded = ReadFile(script);
+    ASSERT_NE(recorded.find(" press "), std::string::npos) << "the player bought something";
+    const Json replayed = JsonSim(data("b") + " --policy none --script " + script.string() + " --record " + again.string());
+    EXPECT_EQ(replayed["state_hash"], played["state_hash"]);
+    EXPECT_EQ(replayed["money"], played["money"]);
+    EXPECT_EQ(ReadFile(again), recorded);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/Locale.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
+#include "game/ContentChecks.h"
 #include "game/GameTypes.h"
 #include "game/ui/ScriptDriver.h"
 #include "ScriptFile.h"
@@ -53,7 +54,7 @@ private:
 
 int Run(const RunOptions& options, std::ostream& out) {
     RegisterGameTypes();
-    auto content = eng::Content::Load(options.launch.contentDir);
+    auto content = LoadGameContent(options.launch.contentDir);
     StagePrinter stages(out, content->buildScenes().empty() ? "" : content->buildScenes().front());
     content.reset();
     std::optional<std::vector<ScriptCommand>> commands;
@@ -92,7 +93,7 @@ int Run(const RunOptions& options, std::ostream& out) {
 
 void ValidateContent(const LaunchOptions& options) {
     RegisterGameTypes();
-    (void)eng::Content::Load(options.contentDir);
+    (void)LoadGameContent(options.contentDir);
     eng::Locale::Load(options.contentDir / "locale" / "en.json");
     eng::Locale::CheckContentTerms(options.contentDir);
 }

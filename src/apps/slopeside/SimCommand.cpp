@@ -82,8 +82,10 @@ std::string HashState(const eng::World& world) {
 // Forgets the data directory's game: the settings store and the save folder (saves kept
 // aside as unreadable stay, they are the player's).
 void StartOver(const fs::path& dataDir) {
-    eng::DataDirectory::Set(dataDir.empty() ? eng::DataDirectory::Default() : dataDir);
-    eng::DataDirectory::Ensure();
+    const fs::path dir = dataDir.empty() ? eng::DataDirectory::Default() : dataDir;
+    if (std::string problem = eng::DataDirectory::Problem(dir); !problem.empty())
+        throw StartError("unusable data directory: " + problem);
+    eng::DataDirectory::Set(dir);
     eng::KeyValueStore::ResetMain();
     eng::KeyValueStore& store = eng::KeyValueStore::Main();
     store.DeleteAll();
@@ -368,6 +370,7 @@ int Sim(const SimOptions& options, std::ostream& out) {
     Autoplayer player(policy);
     // Script times count from the first frame after the launch, as the script driver's do.
     if (record) player.RecordTo(&record, startTime);
+    if (record && driver) driver->RecordTo(&record);
     PacingTracker pacing(player);
     Progress progress(options.progress, startTime, minutes * 60.0);
     player.Play(host, minutes * 60.0, [&] {
@@ -380,6 +383,8 @@ int Sim(const SimOptions& options, std::ostream& out) {
         if (driver && (driver->error() || (!options.minutesGiven && driver->done()))) return false;
         return !(options.pacing && pacing.Done());
     });
+    // The player acted after the last frame; the script's commands of that moment run too.
+    if (driver) driver->RunUntil(eng::Time::time() - startTime);
     progress.Finish();
     if (driver && driver->error()) {
         ReportScriptError(options.script, *driver->error(), std::cerr);

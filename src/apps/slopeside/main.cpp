@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -14,6 +15,43 @@
 #include "SimCommand.h"
 
 namespace {
+
+// The longest play one command may ask for: thirty days of game time.
+constexpr double maxGameSeconds = 30.0 * 24 * 3600;
+
+// A number option within [lo, hi]; NaN and infinities are refused (CLI11's own range checks
+// let NaN through).
+CLI::Validator Within(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            double v = 0.0;
+            try {
+                size_t used = 0;
+                v = std::stod(text, &used);
+                if (used != text.size()) return "'" + text + "' is not a number";
+            } catch (const std::exception&) {
+                return "'" + text + "' is not a number";
+            }
+            if (!std::isfinite(v)) return "'" + text + "' is not a finite number";
+            if (v < lo || v > hi) return fmt::format("{} is out of range [{}, {}]", text, lo, hi);
+            return {};
+        },
+        fmt::format("NUMBER in [{}, {}]", lo, hi));
+}
+
+// A seed: a whole number from 0 to 2^64 − 1, written in decimal digits only.
+const CLI::Validator seedCheck(
+    [](std::string& text) -> std::string {
+        if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+            return "'" + text + "' is not a whole number from 0 to 18446744073709551615";
+        try {
+            (void)std::stoull(text);
+        } catch (const std::exception&) {
+            return text + " is out of range [0, 18446744073709551615]";
+        }
+        return {};
+    },
+    "SEED");
 
 std::string DefaultContentDir() {
     // The content next to the sources when run from a build tree, else ./content.
@@ -34,9 +72,9 @@ int main(int argc, char** argv) {
     slopeside::cli::RunOptions run;
     run.launch.contentDir = DefaultContentDir();
     auto* runCmd = app.add_subcommand("run", "Play the game in real game time, headless, and print the launch stages");
-    auto* secondsOpt = runCmd->add_option("--seconds", run.seconds, "Game seconds to play")->check(CLI::NonNegativeNumber);
+    auto* secondsOpt = runCmd->add_option("--seconds", run.seconds, "Game seconds to play")->check(Within(0.0, maxGameSeconds));
     runCmd->add_option("--script", run.script, "Play this script of timed interface commands (T press PATH, T tap OBJECT, T print views ...)");
-    runCmd->add_option("--seed", run.launch.seed, "Seed of the game's random generator");
+    runCmd->add_option("--seed", run.launch.seed, "Seed of the game's random generator")->check(seedCheck);
     runCmd->add_option("--content", run.launch.contentDir, "Content folder");
     runCmd->add_option("--data-dir", run.launch.dataDir, "Data directory (saves and settings)");
     runCmd->add_flag("--dev-log", devLog, "Show the development log");
@@ -47,16 +85,17 @@ int main(int argc, char** argv) {
     sim.launch.contentDir = DefaultContentDir();
     auto* simCmd = app.add_subcommand("sim", "Play the game headless with an autoplayer, save and print a report");
     auto* minutesOpt = simCmd->add_option("--minutes", sim.minutes, "Game minutes to play (default 10; 600 at most with --pacing)")
-                           ->check(CLI::NonNegativeNumber);
-    simCmd->add_option("--seed", sim.launch.seed, "Seed of the game's random generator");
+                           ->check(Within(0.0, maxGameSeconds / 60.0));
+    simCmd->add_option("--seed", sim.launch.seed, "Seed of the game's random generator")->check(seedCheck);
     simCmd->add_option("--policy", sim.policy, "How the autoplayer spends: none or greedy (default)")
         ->check(CLI::IsMember({"none", "greedy"}));
     bool resume = false;
     auto* resumeFlag = simCmd->add_flag("--resume", resume, "Continue the data directory's save (the default)");
     auto* newFlag = simCmd->add_flag("--new", sim.newGame, "Start a new game, forgetting the data directory's save");
     resumeFlag->excludes(newFlag);
-    simCmd->add_option("--speed", sim.speed, "Play at this many times real time (1: real time); default as fast as possible")
-        ->check(CLI::PositiveNumber);
+    simCmd->add_option("--speed", sim.speed,
+                       "Play at this many times real time (1: real time, 0.1 to 10000); default as fast as possible")
+        ->check(Within(0.1, 10000.0));
     simCmd->add_option("--progress", sim.progress, "Progress on standard error: auto, bar, lines or none")
         ->check(CLI::IsMember({"auto", "bar", "lines", "none"}));
     simCmd->add_flag("--pacing", sim.pacing,
@@ -92,7 +131,13 @@ int main(int argc, char** argv) {
         c->add_option("--content", save.contentDir, "Content folder (for the legacy key)");
     }
 
-    CLI11_PARSE(app, argc, argv);
+    // Every refused option or value exits with status 2, as broken input does everywhere else.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : 2;
+    }
     sim.minutesGiven = minutesOpt->count() > 0;
     run.secondsGiven = secondsOpt->count() > 0;
     eng::Log::SetDevLogEnabled(devLog);
@@ -115,6 +160,9 @@ int main(int argc, char** argv) {
         }
     } catch (const eng::ContentError& e) {
         std::cerr << "slopeside: broken content: " << e.what() << "\n";
+        return 2;
+    } catch (const slopeside::StartError& e) {
+        std::cerr << "slopeside: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "slopeside: " << e.what() << "\n";

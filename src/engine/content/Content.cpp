@@ -1,6 +1,10 @@
 #include "engine/content/Content.h"
 
+#include "engine/content/JsonLimits.h"
+
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -12,8 +16,10 @@ Json ReadJsonFile(const fs::path& path, const std::string& displayName) {
     if (!in) throw ContentError(displayName, "", "cannot be read");
     std::stringstream ss;
     ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (std::string problem = JsonDepthProblem(text); !problem.empty()) throw ContentError(displayName, "", "is " + problem);
     try {
-        return Json::parse(ss.str());
+        return Json::parse(text);
     } catch (const Json::exception& e) {  // syntax errors and numbers out of range alike
         throw ContentError(displayName, "", std::string("is not valid JSON (") + e.what() + ")");
     }
@@ -47,6 +53,8 @@ public:
 private:
     const Content& content_;
 };
+
+constexpr int maxInstanceDepth = 64;
 
 // Builds object trees from JSON, collecting ids and deferred references.
 class TreeBuilder {
@@ -148,7 +156,19 @@ private:
         if (!j["instance"].is_string()) throw ContentError(file_, ptr + "/instance", "expected a template id (string)");
         const Template* t = content_.FindTemplate(j["instance"].get<std::string>());
         if (!t) throw ContentError(file_, ptr + "/instance", "no template '" + j["instance"].get<std::string>() + "'");
-        auto obj = t->Build();
+        // Cycles are refused when the content loads; this bounds long chains of instances too.
+        static thread_local int instanceDepth = 0;
+        if (instanceDepth >= maxInstanceDepth)
+            throw ContentError(file_, ptr + "/instance", "templates instanced more than " + std::to_string(maxInstanceDepth) + " deep");
+        ++instanceDepth;
+        std::unique_ptr<SceneObject> obj;
+        try {
+            obj = t->Build();
+        } catch (...) {
+            --instanceDepth;
+            throw;
+        }
+        --instanceDepth;
         obj->SetName(t->name());
         if (auto n = j.find("name"); n != j.end()) {
             if (!n->is_string()) throw ContentError(file_, ptr + "/name", "expected a string");
@@ -304,6 +324,7 @@ std::shared_ptr<Content> Content::Load(const fs::path& dir, const TypeRegistry& 
     c->LoadAssets();
     c->LoadTemplates();
     c->LoadScenes();
+    c->CheckTemplateCycles();
     c->Validate();
     return c;
 }
@@ -339,6 +360,7 @@ void Content::LoadAssets() {
                 throw ContentError(name, ptr + "/id", "every asset needs an id (string)");
             auto asset = at->create();
             asset->SetId(id->get<std::string>());
+            asset->SetSource(name, ptr);
             JsonReader r(name, a, ptr, deferred);
             r.Allow("type");
             r.Allow("id");
@@ -387,6 +409,8 @@ void Content::LoadScenes() {
         const std::string ptr = "/scenes/" + std::to_string(i);
         if (!s.is_string()) throw ContentError("build.json", ptr, "expected a scene name");
         const std::string sceneName = s.get<std::string>();
+        if (scenes_.count(sceneName))
+            throw ContentError("build.json", ptr, "scene '" + sceneName + "' is listed twice (the scene list loops back to it)");
         const fs::path file = dir_ / "scenes" / (sceneName + ".json");
         if (!fs::exists(file)) throw ContentError("build.json", ptr, "no scene file scenes/" + sceneName + ".json");
         const std::string display = Relative(dir_, file);
@@ -399,6 +423,69 @@ void Content::LoadScenes() {
         if (j.contains("name") && j["name"] != sceneName) throw ContentError(display, "/name", "does not match the file name");
         buildScenes_.push_back(sceneName);
         scenes_[sceneName] = SceneFile{display, std::move(j)};
+    }
+}
+
+namespace {
+
+// The template ids one object tree instances, with the JSON pointer of each "instance", found
+// without recursion.
+std::vector<std::pair<std::string, std::string>> InstancedTemplates(const Json& root) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::vector<std::pair<const Json*, std::string>> pending{{&root, ""}};
+    while (!pending.empty()) {
+        auto [j, ptr] = pending.back();
+        pending.pop_back();
+        if (!j->is_object()) continue;
+        if (auto inst = j->find("instance"); inst != j->end() && inst->is_string()) out.emplace_back(inst->get<std::string>(), ptr + "/instance");
+        if (auto ch = j->find("children"); ch != j->end() && ch->is_array())
+            for (size_t i = ch->size(); i-- > 0;) pending.emplace_back(&(*ch)[i], ptr + "/children/" + std::to_string(i));
+    }
+    return out;
+}
+
+}  // namespace
+
+void Content::CheckTemplateCycles() const {
+    // Depth-first over "template instances template", with an explicit stack; a template met
+    // again while it is still open closes a cycle, reported with its whole path.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> edges;
+    for (const auto& [id, t] : templates_) edges[id] = InstancedTemplates(t->json());
+    enum class Mark { open, done };
+    std::map<std::string, Mark> marks;
+    for (const auto& [start, unused] : templates_) {
+        if (marks.count(start)) continue;
+        struct Frame {
+            std::string id;
+            size_t next = 0;
+        };
+        std::vector<Frame> stack{{start}};
+        marks[start] = Mark::open;
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const auto& out = edges[f.id];
+            if (f.next == out.size()) {
+                marks[f.id] = Mark::done;
+                stack.pop_back();
+                continue;
+            }
+            const auto& [to, ptr] = out[f.next++];
+            if (!templates_.count(to)) continue;  // reported when the tree is built
+            auto m = marks.find(to);
+            if (m == marks.end()) {
+                marks[to] = Mark::open;
+                stack.push_back({to});
+            } else if (m->second == Mark::open) {
+                std::string path;
+                bool on = false;
+                for (const Frame& g : stack) {
+                    on = on || g.id == to;
+                    if (on) path += g.id + " -> ";
+                }
+                path += to;
+                throw ContentError(templates_.at(f.id)->file(), ptr, "template '" + to + "' instances itself: " + path);
+            }
+        }
     }
 }
 

@@ -80,6 +80,8 @@ private:
     void LoadAssets();
     void LoadTemplates();
     void LoadScenes();
+    // A template that instances itself, directly or through others, is refused with the cycle.
+    void CheckTemplateCycles() const;
     void Validate() const;
 
     std::filesystem::path dir_;

@@ -1,6 +1,10 @@
 #include "engine/storage/DataDirectory.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -31,6 +35,20 @@ bool DataDirectory::Ensure() {
         return false;
     }
     return true;
+}
+
+std::string DataDirectory::Problem(const fs::path& dir) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(dir, ec);
+    if (fs::exists(st)) {
+        if (!fs::is_directory(st)) return dir.string() + " is not a directory";
+    } else {
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+    }
+    // Writable and searchable, as the atomic writes need (temporary files, renames).
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return dir.string() + " is not writable: " + std::strerror(errno);
+    return {};
 }
 
 }  // namespace eng

@@ -13,6 +13,9 @@ public:
     static const std::filesystem::path& Get();
     // Creates the folder when missing; false (logged) when that fails.
     static bool Ensure();
+    // Why `dir` cannot hold the game's files (not a directory, cannot be created, not
+    // writable), or empty when it can; creates it when missing.
+    static std::string Problem(const std::filesystem::path& dir);
 };
 
 }  // namespace eng

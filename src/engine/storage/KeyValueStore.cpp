@@ -3,9 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <memory>
 
+#include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/storage/AtomicFile.h"
 #include "engine/storage/DataDirectory.h"
@@ -18,27 +20,85 @@ KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     if (!file_.empty()) Load();
 }
 
-void KeyValueStore::Load() {
-    auto text = ReadWholeFile(file_);
-    if (!text) return;
+std::optional<std::string> KeyValueStore::ReadFile(const fs::path& path, std::map<std::string, Value>& out) const {
+    auto text = ReadWholeFile(path);
+    if (!text) return "cannot be opened";
+    if (std::string problem = JsonDepthProblem(*text); !problem.empty()) return problem;
+    Json j;
     try {
-        const Json j = Json::parse(*text);
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const Json& v = it.value();
-            if (v.is_string()) values_[it.key()] = v.get<std::string>();
-            else if (v.is_number_integer()) values_[it.key()] = v.get<int64_t>();
-            else if (v.is_number()) values_[it.key()] = v.get<double>();
-            else Log::Error("{}: /{}: value ignored (not text or a number)", file_.string(), it.key());
-        }
+        j = Json::parse(*text);
     } catch (const std::exception& e) {
-        // Keep the unreadable file for the player, and start empty.
-        const fs::path aside = file_.string() + ".unreadable";
-        std::error_code ec;
-        fs::copy_file(file_, aside, fs::copy_options::overwrite_existing, ec);
-        Log::Error("settings store {} is unreadable ({}); kept as {}, starting empty", file_.string(), e.what(), aside.string());
-        values_.clear();
+        return std::string("not valid JSON: ") + e.what();
     }
+    if (!j.is_object()) return "not a JSON object";
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const Json& v = it.value();
+        if (v.is_string()) out[it.key()] = v.get<std::string>();
+        else if (v.is_number_integer() && (v.is_number_unsigned() ? v.get<uint64_t>() <= uint64_t(INT64_MAX) : true))
+            out[it.key()] = v.get<int64_t>();
+        else if (v.is_number()) out[it.key()] = v.get<double>();
+        // Dropping the value would lose it at the next save: the whole file counts as unreadable.
+        else return "'" + it.key() + "' holds " + v.type_name() + ", not text or a number";
+    }
+    return std::nullopt;
+}
+
+void KeyValueStore::KeepAside(const fs::path& path, const std::string& reason) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::error_code ec;
+    for (int n = 0; n < 10000; ++n) {
+        const fs::path aside = path.string() + ".unreadable-" + stamp + (n ? "-" + std::to_string(n) : "");
+        // copy_file without overwrite fails on an existing name: an earlier copy is never replaced.
+        if (fs::exists(aside, ec)) continue;
+        if (fs::copy_file(path, aside, fs::copy_options::none, ec)) {
+            keptAside_.push_back(aside);
+            Log::Error("settings store {} is unreadable ({}); kept as {}", path.string(), reason, aside.string());
+            return;
+        }
+        if (ec != std::errc::file_exists) break;
+    }
+    Log::Error("settings store {} is unreadable ({}) and could not be copied aside: {}", path.string(), reason, ec.message());
+}
+
+void KeyValueStore::Load() {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;  // a new store
+    std::map<std::string, Value> values;
+    const auto problem = ReadFile(file_, values);
+    if (!problem) {
+        values_ = std::move(values);
+        readFrom_ = file_;
+        return;
+    }
+    KeepAside(file_, *problem);
+    // The damaged file must not become the backup at the next save.
+    keepBackupOnSave_ = false;
+    if (!ReadWholeFile(file_)) refuseSave_ = true;  // exists but cannot be opened: never replace it blindly
+    const fs::path bak = file_.string() + ".bak";
+    if (fs::exists(bak, ec)) {
+        values.clear();
+        if (const auto bakProblem = ReadFile(bak, values); !bakProblem) {
+            values_ = std::move(values);
+            readFrom_ = bak;
+            dirty_ = true;
+            Log::Error("settings store: read the backup {} instead", bak.string());
+            return;
+        } else {
+            KeepAside(bak, *bakProblem);
+        }
+    }
+    Log::Error("settings store {}: neither the file nor its backup reads; starting empty", file_.string());
+}
+
+std::optional<std::string> KeyValueStore::GetText(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return std::visit([](const auto& x) { return Json(x).dump(); }, it->second);
 }
 
 std::string KeyValueStore::GetString(const std::string& key, const std::string& fallback) const {
@@ -90,9 +150,14 @@ void KeyValueStore::DeleteAll() {
 
 bool KeyValueStore::Save() {
     if (!dirty_ || file_.empty()) return true;
+    if (refuseSave_) {
+        Log::Error("settings store {} could not be opened when the game started; it is not replaced", file_.string());
+        return false;
+    }
     Json j = Json::object();
     for (const auto& entry : values_) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
-    if (!WriteFileAtomic(file_, j.dump(1), true)) return false;
+    if (!WriteFileAtomic(file_, j.dump(1), keepBackupOnSave_)) return false;
+    keepBackupOnSave_ = true;
     dirty_ = false;
     return true;
 }

@@ -4,17 +4,24 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace eng {
 
 // The key-value settings store: text, integer and floating-point values by key, kept in
 // memory and written to one JSON file by Save (atomically, keeping the previous file as .bak).
-// A store file that cannot be read is copied aside and the store starts empty.
+// A store file that cannot be read (damaged, too deeply nested, not an object, or holding a
+// value that is not text or a number) is copied aside under a new name
+// (<file>.unreadable-<UTC time>[-n], never replacing an earlier copy) and the backup is read
+// instead; only when neither reads does the store start empty. The backup is then left as it
+// is by the next save, so a damaged file never replaces a good backup.
 class KeyValueStore {
 public:
     explicit KeyValueStore(std::filesystem::path file = {});
 
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
+    // The value as stored, in text: a string as it is, a number printed; nothing when absent.
+    std::optional<std::string> GetText(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     int GetInt(const std::string& key, int fallback = 0) const;
     double GetFloat(const std::string& key, double fallback = 0.0) const;
@@ -26,6 +33,10 @@ public:
     // Writes the file when anything changed; false (logged) when the write failed.
     bool Save();
     const std::filesystem::path& file() const { return file_; }
+    // Where the store's file was read from: the file, its backup, or nothing (started empty).
+    const std::filesystem::path& readFrom() const { return readFrom_; }
+    // The copies of unreadable files this store made while opening.
+    const std::vector<std::filesystem::path>& keptAside() const { return keptAside_; }
 
     // The process's store, in the data directory as settings.json (opened on first use).
     static KeyValueStore& Main();
@@ -35,7 +46,14 @@ public:
 private:
     using Value = std::variant<std::string, int64_t, double>;
     void Load();
+    // Reads one store file into `out`; the reason it cannot be read otherwise.
+    std::optional<std::string> ReadFile(const std::filesystem::path& path, std::map<std::string, Value>& out) const;
+    void KeepAside(const std::filesystem::path& path, const std::string& reason);
     std::filesystem::path file_;
+    std::filesystem::path readFrom_;
+    std::vector<std::filesystem::path> keptAside_;
+    bool keepBackupOnSave_ = true;  // false while the file on disk is a damaged one
+    bool refuseSave_ = false;       // the file exists but could not be opened: never replaced
     std::map<std::string, Value> values_;
     bool dirty_ = false;
 };

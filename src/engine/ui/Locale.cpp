@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "engine/content/ContentError.h"
+#include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -51,20 +53,27 @@ void Locale::CheckContentTerms(const std::filesystem::path& contentDir) {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
-        std::ifstream in(f);
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        const std::string name = fs::relative(f, contentDir).generic_string();
+        std::ifstream in(f, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        // The walk below recurses: deeper files are refused before it (files the content
+        // loader does not read, such as scenes outside the build list, come through here only).
+        if (std::string problem = JsonDepthProblem(text); !problem.empty()) throw ContentError(name, "", "is " + problem);
+        const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
         if (j.is_discarded()) continue;  // the content loader reports broken files
-        CheckTerms(fs::relative(f, contentDir).generic_string(), j, "");
+        CheckTerms(name, j, "");
     }
 }
 
 void Locale::Load(const std::filesystem::path& file) {
     std::unordered_map<std::string, std::string> terms;
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (in) {
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (std::string problem = JsonDepthProblem(text); !problem.empty()) throw ContentError(file.string(), "", "is " + problem);
         nlohmann::json j;
         try {
-            j = nlohmann::json::parse(in);
+            j = nlohmann::json::parse(text);
         } catch (const nlohmann::json::exception& e) {
             throw ContentError(file.string(), "", std::string("not JSON: ") + e.what());
         }
@@ -92,7 +101,10 @@ const std::string& Locale::Term(const std::string& term) {
     auto it = S().terms.find(term);
     if (it != S().terms.end()) return it->second;
     ReportOnce(term, "unknown term '" + term + "' (shown as the term)");
-    return term;
+    // A copy that outlives the call: the argument may be a temporary the caller keeps a
+    // reference to.
+    static std::set<std::string> shownAsThemselves;
+    return *shownAsThemselves.insert(term).first;
 }
 
 bool Locale::FormatPattern(std::string_view pattern, std::span<const std::string> args, std::string& out) {

@@ -1,5 +1,7 @@
 #include "game/autoplay/Autoplayer.h"
 
+#include "game/ui/Script.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -429,7 +431,7 @@ PanelPress PressFor(const AutoplayOption& o) {
 
 bool Autoplayer::Tap(eng::World& world, const std::string& name) {
     if (TapWorldObject(world, name) != WorldTapResult::Raised) return false;
-    if (record_) *record_ << fmt::format("{:.2f} tap {}\n", eng::Time::time() - recordOrigin_, name);
+    if (record_) *record_ << ScriptTimeText(eng::Time::time() - recordOrigin_) << " tap " << name << "\n";
     return true;
 }
 
@@ -441,7 +443,7 @@ bool Autoplayer::Press(const eng::World& world, const std::string& path) {
         eng::Log::Error("autoplayer: no button at {}", path);
         return false;
     }
-    if (record_) *record_ << fmt::format("{:.2f} press {}\n", eng::Time::time() - recordOrigin_, path);
+    if (record_) *record_ << ScriptTimeText(eng::Time::time() - recordOrigin_) << " press " << path << "\n";
     return eng::UiInput::Tap(*b) == eng::PointerBlock::None;
 }
 

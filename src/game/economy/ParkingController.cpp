@@ -1,8 +1,12 @@
 #include "game/economy/ParkingController.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "game/foundation/Events.h"
 #include "game/foundation/RandomUtil.h"
 #include "game/persistence/SaveController.h"
+#include "game/persistence/SavedValues.h"
 #include "game/simulation/CarAgent.h"
 
 namespace slopeside {
@@ -141,8 +145,10 @@ void ParkingController::ParkingControllerSaveData::CreateMemento(const slopeside
 }
 
 void ParkingController::ParkingControllerSaveData::RestoreMemento(slopeside::Parking& p) const {
-    p.Level = Level;
-    p.AdvertisingLevel = AdvertisingLevel;
+    // Levels within the data: the spaces up to the last price, advertising up to its maximum.
+    const int maxLevel = p.data ? std::max(1, static_cast<int>(p.data->spaceUpgradesPrices.size())) : std::numeric_limits<int>::max();
+    p.Level = saved::Clamp(Level, 1, maxLevel, "parking Level");
+    p.AdvertisingLevel = saved::Clamp(AdvertisingLevel, 1, ParkingData::MaxAdvertisingLevel, "parking AdvertisingLevel");
 }
 
 void to_json(nlohmann::ordered_json& j, const ParkingController::ParkingControllerSaveData& d) {
@@ -151,8 +157,8 @@ void to_json(nlohmann::ordered_json& j, const ParkingController::ParkingControll
 
 void from_json(const nlohmann::ordered_json& j, ParkingController::ParkingControllerSaveData& d) {
     ParkingController::ParkingControllerSaveData out;
-    out.Level = j.value("Level", out.Level);
-    out.AdvertisingLevel = j.value("AdvertisingLevel", out.AdvertisingLevel);
+    out.Level = saved::Int(j, "Level", out.Level, false);
+    out.AdvertisingLevel = saved::Int(j, "AdvertisingLevel", out.AdvertisingLevel, false);
     d = out;
 }
 

@@ -1,12 +1,27 @@
 #include "game/economy/SectionSaveData.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
 #include "game/economy/SectionParkEntrance.h"
 #include "game/economy/SectionSlalom.h"
 #include "game/economy/SectionSnowLift.h"
 #include "game/economy/SectionToiToi.h"
 #include "game/economy/SectionUniversal.h"
+#include "game/persistence/SavedValues.h"
 
 namespace slopeside {
+namespace {
+
+// A saved level within [1, the curve's maximum]; without a curve only the lower bound holds.
+int Level(const SectionBase& s, const char* field, int value, const BaseUpgradeData* curve) {
+    const int max = curve ? std::max(1, curve->MaxLevel()) : std::numeric_limits<int>::max();
+    return saved::Clamp(value, 1, max, fmt::format("section '{}' {}", s.name(), field));
+}
+
+}  // namespace
 
 void SectionUniversalSaveData::CreateMemento(const SectionUniversal& s) {
     IsBought = s.IsBought;
@@ -16,10 +31,11 @@ void SectionUniversalSaveData::CreateMemento(const SectionUniversal& s) {
 }
 
 void SectionUniversalSaveData::RestoreMemento(SectionUniversal& s) const {
+    const SectionCurves& c = s.Curves();
     s.IsBought = IsBought;
-    s.ProfitLevel = ProfitLevel;
-    s.StandsLevel = StandsLevel;
-    s.ProcessingLevel = ProcessingLevel;
+    s.ProfitLevel = Level(s, "ProfitLevel", ProfitLevel, c.profit);
+    s.StandsLevel = Level(s, "StandsLevel", StandsLevel, c.stands);
+    s.ProcessingLevel = Level(s, "ProcessingLevel", ProcessingLevel, c.processing);
 }
 
 void SectionParkEntranceSaveData::CreateMemento(const SectionParkEntrance& s) {
@@ -29,10 +45,13 @@ void SectionParkEntranceSaveData::CreateMemento(const SectionParkEntrance& s) {
 }
 
 void SectionParkEntranceSaveData::RestoreMemento(SectionParkEntrance& s) const {
-    s.ProfitLevel = ProfitLevel;
-    s.StandsLevel = StandsLevel;
+    const SectionCurves& c = s.Curves();
+    s.ProfitLevel = Level(s, "ProfitLevel", ProfitLevel, c.profit);
+    s.StandsLevel = Level(s, "StandsLevel", StandsLevel, c.stands);
     s.ProcessingLevels = ProcessingLevels;
     s.ProcessingLevels.resize(ISeparateProgressableSection::MaxStands, 1);
+    for (size_t i = 0; i < s.ProcessingLevels.size(); ++i)
+        s.ProcessingLevels[i] = Level(s, ("ProcessingLevels/" + std::to_string(i)).c_str(), s.ProcessingLevels[i], c.processing);
 }
 
 void SectionSnowLiftSaveData::CreateMemento(const SectionSnowLift& s) {
@@ -44,11 +63,12 @@ void SectionSnowLiftSaveData::CreateMemento(const SectionSnowLift& s) {
 }
 
 void SectionSnowLiftSaveData::RestoreMemento(SectionSnowLift& s) const {
+    const SectionCurves& c = s.Curves();
     s.IsBought = IsBought;
-    s.StandsLevel = StandsLevel;
-    s.ProcessingLevel = ProcessingLevel;
-    s.LiftSpeedLevel = LiftSpeedLevel;
-    s.LiftSlotsLevel = LiftSlotsLevel;
+    s.StandsLevel = Level(s, "StandsLevel", StandsLevel, c.stands);
+    s.ProcessingLevel = Level(s, "ProcessingLevel", ProcessingLevel, c.processing);
+    s.LiftSpeedLevel = Level(s, "LiftSpeedLevel", LiftSpeedLevel, c.liftSpeed);
+    s.LiftSlotsLevel = Level(s, "LiftSlotsLevel", LiftSlotsLevel, c.liftSlots);
 }
 
 void SectionSlalomSaveData::CreateMemento(const SectionSlalom& s) { IsBought = s.IsBought; }
@@ -62,10 +82,11 @@ void SectionToiToiSaveData::CreateMemento(const SectionToiToi& s) {
 }
 
 void SectionToiToiSaveData::RestoreMemento(SectionToiToi& s) const {
+    const SectionCurves& c = s.Curves();
     s.IsBought = IsBought;
-    s.ProcessingLevel = ProcessingLevel;
-    s.StandsLevel = StandsLevel;
-    s.QueueLevel = QueueLevel;
+    s.ProcessingLevel = Level(s, "ProcessingLevel", ProcessingLevel, c.toiToiProcessing ? c.toiToiProcessing : c.processing);
+    s.StandsLevel = Level(s, "StandsLevel", StandsLevel, c.stands);
+    s.QueueLevel = Level(s, "QueueLevel", QueueLevel, c.toiToiQueue);
 }
 
 void to_json(nlohmann::ordered_json& j, const SectionUniversalSaveData& d) {
@@ -76,10 +97,10 @@ void to_json(nlohmann::ordered_json& j, const SectionUniversalSaveData& d) {
 }
 void from_json(const nlohmann::ordered_json& j, SectionUniversalSaveData& d) {
     SectionUniversalSaveData out;
-    out.IsBought = j.value("IsBought", out.IsBought);
-    out.ProfitLevel = j.value("ProfitLevel", out.ProfitLevel);
-    out.StandsLevel = j.value("StandsLevel", out.StandsLevel);
-    out.ProcessingLevel = j.value("ProcessingLevel", out.ProcessingLevel);
+    out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
+    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
     d = out;
 }
 
@@ -89,9 +110,9 @@ void to_json(nlohmann::ordered_json& j, const SectionParkEntranceSaveData& d) {
 }
 void from_json(const nlohmann::ordered_json& j, SectionParkEntranceSaveData& d) {
     SectionParkEntranceSaveData out;
-    out.ProfitLevel = j.value("ProfitLevel", out.ProfitLevel);
-    out.StandsLevel = j.value("StandsLevel", out.StandsLevel);
-    out.ProcessingLevels = j.value("ProcessingLevels", out.ProcessingLevels);
+    out.ProfitLevel = saved::Int(j, "ProfitLevel", out.ProfitLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.ProcessingLevels = saved::IntList(j, "ProcessingLevels", out.ProcessingLevels);
     d = out;
 }
 
@@ -104,18 +125,18 @@ void to_json(nlohmann::ordered_json& j, const SectionSnowLiftSaveData& d) {
 }
 void from_json(const nlohmann::ordered_json& j, SectionSnowLiftSaveData& d) {
     SectionSnowLiftSaveData out;
-    out.IsBought = j.value("IsBought", out.IsBought);
-    out.StandsLevel = j.value("StandsLevel", out.StandsLevel);
-    out.ProcessingLevel = j.value("ProcessingLevel", out.ProcessingLevel);
-    out.LiftSpeedLevel = j.value("LiftSpeedLevel", out.LiftSpeedLevel);
-    out.LiftSlotsLevel = j.value("LiftSlotsLevel", out.LiftSlotsLevel);
+    out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
+    out.LiftSpeedLevel = saved::Int(j, "LiftSpeedLevel", out.LiftSpeedLevel, false);
+    out.LiftSlotsLevel = saved::Int(j, "LiftSlotsLevel", out.LiftSlotsLevel, false);
     d = out;
 }
 
 void to_json(nlohmann::ordered_json& j, const SectionSlalomSaveData& d) { j = nlohmann::ordered_json{{"IsBought", d.IsBought}}; }
 void from_json(const nlohmann::ordered_json& j, SectionSlalomSaveData& d) {
     SectionSlalomSaveData out;
-    out.IsBought = j.value("IsBought", out.IsBought);
+    out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
     d = out;
 }
 
@@ -127,10 +148,10 @@ void to_json(nlohmann::ordered_json& j, const SectionToiToiSaveData& d) {
 }
 void from_json(const nlohmann::ordered_json& j, SectionToiToiSaveData& d) {
     SectionToiToiSaveData out;
-    out.IsBought = j.value("IsBought", out.IsBought);
-    out.ProcessingLevel = j.value("ProcessingLevel", out.ProcessingLevel);
-    out.StandsLevel = j.value("StandsLevel", out.StandsLevel);
-    out.QueueLevel = j.value("QueueLevel", out.QueueLevel);
+    out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
+    out.ProcessingLevel = saved::Int(j, "ProcessingLevel", out.ProcessingLevel, false);
+    out.StandsLevel = saved::Int(j, "StandsLevel", out.StandsLevel, false);
+    out.QueueLevel = saved::Int(j, "QueueLevel", out.QueueLevel, false);
     d = out;
 }
 

@@ -12,8 +12,8 @@ class SectionSlalom;
 class SectionToiToi;
 
 // The save record of each section class, stored under the Guid of the section's definition.
-// Saved levels are kept as they are (no clamping); absent fields read as the section's
-// constructor values.
+// Absent fields read as the section's constructor values; a restored level is brought within
+// [1, its curve's maximum] (logged), a field of the wrong type fails the whole record.
 
 struct SectionUniversalSaveData {  // SectionUniversal and SectionSkiSchool
     bool IsBought = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -56,8 +57,14 @@ double Finite(double v, const char* what, const SectionBase& s) {
     return 0.0;
 }
 
-// Prices are finite and never negative.
-double Price(double v, const char* what, const SectionBase& s) { return std::max(0.0, Finite(v, what, s)); }
+// Prices are never negative, and a price that is not finite is a content fault that makes the
+// upgrade unaffordable (logged), never free.
+double Price(double v, const char* what, const SectionBase& s) {
+    if (std::isfinite(v)) return std::max(0.0, v);
+    ReportOnce(fmt::format("{} of the {} section '{}' is not finite ({}); the upgrade cannot be bought", what,
+                           SectionTypeName(s.Type()), s.name(), v));
+    return std::numeric_limits<double>::infinity();
+}
 
 // A processing time used as a divisor: at least 0.01 s.
 float Divisor(float t) { return t >= 0.01f ? t : 0.01f; }

@@ -1,7 +1,10 @@
 #include "game/foundation/GameController.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
+#include "game/persistence/SavedValues.h"
 #include "game/ui/UIWorldTexts.h"
 
 #include <algorithm>
@@ -143,7 +146,7 @@ void GameController::GameControllerSaveData::RestoreMemento(GameController& c) c
     // later computation and save. Such a value is logged and read as 0.
     auto amount = [](double v, const char* name) {
         if (std::isfinite(v) && v >= 0.0) return v;
-        eng::Log::Error("saved {} is out of range ({}); read as 0", name, v);
+        saved::NoteClamped(fmt::format("{}: {} is out of range; read as 0", name, v));
         return 0.0;
     };
     c.Money = amount(Money, "Money");
@@ -165,12 +168,12 @@ void to_json(nlohmann::ordered_json& j, const GameController::GameControllerSave
 
 void from_json(const nlohmann::ordered_json& j, GameController::GameControllerSaveData& d) {
     GameController::GameControllerSaveData out;
-    out.Money = j.value("Money", 0.0);
-    out.TotalEarnedMoney = j.value("TotalEarnedMoney", 0.0);
-    out.Diamonds = j.value("Diamonds", 0.0);
-    out.IsClaimedRateUsReward = j.value("IsClaimedRateUsReward", false);
-    out.IsRateViewAvailable = j.value("IsRateViewAvailable", true);
-    out.PlayTime = j.value("PlayTime", 0.0);
+    out.Money = saved::Number(j, "Money", 0.0);
+    out.TotalEarnedMoney = saved::Number(j, "TotalEarnedMoney", 0.0);
+    out.Diamonds = saved::Number(j, "Diamonds", 0.0);
+    out.IsClaimedRateUsReward = saved::Bool(j, "IsClaimedRateUsReward", false);
+    out.IsRateViewAvailable = saved::Bool(j, "IsRateViewAvailable", true);
+    out.PlayTime = saved::Number(j, "PlayTime", 0.0);
     d = out;
 }
 

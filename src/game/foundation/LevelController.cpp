@@ -1,5 +1,7 @@
 #include "game/foundation/LevelController.h"
 
+#include "game/persistence/SavedValues.h"
+
 #include <algorithm>
 
 #include "engine/core/Log.h"
@@ -101,7 +103,7 @@ void to_json(nlohmann::ordered_json& j, const LevelController::LevelControllerSa
 }
 
 void from_json(const nlohmann::ordered_json& j, LevelController::LevelControllerSaveData& d) {
-    d.CurrentLevelDataIndex = j.at("CurrentLevelDataIndex").get<int>();
+    d.CurrentLevelDataIndex = saved::AsInt(j.at("CurrentLevelDataIndex"), "CurrentLevelDataIndex");
 }
 
 }  // namespace slopeside

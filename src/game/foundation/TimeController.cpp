@@ -1,5 +1,6 @@
 #include "game/foundation/TimeController.h"
 
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -8,6 +9,7 @@
 #include "game/foundation/Events.h"
 #include "game/foundation/format/TimeUtil.h"
 #include "game/persistence/SaveController.h"
+#include "game/persistence/SavedValues.h"
 
 namespace slopeside {
 
@@ -58,6 +60,11 @@ void TimeController::Start() {
     read("savedGameDateTime", savedGameDateTime);
     read("savedDeviceElapsedTime", savedDeviceElapsedTime);
     read("playtimeDay", playtimeDay);
+    // Counters that are counted on must not overflow: a count, a number of days.
+    constexpr int countMax = std::numeric_limits<int>::max() - 1;
+    currentDaySessionCount = saved::Clamp(currentDaySessionCount, 0, countMax, "currentDaySessionCount");
+    playtimeDay = saved::Clamp(playtimeDay, 0, countMax, "playtimeDay");
+    if (!std::isfinite(savedDeviceElapsedTime)) savedDeviceElapsedTime = 0.0;
     currentDaySessionCount += 1;
 
     if (savedGameDateTime.empty()) {
@@ -77,6 +84,7 @@ void TimeController::Start() {
         }
     }
     if (!read("prevPlaytimeDay", prevPlaytimeDay)) prevPlaytimeDay = GameDateTimeNow().DayOfYear();
+    else prevPlaytimeDay = saved::Clamp(prevPlaytimeDay, 1, 366, "prevPlaytimeDay");
     CheckNewDay();
     EventsController::TriggerEvent(TimeControllerEvent::TimeSinceLastSessionChanged, timeSinceLastSession);
 }

@@ -3,24 +3,33 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/content/JsonLimits.h"
+
 namespace slopeside {
 
 void FileDataObject::SyncIndex() const {
-    if (index_.size() == DataObjects.size()) return;
-    index_.clear();
-    // The first entry of a key wins, as lookups by key always found the first one.
-    for (size_t i = 0; i < DataObjects.size(); ++i) index_.emplace(DataObjects[i].Key, i);
+    // Entries appended from outside are indexed as they come; anything else (removals,
+    // replaced lists) rebuilds the index once. The first entry of a key wins, as lookups by key
+    // always found the first one.
+    if (indexed_ > DataObjects.size()) {
+        index_.clear();
+        indexed_ = 0;
+    }
+    for (; indexed_ < DataObjects.size(); ++indexed_) index_.emplace(DataObjects[indexed_].Key, indexed_);
 }
 
 const DataObject* FileDataObject::Find(const std::string& key) const {
     SyncIndex();
     auto it = index_.find(key);
-    if (it == index_.end() || it->second >= DataObjects.size() || DataObjects[it->second].Key != key) {
-        for (const auto& d : DataObjects)
-            if (d.Key == key) return &d;
-        return nullptr;
-    }
-    return &DataObjects[it->second];
+    if (it != index_.end() && it->second < DataObjects.size() && DataObjects[it->second].Key == key)
+        return &DataObjects[it->second];
+    if (it == index_.end()) return nullptr;
+    // The list was rearranged from outside: index it afresh, once.
+    index_.clear();
+    indexed_ = 0;
+    SyncIndex();
+    it = index_.find(key);
+    return it == index_.end() ? nullptr : &DataObjects[it->second];
 }
 
 void FileDataObject::Set(const std::string& key, Json value) {
@@ -29,7 +38,7 @@ void FileDataObject::Set(const std::string& key, Json value) {
         return;
     }
     DataObjects.push_back(DataObject{key, std::move(value)});
-    index_.emplace(key, DataObjects.size() - 1);
+    SyncIndex();
 }
 
 Json FileDataObject::ToJson() const {
@@ -63,6 +72,8 @@ FileDataObject FileDataObject::FromJson(Json&& j) {
 }
 
 FileDataObject FileDataObject::Parse(const std::string& text) {
+    if (std::string problem = eng::JsonDepthProblem(text); !problem.empty())
+        throw std::runtime_error("the save is not a document the game reads: " + problem);
     Json j;
     try {
         j = Json::parse(text);
@@ -107,15 +118,16 @@ std::string FileDataObject::Serialize() const {
 }
 
 bool ContainsNonFinite(const Json& j) {
-    switch (j.type()) {
-        case Json::value_t::number_float: return !std::isfinite(j.get<double>());
-        case Json::value_t::array:
-        case Json::value_t::object:
-            for (const auto& v : j)
-                if (ContainsNonFinite(v)) return true;
-            return false;
-        default: return false;
+    // An explicit stack instead of recursion: the document may come from anywhere.
+    std::vector<const Json*> pending{&j};
+    while (!pending.empty()) {
+        const Json* v = pending.back();
+        pending.pop_back();
+        if (v->is_number_float() && !std::isfinite(v->get<double>())) return true;
+        if (v->is_structured())
+            for (const auto& child : *v) pending.push_back(&child);
     }
+    return false;
 }
 
 }  // namespace slopeside

@@ -35,8 +35,9 @@ struct FileDataObject {
     std::string Serialize() const;
 
 private:
-    // Key to position, rebuilt whenever the entry list was changed from outside.
+    // Key to position of the first entry with that key.
     mutable std::unordered_map<std::string, size_t> index_;
+    mutable size_t indexed_ = 0;  // how many leading entries the index covers
     void SyncIndex() const;
 };
 

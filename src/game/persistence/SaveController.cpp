@@ -73,6 +73,7 @@ void SaveController::ForceReplaceCurrentData(FileDataObject newData) {
 }
 
 void SaveController::Load() {
+    saved::Notes() = {};
     keptAsideThisLoad_ = false;
     storedTextAtLoad_.clear();
     storedEncodingAtLoad_.clear();
@@ -85,7 +86,7 @@ void SaveController::Load() {
                 CurrentData = ParseDocument(storage.Decode(*stored));
             } catch (const std::exception& e) {
                 KeepAside(stored->text, storedEncodingAtLoad_, e.what());
-                throw;
+                if (!LoadBackup(storage)) throw;
             }
         }
     } catch (const std::exception& e) {
@@ -94,8 +95,25 @@ void SaveController::Load() {
     EventsController::TriggerEvent(SaveControllerEvent::GameDataLoaded);
 }
 
+bool SaveController::LoadBackup(const SaveStorage& storage) {
+    try {
+        const auto bak = storage.ReadBackup();
+        if (!bak) return false;
+        CurrentData = ParseDocument(storage.Decode(*bak));
+        storedTextAtLoad_ = bak->text;
+        storedEncodingAtLoad_ = bak->markedCurrent ? "isAES=1" : "isAES=0";
+        keptAsideThisLoad_ = false;  // a record of the backup that fails to restore is kept aside too
+        eng::Log::Error("the saved game is unreadable; its previous version (the backup) was loaded");
+        return true;
+    } catch (const std::exception& e) {
+        eng::Log::Error("the backup of the saved game is unreadable too ({})", e.what());
+        return false;
+    }
+}
+
 void SaveController::ReportRestoreFailure(const std::string& key, const std::string& what) {
     eng::Log::Error("the saved record '{}' could not be restored ({}); its defaults are used", key, what);
+    saved::Notes().failed.push_back("'" + key + "': " + what);
     if (!storedTextAtLoad_.empty()) KeepAside(storedTextAtLoad_, storedEncodingAtLoad_, "record '" + key + "': " + what);
 }
 

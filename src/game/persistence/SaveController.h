@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <limits>
+#include <type_traits>
 #include <optional>
 #include <string>
 
@@ -7,6 +9,7 @@
 #include "game/foundation/MonoSingleton.h"
 #include "game/persistence/FileDataObject.h"
 #include "game/persistence/SaveStorage.h"
+#include "game/persistence/SavedValues.h"
 
 namespace slopeside {
 
@@ -50,7 +53,11 @@ public:
         if (!CurrentData) return false;
         const DataObject* d = CurrentData->Find(key);
         if (!d || d->Value.is_null()) return false;
-        value = d->Value.template get<T>();
+        if constexpr (std::is_same_v<T, int>) value = saved::AsInt(d->Value, key);
+        else if constexpr (std::is_floating_point_v<T>)
+            value = static_cast<T>(saved::Clamp(saved::AsNumber(d->Value, key), -double(std::numeric_limits<T>::max()),
+                                                double(std::numeric_limits<T>::max()), key));
+        else value = d->Value.template get<T>();
         return true;
     }
 
@@ -75,6 +82,8 @@ public:
 
 private:
     void OnPostEverythingLoaded(const Payload&);
+    // Reads the backup of the stored document after the document itself failed; true when it read.
+    bool LoadBackup(const SaveStorage& storage);
     void KeepAside(const std::string& storedText, const std::string& encoding, const std::string& reason);
     std::string storedTextAtLoad_;
     std::string storedEncodingAtLoad_;

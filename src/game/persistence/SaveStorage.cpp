@@ -21,11 +21,30 @@ std::optional<SaveStorage::Stored> SaveStorage::Read() const {
     Stored s;
     s.markedCurrent = store.GetInt(markerKey, 0) == 1;
     if (useSettingsStore_) {
-        s.text = store.GetString(dataKey, "");
+        // A value of the wrong type is read as its text, so that it fails to decode and is kept
+        // aside like any unreadable save instead of being taken for no save at all.
+        s.text = store.GetText(dataKey).value_or("");
     } else {
         std::error_code ec;
         fs::create_directories(DirectoryPath(), ec);
         if (auto t = eng::ReadWholeFile(FilePath())) s.text = *t;
+    }
+    if (s.text.empty()) return std::nullopt;
+    return s;
+}
+
+std::optional<SaveStorage::Stored> SaveStorage::ReadBackup() const {
+    Stored s;
+    std::error_code ec;
+    if (useSettingsStore_) {
+        const fs::path bak = eng::KeyValueStore::Main().file().string() + ".bak";
+        if (!fs::exists(bak, ec)) return std::nullopt;
+        const eng::KeyValueStore backup(bak);  // read only: never saved
+        s.markedCurrent = backup.GetInt(markerKey, 0) == 1;
+        s.text = backup.GetText(dataKey).value_or("");
+    } else {
+        s.markedCurrent = eng::KeyValueStore::Main().GetInt(markerKey, 0) == 1;
+        if (auto t = eng::ReadWholeFile(FilePath().string() + ".bak")) s.text = *t;
     }
     if (s.text.empty()) return std::nullopt;
     return s;

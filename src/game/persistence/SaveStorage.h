@@ -19,6 +19,9 @@ public:
 
     // The stored text, or nothing when there is none (or it is empty).
     std::optional<Stored> Read() const;
+    // The previous stored text, kept as a backup by the last write (settings.json.bak's value,
+    // or the save file's .bak), or nothing.
+    std::optional<Stored> ReadBackup() const;
     // Stores the encoded text and marks it as the current form, flushing to disk; throws
     // std::runtime_error when any write fails (what was stored before then stays readable).
     void Write(const std::string& encoded) const;

@@ -10,6 +10,7 @@
 #include "game/foundation/Events.h"
 #include "game/foundation/RandomUtil.h"
 #include "game/persistence/SaveController.h"
+#include "game/persistence/SavedValues.h"
 #include "game/progression/EpicUpgradesController.h"
 #include "game/simulation/CarAgent.h"
 #include "game/simulation/ClientAgent.h"
@@ -163,6 +164,10 @@ void ClientsController::OnEverythingLoaded(const Payload&) {
 void ClientsController::OnPostEverythingLoaded(const Payload&) {
     // The cars of the last session are put back by the vehicle spawner, 0.5 s after this
     // event, from PreviousSessionAgentsCount; their clients come out through LetClientsOut.
+    // By now the parking has its restored level: no more cars come back than it can hold.
+    const ParkingController* parking = ParkingController::Instance();
+    const int capacity = parking ? parking->GetTotalParkingSlots() : 0;
+    PreviousSessionAgentsCount = saved::Clamp(PreviousSessionAgentsCount, 0, capacity, "PreviousSessionAgentsCount");
 }
 
 void ClientsController::OnPrepareSaveData(const Payload&) {
@@ -177,7 +182,7 @@ void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControll
 }
 
 void from_json(const nlohmann::ordered_json& j, ClientsController::ClientsControllerSaveData& d) {
-    d.PreviousSessionAgentsCount = j.at("PreviousSessionAgentsCount").get<int>();
+    d.PreviousSessionAgentsCount = saved::AsInt(j.at("PreviousSessionAgentsCount"), "PreviousSessionAgentsCount", false);
 }
 
 }  // namespace slopeside

@@ -1,7 +1,9 @@
 #include "game/ui/Script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace slopeside {
 namespace {
@@ -26,6 +28,12 @@ bool Number(std::string_view s, double& out) {
 }
 
 }  // namespace
+
+std::string ScriptTimeText(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", std::floor(std::max(0.0, seconds) * 1000.0) / 1000.0);
+    return text;
+}
 
 const char* ScriptCommandName(ScriptCommand::Kind kind) {
     switch (kind) {

@@ -40,4 +40,9 @@ ParsedScript ParseScript(std::string_view text);
 
 const char* ScriptCommandName(ScriptCommand::Kind kind);
 
+// A script time as recordings write it: game seconds rounded down to the millisecond, so that
+// a replay, which runs a command at the first frame whose time has reached it, acts at the
+// same frame as the recorded player did.
+std::string ScriptTimeText(double seconds);
+
 }  // namespace slopeside

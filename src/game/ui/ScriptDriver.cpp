@@ -50,6 +50,7 @@ struct ScriptDriver::State {
     ScriptDriver::ClickHandler clickHandler;
     std::optional<ScriptError> error;
     bool alive = true;
+    std::ostream* record = nullptr;
 
     double Now() const { return loadedAt ? eng::Time::time() - *loadedAt : 0.0; }
     void Note(const ScriptCommand& c, const std::string& what) {
@@ -65,7 +66,37 @@ struct ScriptDriver::State {
             if (!EverythingLoadedEventTrigger::IsEverythingLoaded()) return;
             loadedAt = eng::Time::time();
         }
-        const double now = Now();
+        RunDue(Now());
+    }
+
+    // Writes a command that changes the game as a script line at the script time it runs.
+    void Record(const ScriptCommand& c, double now) {
+        using K = ScriptCommand::Kind;
+        if (!record || c.kind == K::Print) return;
+        std::string line = ScriptTimeText(now) + " " + ScriptCommandName(c.kind);
+        switch (c.kind) {
+            case K::Press:
+            case K::Tap:
+            case K::Key: line += " " + c.target; break;
+            case K::Hold: line += fmt::format(" {} {}", c.target, c.amount); break;
+            case K::Resume: line += fmt::format(" {}", c.amount); break;
+            case K::Give: line += fmt::format(" {} {}", c.target, c.amount); break;
+            case K::Click:
+                if (!c.target.empty()) line += " " + c.target;
+                for (double v : c.numbers) line += fmt::format(" {}", v);
+                break;
+            case K::Drag:
+            case K::Pinch:
+                for (double v : c.numbers) line += fmt::format(" {}", v);
+                line += fmt::format(" {}", c.amount);
+                break;
+            default: break;
+        }
+        *record << line << "\n";
+    }
+
+    void RunDue(double now) {
+        if (!alive || error) return;
         for (size_t i = 0; i < releases.size();) {
             if (releases[i].at <= now + 1e-9) {
                 Release r = releases[i];
@@ -91,7 +122,10 @@ struct ScriptDriver::State {
             if (last) strokes.erase(strokes.begin() + static_cast<long>(i));
             else ++i;
         }
-        while (next < commands.size() && !error && (paused || commands[next].t <= now + 1e-9)) Run(commands[next++]);
+        while (next < commands.size() && !error && (paused || commands[next].t <= now + 1e-9)) {
+            Record(commands[next], now);
+            Run(commands[next++]);
+        }
     }
 
     void StartStroke(double start, double seconds, std::vector<int> ids, std::vector<eng::Vec2> from,
@@ -244,6 +278,13 @@ ScriptDriver::ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, 
 }
 
 ScriptDriver::~ScriptDriver() { state_->alive = false; }
+
+void ScriptDriver::RecordTo(std::ostream* out) { state_->record = out; }
+
+void ScriptDriver::RunUntil(double scriptTime) {
+    if (!state_->loadedAt) return;
+    state_->RunDue(scriptTime);
+}
 
 void ScriptDriver::SetClickHandler(ClickHandler handler) { state_->clickHandler = std::move(handler); }
 

@@ -24,6 +24,12 @@ public:
     ScriptDriver(GameHost& host, std::vector<ScriptCommand> commands, std::ostream& out);
     ~ScriptDriver();
 
+    // Writes every command it runs that changes the game (not the prints) as a script line, at
+    // the script time it ran.
+    void RecordTo(std::ostream* out);
+    // Runs now what is due up to `scriptTime`: a run that ends after its last frame lets the
+    // commands of that last moment happen, as a player acting after the frame would.
+    void RunUntil(double scriptTime);
     // A front end with a real pointer (the window) takes `click` commands itself: the handler
     // gets each one and returns false when it cannot (the command then fails). Without one,
     // `click PATH` presses the button at the path and `click X Y` taps the world there.

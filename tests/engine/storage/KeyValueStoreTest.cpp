@@ -85,6 +85,69 @@ INSTANTIATE_TEST_SUITE_P(Contents, CorruptStoreTest,
                                            std::string("{\"volume\"\0: 3}", 14)),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Hostile settings files: each one is kept aside byte for byte under a name that never replaces
+// an earlier copy, the backup is read instead, and the next save leaves that backup alone; with
+// no readable backup the store starts empty.
+TEST(KeyValueStoreTest, UnreadableFilesFallBackOnTheBackupAndAreKeptUnderNewNames) {
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"truncated", R"({"data": "abc", "isAES": )"},
+        {"garbage", "\x01\x02 not json"},
+        {"empty", ""},
+        {"an array", "[1, 2]"},
+        {"a list value", R"({"data": [1, 2], "isAES": 1})"},
+        {"an object value", R"({"data": {"x": 1}})"},
+        {"a boolean value", R"({"isAES": true})"},
+        {"a null value", R"({"data": null})"},
+        {"nested too deep", R"({"data": )" + deep + "}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErrorLines log;
+        TempDir dir;
+        const fs::path file = dir / "settings.json";
+        {
+            eng::KeyValueStore good(file);
+            good.SetString("data", "first");
+            ASSERT_TRUE(good.Save());
+            good.SetString("data", "second");
+            ASSERT_TRUE(good.Save());  // settings.json.bak now holds "first"
+        }
+        dir.Write("settings.json", c.text);
+        for (int open = 1; open <= 2; ++open) {
+            eng::KeyValueStore store(file);
+            EXPECT_EQ(store.GetString("data"), "first") << "the backup is read";
+            EXPECT_EQ(store.readFrom(), fs::path(file.string() + ".bak"));
+            ASSERT_EQ(store.keptAside().size(), 1u);
+            EXPECT_EQ(ReadText(store.keptAside()[0]), c.text) << "kept byte for byte";
+            EXPECT_FALSE(log.errors.empty());
+            if (open == 2) {
+                // Opened again with the same damage: a second copy, the first one untouched.
+                int copies = 0;
+                for (const auto& e : fs::directory_iterator(dir.path()))
+                    if (e.path().filename().string().rfind("settings.json.unreadable-", 0) == 0) ++copies;
+                EXPECT_EQ(copies, 2);
+                store.SetInt("volume", 2);
+                ASSERT_TRUE(store.Save());
+            }
+        }
+        // The save wrote the file from the backup's values and left the backup as it was.
+        EXPECT_EQ(eng::KeyValueStore(file).GetString("data"), "first");
+        EXPECT_EQ(eng::KeyValueStore(file).GetInt("volume"), 2);
+        EXPECT_EQ(eng::KeyValueStore(dir / "settings.json.bak").GetString("data"), "first");
+
+        // Neither file reads: the store starts empty, and both are kept.
+        dir.Write("settings.json", c.text);
+        dir.Write("settings.json.bak", c.text);
+        eng::KeyValueStore lost(file);
+        EXPECT_FALSE(lost.HasKey("data"));
+        EXPECT_EQ(lost.keptAside().size(), 2u);
+    }
+}
+
 // Sets or clears an environment variable for the scope.
 class ScopedEnv {
 public:

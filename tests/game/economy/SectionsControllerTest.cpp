@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <limits>
@@ -186,6 +187,19 @@ TEST_F(SectionsControllerTest, RatesStayFiniteWhatEverTheContent) {
     EXPECT_EQ(sections->GetProfit(&huge), 0.0);  // overflowed: logged and read as 0
     EXPECT_TRUE(std::isfinite(sections->GetMoneyEarningsPerSecond(SectionType::None)));
     EXPECT_TRUE(logs.Contains("not finite"));
+}
+
+TEST_F(SectionsControllerTest, APriceThatIsNotFiniteIsNeverFree) {
+    testing_support::LogCapture logs;
+    auto& automat = Automat();
+    auto* profit = const_cast<UpgradeProfitData*>(automat.Curves().profit);
+    profit->baseProfitUpgradeCost = std::numeric_limits<double>::max();
+    profit->profitUpgradeCostMultiplier = 10.0;
+    automat.ProfitLevel = 3;
+    Load();
+    EXPECT_TRUE(std::isinf(sections->GetProfitUpgradeCost(automat)));
+    EXPECT_FALSE(GameController::Instance() && GameController::Instance()->HasMoney(sections->GetProfitUpgradeCost(automat)));
+    EXPECT_TRUE(logs.Contains("cannot be bought"));
 }
 
 TEST_F(SectionsControllerTest, UpgradesRaiseTheirEventsInOrderAndNothingAtTheMaximum) {
@@ -562,8 +576,10 @@ TEST_F(SectionsControllerTest, RecordsAreSavedAndRestoredPerSectionClass) {
     save.SetData(broken.data->Guid, J{{"IsBought", "yes"}});
     testing_support::LogCapture logs;
     Load();
-    // Saved levels are kept as they are, beyond the curves' maxima too.
-    EXPECT_EQ(std::tie(automat.ProfitLevel, automat.StandsLevel, automat.ProcessingLevel), std::make_tuple(7, 2, 250));
+    // A saved level past its curve's maximum is brought back to the maximum (and logged).
+    const int processingMax = automat.Curves().processing->MaxLevel();
+    EXPECT_EQ(std::tie(automat.ProfitLevel, automat.StandsLevel, automat.ProcessingLevel), std::make_tuple(7, 2, processingMax));
+    EXPECT_TRUE(logs.Contains("ProcessingLevel: 250 is out of range"));
     EXPECT_EQ(entrance.ProfitLevel, 3);
     EXPECT_EQ(entrance.StandsLevel, 9);
     EXPECT_EQ(entrance.ProcessingLevels, (std::vector<int>{4, 5, 6, 1, 1}));  // padded to five stands
@@ -580,7 +596,8 @@ TEST_F(SectionsControllerTest, RecordsAreSavedAndRestoredPerSectionClass) {
     EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
     const DataObject* stored = save.CurrentData->Find(automat.data->Guid);
     ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Value.dump(), R"({"IsBought":true,"ProfitLevel":7,"StandsLevel":2,"ProcessingLevel":250})");
+    EXPECT_EQ(stored->Value.dump(),
+              fmt::format(R"({{"IsBought":true,"ProfitLevel":7,"StandsLevel":2,"ProcessingLevel":{}}})", processingMax));
     EXPECT_EQ(save.CurrentData->Find(slalom.data->Guid)->Value.dump(), R"({"IsBought":true})");
     SectionParkEntranceSaveData back;
     ASSERT_TRUE(save.TryGetData(entrance.data->Guid, back));

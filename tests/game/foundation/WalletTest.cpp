@@ -144,7 +144,7 @@ TEST_F(WalletTest, SaveRecordRoundTripAndOutOfRangeValues) {
     EXPECT_EQ(other.Diamonds, 3.0);
     EXPECT_TRUE(logs.Contains("Money"));
     EXPECT_THROW(nlohmann::ordered_json::parse(R"({"Money":"lots"})").get<GameController::GameControllerSaveData>(),
-                 nlohmann::json::exception);
+                 std::exception);
 }
 
 }  // namespace

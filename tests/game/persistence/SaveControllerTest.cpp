@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <functional>
 #include <random>
 
 #include "TestSupport.h"
@@ -19,6 +20,7 @@
 #include "game/persistence/CryptoUtil.h"
 #include "game/persistence/LegacyCipherKey.h"
 #include "game/persistence/SaveController.h"
+#include "game/persistence/SavedValues.h"
 
 using namespace slopeside;
 namespace fs = std::filesystem;
@@ -171,7 +173,7 @@ TEST_F(SaveControllerTest, ReadsLegacySavesAndRecognisesSaveFilesByContent) {
     // And a legacy save file with a marker that says current.
     eng::KeyValueStore::Main().SetInt("isAES", 1);
     eng::KeyValueStore::Main().Save();
-    ASSERT_TRUE(eng::WriteFileAtomic(save.Storage().DirectoryPath() / "data.json", legacy));
+    ASSERT_TRUE(eng::WriteFileAtomic(file.Storage().DirectoryPath() / "data.json", legacy));  // `save`'s world is gone
     EXPECT_TRUE(Reopen(false).TryGetData("old", v));
 }
 
@@ -197,6 +199,7 @@ TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
         eng::KeyValueStore::Main().SetString("data", c.stored);
         eng::KeyValueStore::Main().SetInt("isAES", 1);
         eng::KeyValueStore::Main().Save();
+        fs::remove(dir.path() / "settings.json.bak");  // no backup to fall back on
         testing_support::LogCapture logs;
         int loaded = 0;
         EventsController::RegisterListener(SaveControllerEvent::GameDataLoaded, Listener(&loaded, [&](const Payload&) { ++loaded; }));
@@ -218,6 +221,70 @@ TEST_F(SaveControllerTest, UnreadableSavesAreKeptAsideAndTheGameStartsNew) {
         EXPECT_EQ(KeptAside().size(), 1u);
         EventsController::ClearForTesting();
     }
+}
+
+// Hostile stored saves, in both store modes: each is kept aside and the previous save (the
+// backup the last write kept) is loaded instead; numbers out of their type's range are clamped.
+TEST_F(SaveControllerTest, UnreadableSavesFallBackOnTheBackup) {
+    const std::string deep = R"({"FileName":"data","DataObjects":[{"Key":"x","Value":)" + std::string(400, '[') +
+                             std::string(400, ']') + "}]}";
+    const struct {
+        const char* what;
+        std::function<void(SaveController&)> damage;
+    } cases[] = {
+        {"nested too deep", [&](SaveController& s) { s.Storage().Write(CryptoUtil::SerializeToBinary(deep)); }},
+        {"not base64", [](SaveController& s) { s.Storage().Write("%%%"); }},
+        {"an entry without a key", [](SaveController& s) { s.Storage().Write(CryptoUtil::SerializeToBinary(R"({"DataObjects":[{"Value":1}]})")); }},
+        {"the data value is a number", [](SaveController& s) {
+             if (s.useSettingsStore) {
+                 eng::KeyValueStore::Main().SetInt("data", 12345);
+                 eng::KeyValueStore::Main().Save();
+             } else {
+                 s.Storage().Write("12345");
+             }
+         }},
+    };
+    for (const bool settingsStore : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (settingsStore ? " (settings store)" : " (save file)"));
+            for (const char* f : {"save", "settings.json", "settings.json.bak"}) fs::remove_all(dir.path() / f);
+            SaveController& first = Reopen(settingsStore);
+            first.CanSave = true;
+            first.SetData("counter", 7);
+            first.ForceSave();
+            c.damage(first);
+            testing_support::LogCapture logs;
+            SaveController& back = Reopen(settingsStore);
+            int counter = 0;
+            ASSERT_TRUE(back.TryGetData("counter", counter)) << "the backup is loaded";
+            EXPECT_EQ(counter, 7);
+            EXPECT_TRUE(logs.Contains("backup"));
+            EXPECT_EQ(KeptAside().size(), 1u) << "the damaged save is kept";
+        }
+}
+
+TEST(SavedValuesTest, NumbersOutOfTheirTypeAreClampedAndWrongTypesThrow) {
+    const struct {
+        const char* json;
+        int asInt;
+        bool clamped;
+    } cases[] = {
+        {"7", 7, false},           {"-3", -3, false},
+        {"3.9", 3, false},         {"1e300", std::numeric_limits<int>::max(), true},
+        {"-1e300", std::numeric_limits<int>::min(), true},
+        {"18446744073709551615", std::numeric_limits<int>::max(), true},
+        {"-9223372036854775808", std::numeric_limits<int>::min(), true},
+        {"true", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        saved::Notes() = {};
+        EXPECT_EQ(saved::AsInt(Json::parse(c.json), "field"), c.asInt);
+        EXPECT_EQ(saved::Notes().clamped.size(), c.clamped ? 1u : 0u);
+    }
+    for (const char* wrong : {R"("7")", "[7]", "{}"}) EXPECT_THROW(saved::AsInt(Json::parse(wrong), "field"), std::runtime_error) << wrong;
+    EXPECT_EQ(saved::Clamp(250, 1, 100, "level"), 100);
+    EXPECT_EQ(saved::Clamp(-4, 1, 100, "level"), 1);
 }
 
 TEST_F(SaveControllerTest, RestoreFailureKeepsTheStoredDocumentAside) {
@@ -270,11 +337,14 @@ TEST_F(SaveControllerTest, AutosavesOnTheIntervalOfScaledTime) {
 }
 
 // A process that saves in a loop is killed at random moments; every time, what is stored reads
-// back as a complete save, never older than the one before.
+// back as a complete save, never older than the one before. Every tenth time the settings file
+// is also damaged after the kill (as a disk that lost its last write would): the game then
+// reads the backup the last save kept, and the damaged file is kept aside.
 TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
     std::mt19937 rng(1234);
     int lastSeen = -1;
-    for (int kill = 0; kill < 200; ++kill) {
+    int backupsRead = 0;
+    for (int kill = 0; kill < 1000; ++kill) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -295,6 +365,19 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        const fs::path settings = dir.path() / "settings.json";
+        // Damage only a file whose backup holds a save of the settings store: a child killed
+        // after its first save leaves as backup the file of the run before, which saved to the
+        // file store and kept only the encoding marker in the settings file.
+        const fs::path backup = settings.string() + ".bak";
+        const bool damage = kill % 10 == 4 && fs::exists(backup) &&
+                            eng::ReadWholeFile(backup).value_or("").find("\"data\"") != std::string::npos;
+        if (damage) {
+            // A new, half-written file in its place (the backup may share the old file's inode).
+            const std::string text = *eng::ReadWholeFile(settings);
+            fs::remove(settings);
+            std::ofstream(settings, std::ios::binary) << text.substr(0, text.size() / 2);
+        }
         // Both store modes share the settings store's marker; read in the mode the child used.
         SaveController& check = Reopen(kill % 2 == 0);
         int counter = -1;
@@ -302,11 +385,18 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
             ASSERT_TRUE(check.TryGetData("counter", counter));
         }
         ASSERT_TRUE(KeptAside().empty()) << "kill " << kill << " left an unreadable save";
-        if (kill % 2 == 0) {
+        if (damage) {
+            ASSERT_EQ(eng::KeyValueStore::Main().readFrom(), fs::path(settings.string() + ".bak")) << "kill " << kill;
+            ASSERT_EQ(eng::KeyValueStore::Main().keptAside().size(), 1u);
+            ASSERT_GE(counter, 0) << "kill " << kill << ": the backup holds a complete save";
+            ++backupsRead;
+            lastSeen = counter;  // the backup may be one save older than what was lost
+        } else if (kill % 2 == 0) {
             ASSERT_GE(counter, lastSeen) << "kill " << kill;
             lastSeen = counter;
         }
     }
+    EXPECT_GE(backupsRead, 50);
 }
 
 }  // namespace
