@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -194,7 +195,107 @@ JsonTemplate::JsonTemplate(const Content& content, std::string id, std::string f
     : Template(json.is_object() && json.contains("name") && json["name"].is_string() ? json["name"].get<std::string>() : id),
       content_(content), id_(std::move(id)), file_(std::move(file)), json_(std::move(json)) {}
 
-std::unique_ptr<SceneObject> JsonTemplate::Build() const { return content_.BuildTree(file_, json_, ""); }
+// The tree a template's JSON describes, with the registered type of every component, and where
+// each of its objects and components sits (node, component index), so that a copy maps the
+// prototype's references onto its own objects without reading anything again.
+class JsonTemplate::Prototype final : public PrototypeMap {
+public:
+    Prototype(std::unique_ptr<SceneObject> root, const TypeRegistry& registry, const std::string& file)
+        : root_(std::move(root)) {
+        Index(*root_, -1, registry, file);
+        copies_.reserve(nodes_.size());
+    }
+
+    std::unique_ptr<SceneObject> Copy() const {
+        copies_.clear();
+        std::unique_ptr<SceneObject> root;
+        // Objects and components first, in the order the JSON builds them (depth first, an
+        // object's components before its children), so a live world registers them alike.
+        for (const Node& n : nodes_) {
+            const SceneObject& src = *n.source;
+            auto obj = std::make_unique<SceneObject>(src.name());
+            obj->Reserve(src.components().size(), src.children().size());
+            if (&obj->tag() != &src.tag()) obj->SetTag(src.tag());
+            obj->SetLayer(src.layer());
+            if (!src.activeSelf()) obj->SetActive(false);
+            const Transform& from = src.transform();
+            Transform& to = obj->transform();
+            if (from.localPosition() != to.localPosition()) to.SetLocalPosition(from.localPosition());
+            if (from.localRotation() != to.localRotation()) to.SetLocalRotation(from.localRotation());
+            if (from.localScale() != to.localScale()) to.SetLocalScale(from.localScale());
+            for (size_t k = 0; k < n.types.size(); ++k) {
+                Component& c = n.types[k]->add(*obj);
+                c.SetEnabled(src.components()[k]->enabled());
+            }
+            copies_.push_back(obj.get());
+            if (n.parent < 0) root = std::move(obj);
+            else copies_[static_cast<size_t>(n.parent)]->AddChild(std::move(obj));
+        }
+        // Then the authored fields, now that every reference has its target in the copy.
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            const Node& n = nodes_[i];
+            for (size_t k = 0; k < n.types.size(); ++k)
+                n.types[k]->copy(*n.source->components()[k], *copies_[i]->components()[k], *this);
+        }
+        return root;
+    }
+
+    SceneObject* CopyOfObject(ObjectId id) const override {
+        auto it = where_.find(Key(id));
+        if (it == where_.end() || it->second.component >= 0) return nullptr;
+        return copies_[static_cast<size_t>(it->second.node)];
+    }
+    Component* CopyOfComponent(ObjectId id) const override {
+        auto it = where_.find(Key(id));
+        if (it == where_.end() || it->second.component < 0) return nullptr;
+        return copies_[static_cast<size_t>(it->second.node)]->components()[static_cast<size_t>(it->second.component)].get();
+    }
+
+private:
+    struct Node {
+        const SceneObject* source;
+        int parent;  // index into nodes_, -1 for the root
+        std::vector<const TypeRegistry::ComponentType*> types;
+    };
+    struct Place {
+        int node;
+        int component;  // -1: the object itself
+    };
+    static uint64_t Key(ObjectId id) { return (static_cast<uint64_t>(id.index) << 32) | id.generation; }
+
+    void Index(const SceneObject& o, int parent, const TypeRegistry& registry, const std::string& file) {
+        const int self = static_cast<int>(nodes_.size());
+        Node n{&o, parent, {}};
+        where_[Key(o.Id())] = Place{self, -1};
+        for (size_t k = 0; k < o.components().size(); ++k) {
+            const Component& c = *o.components()[k];
+            const auto* type = registry.ComponentTypeOf(c);
+            if (!type) throw ContentError(file, "", "a component of object '" + o.name() + "' has no registered type");
+            n.types.push_back(type);
+            where_[Key(c.Id())] = Place{self, static_cast<int>(k)};
+        }
+        nodes_.push_back(std::move(n));
+        for (const auto& ch : o.children()) Index(*ch, self, registry, file);
+    }
+
+    std::unique_ptr<SceneObject> root_;
+    std::vector<Node> nodes_;
+    std::unordered_map<uint64_t, Place> where_;
+    mutable std::vector<SceneObject*> copies_;  // the copy being made, by node
+};
+
+JsonTemplate::~JsonTemplate() = default;
+
+const JsonTemplate::Prototype& JsonTemplate::prototype() const {
+    if (!prototype_) {
+        // Built in no world: the prototype's components must not register with the game's.
+        World::NoWorldScope detached;
+        prototype_ = std::make_unique<Prototype>(content_.BuildTree(file_, json_, ""), content_.registry(), file_);
+    }
+    return *prototype_;
+}
+
+std::unique_ptr<SceneObject> JsonTemplate::Build() const { return prototype().Copy(); }
 
 std::unique_ptr<SceneObject> Content::BuildTree(const std::string& file, const Json& json, const std::string& pointer) const {
     TreeBuilder b(*this, file);

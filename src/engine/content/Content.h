@@ -13,20 +13,26 @@ namespace eng {
 
 class Content;
 
-// A template read from content/templates: every Build reads its JSON afresh, so references
-// inside it point into the new copy.
+// A template read from content/templates. Its JSON is read and its references resolved once,
+// into a prototype tree kept aside in no world; every Build copies the prototype (objects,
+// components and their authored fields), so references inside it point into the new copy.
 class JsonTemplate final : public Template {
 public:
     JsonTemplate(const Content& content, std::string id, std::string file, Json json);
+    ~JsonTemplate() override;
     std::unique_ptr<SceneObject> Build() const override;
     const std::string& id() const { return id_; }
     const std::string& file() const { return file_; }
     const Json& json() const { return json_; }
 
 private:
+    class Prototype;
+    const Prototype& prototype() const;
+
     const Content& content_;
     std::string id_, file_;
     Json json_;
+    mutable std::unique_ptr<Prototype> prototype_;  // read on the first Build
 };
 
 // The game's authored content: data assets, templates, scenes and the build's scene list,

@@ -12,6 +12,7 @@
 namespace eng {
 
 }  // namespace eng
+#include "engine/content/FieldCopier.h"
 #include "engine/content/JsonReader.h"
 namespace eng {
 
@@ -25,6 +26,8 @@ public:
         std::string name;
         std::function<Component&(SceneObject&)> add;
         std::function<void(Component&, JsonReader&)> read;
+        // Copies the authored fields of `from` (a component of this type) to `to` (a fresh one).
+        std::function<void(const Component& from, Component& to, const PrototypeMap&)> copy;
     };
     struct AssetType {
         std::string name;
@@ -42,8 +45,16 @@ public:
         t.read = [](Component& c, JsonReader& r) {
             if constexpr (Reflectable<T>) static_cast<T&>(c).Reflect(r);
         };
-        components_[name] = std::move(t);
+        t.copy = [](const Component& from, Component& to, const PrototypeMap& map) {
+            if constexpr (Reflectable<T>) {
+                FieldCopier v(&static_cast<const T&>(from), &static_cast<T&>(to), map);
+                static_cast<T&>(to).Reflect(v);
+            }
+        };
+        auto& slot = components_[name];
+        slot = std::move(t);
         names_[std::type_index(typeid(T))] = name;
+        byType_[std::type_index(typeid(T))] = &slot;
     }
 
     template <class T>
@@ -66,12 +77,18 @@ public:
         auto it = assets_.find(name);
         return it == assets_.end() ? nullptr : &it->second;
     }
+    // The registered type of a component, or nullptr when its type was never registered.
+    const ComponentType* ComponentTypeOf(const Component& c) const {
+        auto it = byType_.find(std::type_index(typeid(c)));
+        return it == byType_.end() ? nullptr : it->second;
+    }
     static std::string NameOf(const Component& c);
 
 private:
     std::map<std::string, ComponentType> components_;
     std::map<std::string, AssetType> assets_;
     std::unordered_map<std::type_index, std::string> names_;
+    std::unordered_map<std::type_index, const ComponentType*> byType_;
 };
 
 }  // namespace eng

@@ -41,6 +41,8 @@ World* World::CurrentOrNull() { return g_current; }
 
 World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
 World::Scope::~Scope() { g_current = previous_; }
+World::NoWorldScope::NoWorldScope() : previous_(g_current) { g_current = nullptr; }
+World::NoWorldScope::~NoWorldScope() { g_current = previous_; }
 
 size_t World::NextLookupSlot() {
     static size_t next = 0;

@@ -58,6 +58,18 @@ public:
     private:
         World* previous_;
     };
+    // Makes no world current for a scope: components added inside register with no world
+    // (objects built to be kept aside, such as a template's prototype).
+    class NoWorldScope {
+    public:
+        NoWorldScope();
+        ~NoWorldScope();
+        NoWorldScope(const NoWorldScope&) = delete;
+        NoWorldScope& operator=(const NoWorldScope&) = delete;
+
+    private:
+        World* previous_;
+    };
 
     // --- scenes ---------------------------------------------------------------------------
     void SetSceneSource(std::shared_ptr<SceneSource> source) { source_ = std::move(source); }

@@ -61,6 +61,26 @@ public:
     }
 };
 
+struct Link {
+    eng::Ref<Station> station;
+    int weight = 0;
+    template <class V> void Reflect(V& v) {
+        v("station", station);
+        v("weight", weight);
+    }
+};
+
+class Route : public eng::Component {
+public:
+    std::vector<Link> links;
+    eng::Ref<Tuning> tuning;
+    int visits = 0;  // set by code, never authored
+    template <class V> void Reflect(V& v) {
+        v("links", links);
+        v("tuning", tuning);
+    }
+};
+
 // A small valid content folder; each error case breaks one thing in it.
 std::map<std::string, Json> ValidContent() {
     return {
@@ -90,6 +110,7 @@ protected:
         registry.RegisterComponent<Tuning>("Tuning");
         registry.RegisterComponent<Station>("Station");
         registry.RegisterComponent<Holder>("Holder");
+        registry.RegisterComponent<Route>("Route");
         registry.RegisterAsset<ItemData>("Item");
         registry.RegisterAsset<WeatherData>("Weather");
     }
@@ -134,6 +155,74 @@ TEST_F(ContentReferenceTest, ReferencesResolveToObjectsComponentsAssetsAndTempla
         EXPECT_EQ(h->target.Get(), chair->FindChild("Seat"));
         EXPECT_TRUE(h->targetSetOnAwake);
     }
+}
+
+// Every instance of a template is a copy of one prototype read at load: it carries every authored
+// value (object fields, disabled components, nested records, a nested template instance), its
+// references point into itself, and what code changes on one copy never reaches the next.
+TEST_F(ContentReferenceTest, TemplateCopiesCarryEveryAuthoredValue) {
+    auto files = ValidContent();
+    files["templates/lifts/Cabin.json"] = Json::parse(R"json({
+        "name": "Cabin", "tag": "Lift", "layer": 3, "position": [1, 2, 3], "scale": [2, 2, 2],
+        "components": [
+            {"type": "Route", "links": [{"station": "a", "weight": 2}, {"station": "b", "weight": 5}], "tuning": "b"},
+            {"type": "Tuning", "enabled": false, "speed": 1.5, "stops": [{"count": 4}]}],
+        "children": [
+            {"name": "A", "id": "a", "active": false, "components": [{"type": "Station"}]},
+            {"name": "B", "id": "b", "components": [
+                {"type": "Station"}, {"type": "Tuning", "label": "a label too long to be stored inline"}]},
+            {"instance": "lifts/Chair", "name": "Chair", "position": [0, 4, 0]}]})json");
+    auto content = Load(files);
+    const eng::Template* cabin = content->FindTemplate("lifts/Cabin");
+    ASSERT_NE(cabin, nullptr);
+
+    std::vector<eng::SceneObject*> copies;
+    for (int i = 0; i < 3; ++i) {
+        eng::SceneObject& c = world.Instantiate(*cabin);
+        copies.push_back(&c);
+        EXPECT_EQ(c.name(), "Cabin");
+        EXPECT_TRUE(c.CompareTag("Lift"));
+        EXPECT_EQ(c.layer(), 3);
+        EXPECT_EQ(c.transform().position(), eng::Vec3(1, 2, 3));
+        EXPECT_EQ(c.transform().localScale(), eng::Vec3(2, 2, 2));
+        ASSERT_EQ(c.childCount(), 3u);
+        eng::SceneObject* a = c.FindChild("A");
+        eng::SceneObject* b = c.FindChild("B");
+        ASSERT_TRUE(a && b);
+        EXPECT_FALSE(a->activeSelf());
+
+        Route* route = c.GetComponent<Route>();
+        ASSERT_NE(route, nullptr);
+        ASSERT_EQ(route->links.size(), 2u);
+        EXPECT_EQ(route->links[0].station.Get(), a->GetComponent<Station>());
+        EXPECT_EQ(route->links[1].station.Get(), b->GetComponent<Station>());
+        EXPECT_EQ(route->links[0].weight, 2);
+        EXPECT_EQ(route->links[1].weight, 5);
+        EXPECT_EQ(route->tuning.Get(), b->GetComponent<Tuning>());
+        EXPECT_EQ(route->visits, 0) << "a copy starts from the component's defaults, not from an earlier copy";
+
+        const Tuning* own = c.GetComponent<Tuning>();
+        ASSERT_NE(own, nullptr);
+        EXPECT_FALSE(own->enabled());
+        EXPECT_FLOAT_EQ(own->speed, 1.5f);
+        ASSERT_EQ(own->stops.size(), 1u);
+        EXPECT_EQ(own->stops[0].count, 4);
+        EXPECT_EQ(b->GetComponent<Tuning>()->label, "a label too long to be stored inline");
+
+        eng::SceneObject* chair = c.FindChild("Chair");
+        ASSERT_NE(chair, nullptr);
+        EXPECT_EQ(chair->transform().localPosition(), eng::Vec3(0, 4, 0));
+        const Holder* h = chair->GetComponent<Holder>();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->target.Get(), chair->FindChild("Seat"));
+
+        // Code changes this copy; the next one must not see it.
+        route->visits = 9;
+        route->links[0].weight = 99;
+        route->links.push_back(Link{});
+        b->GetComponent<Tuning>()->label = "changed";
+    }
+    EXPECT_NE(copies[0]->FindChild("A"), copies[1]->FindChild("A"));
 }
 
 struct ErrorCase {
