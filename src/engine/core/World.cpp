@@ -258,7 +258,7 @@ void World::ActivateAttachedInternal(SceneObject& object, bool parentActive, std
 
 std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
     // Searched from the back: teardown removes the last objects first.
-    auto take = [&](std::vector<std::unique_ptr<SceneObject>>& v) -> std::unique_ptr<SceneObject> {
+    auto take = [&](OwnedList<SceneObject>& v) -> std::unique_ptr<SceneObject> {
         auto it = std::find_if(v.rbegin(), v.rend(), [&](const auto& p) { return p.get() == &object; });
         if (it == v.rend()) return nullptr;
         auto owned = std::move(*it);
@@ -446,7 +446,7 @@ void World::RegisterComponent(Component& c) {
         buckets_.push_back(Bucket{type, {}});
     }
     auto& items = buckets_[it->second].items;
-    c.bucket_ = static_cast<int32_t>(it->second);
+    c.bucket_ = static_cast<int16_t>(it->second);
     c.bucketSlot_ = static_cast<int32_t>(items.size());
     items.push_back(&c);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/anim/MeshFilter.h"
 #include "engine/core/Component.h"
+#include "engine/core/Name.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
@@ -43,10 +44,11 @@ class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
     std::vector<eng::Ref<eng::MeshFilter>> skisToReplace;
     std::vector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
-    std::vector<std::string> randomSkisArray;
-    std::vector<std::string> randomSnowboardsArray;
-    std::string RandomSkisMesh;
-    std::string RandomSnowboardMesh;
+    // Mesh ids, held once for every client.
+    std::vector<eng::Name> randomSkisArray;
+    std::vector<eng::Name> randomSnowboardsArray;
+    eng::Name RandomSkisMesh;
+    eng::Name RandomSnowboardMesh;
     bool isSetted = false;
 
     template <class V> void Reflect(V& v) {
@@ -72,7 +74,7 @@ public:
 // client when created, then followed each frame while the item is shown.
 class BoneTracking : public eng::Component {
 public:
-    std::string boneName;
+    eng::Name boneName;
     eng::Ref<eng::SceneObject> bone;
     bool hasPositionTracking = true;
     bool hasRotationTracking = true;
