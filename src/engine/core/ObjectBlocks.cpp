@@ -33,6 +33,7 @@ struct SizeClass {
 struct Pool {
     SizeClass classes[kClasses];
     std::size_t slabBytes = 0;
+    std::size_t slabs = 0;
     std::size_t inUse = 0;
 };
 
@@ -64,7 +65,8 @@ void* AllocateObjectBlock(std::size_t size) {
         sc.next = static_cast<char*>(::operator new(slab));
         sc.end = sc.next + slab;
         pool.slabBytes += slab;
-        sc.slabBlocks *= 2;
+        ++pool.slabs;
+        if (sc.slabBlocks * bytes < kLargestSlab) sc.slabBlocks *= 2;
     }
     void* block = sc.next;
     sc.next += bytes;
@@ -86,7 +88,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept {
 
 ObjectBlockStats ObjectBlocks() {
     const Pool& pool = ThePool();
-    return {pool.slabBytes, pool.inUse};
+    return {pool.slabBytes, pool.slabs, pool.inUse};
 }
 #endif
 

@@ -17,6 +17,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept;
 // Bytes of slabs taken from the heap so far, and blocks handed out now (for tests and figures).
 struct ObjectBlockStats {
     std::size_t slabBytes = 0;
+    std::size_t slabs = 0;
     std::size_t blocksInUse = 0;
 };
 ObjectBlockStats ObjectBlocks();
