@@ -5,6 +5,7 @@
 
 #include "engine/content/JsonReader.h"
 #include "engine/core/Component.h"
+#include "engine/core/Name.h"
 
 namespace eng {
 
@@ -23,7 +24,7 @@ struct EnumNames<AnimatorParameterType> {
 
 // A named parameter and its value (bools and triggers are 0 or 1).
 struct AnimatorParameter {
-    std::string name;
+    Name name;
     AnimatorParameterType type = AnimatorParameterType::Float;
     float value = 0.0f;
     template <class V> void Reflect(V& v) {
@@ -58,9 +59,9 @@ struct AnimatorStateData {
 };
 
 struct AnimatorLayerData {
-    std::string name;
+    Name name;
     float weight = 1.0f;
-    std::string defaultState;  // empty: the layer's first state
+    Name defaultState;  // empty: the layer's first state
     template <class V> void Reflect(V& v) {
         v("name", name);
         v("weight", weight);
@@ -92,6 +93,9 @@ public:
     }
 
     void Awake() override { Build(); }
+    // A copy of a template's prototype takes the prototype's shared state table instead of
+    // copying the states (called before the authored fields are copied).
+    void CopyUnreflectedFrom(const Animator& prototype);
     // Time is applied lazily, from the game clock, when something asks for it or changes the
     // animator: while every layer plays a loop (or a state that leads nowhere) with no fade
     // running, nothing can happen but time passing, so thousands of walking clients cost
@@ -147,7 +151,7 @@ public:
 
 private:
     struct LayerState {
-        std::string name;
+        Name name;
         float weight = 1.0f;
         int current = -1;  // index into states
         double time = 0.0;  // normalised
