@@ -80,9 +80,9 @@ public:
     // When the animator is built (on Awake) its state table joins the one table shared by every
     // animator with the same states, and `states` is emptied: thousands of clients share one
     // table. States given here later are added to the animator's table; read it with States().
-    std::vector<AnimatorLayerData> layers;
+    PooledVector<AnimatorLayerData> layers;
     std::vector<AnimatorStateData> states;
-    std::vector<AnimatorParameter> parameters;
+    PooledVector<AnimatorParameter> parameters;
     float speed = 1.0f;
 
     template <class V> void Reflect(V& v) {
@@ -180,9 +180,9 @@ private:
 
     mutable bool built_ = false;
     std::shared_ptr<const std::vector<AnimatorStateData>> table_;
-    std::vector<LayerState> runtime_;
-    std::vector<int> stateLayer_;              // per state: its layer
-    mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet
+    PooledVector<LayerState> runtime_;
+    PooledVector<int> stateLayer_;              // per state: its layer
+    mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet
     mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
     bool watched_ = false;
     size_t watchIndex_ = 0;

@@ -27,7 +27,7 @@ class Renderer : public Component {
 public:
     Name material;
     Name mesh;  // skinned renderers carry their mesh; others take it from a MeshFilter
-    std::vector<TextureOverride> textureOverrides;
+    PooledVector<TextureOverride> textureOverrides;
     Bounds localBounds{Vec3(0.0f), Vec3(1.0f)};
 
     template <class V> void Reflect(V& v) {

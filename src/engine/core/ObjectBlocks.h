@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace eng::detail {
 
@@ -22,4 +23,28 @@ struct ObjectBlockStats {
 };
 ObjectBlockStats ObjectBlocks();
 
+// Storage for the lists that components carry, from the same blocks (see PooledVector).
+template <class T>
+struct BlockAllocator {
+    static_assert(alignof(T) <= 16, "pooled blocks are aligned to at most 16 bytes");
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) {}  // NOLINT: rebinding, as allocators do
+    T* allocate(std::size_t n) { return static_cast<T*>(AllocateObjectBlock(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { FreeObjectBlock(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const {
+        return true;
+    }
+};
+
 }  // namespace eng::detail
+
+namespace eng {
+// A vector whose storage comes from the pooled object blocks: the lists a template's copy
+// carries (references to its own objects, mesh ids, animator layers) then cost no call to the
+// general heap when a client is spawned or destroyed in steady state.
+template <class T>
+using PooledVector = std::vector<T, detail::BlockAllocator<T>>;
+}  // namespace eng

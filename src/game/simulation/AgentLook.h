@@ -15,8 +15,8 @@ class ClientAgentClothes : public eng::Component {
 public:
     enum class ClothesType { Base = 0, Naked = 1 };
     eng::Ref<eng::SceneObject> head;
-    std::vector<eng::Ref<eng::SceneObject>> baseClothes;
-    std::vector<eng::Ref<eng::SceneObject>> naked;
+    eng::PooledVector<eng::Ref<eng::SceneObject>> baseClothes;
+    eng::PooledVector<eng::Ref<eng::SceneObject>> naked;
     ClothesType current = ClothesType::Base;
 
     template <class V> void Reflect(V& v) {
@@ -42,11 +42,11 @@ public:
 // and put on every holder of its kind; equipment handed out elsewhere copies that look.
 class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
-    std::vector<eng::Ref<eng::MeshFilter>> skisToReplace;
-    std::vector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
+    eng::PooledVector<eng::Ref<eng::MeshFilter>> skisToReplace;
+    eng::PooledVector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
     // Mesh ids, held once for every client.
-    std::vector<eng::Name> randomSkisArray;
-    std::vector<eng::Name> randomSnowboardsArray;
+    eng::PooledVector<eng::Name> randomSkisArray;
+    eng::PooledVector<eng::Name> randomSnowboardsArray;
     eng::Name RandomSkisMesh;
     eng::Name RandomSnowboardMesh;
     bool isSetted = false;
