@@ -212,17 +212,17 @@ void PhysicsWorld::FindPairs() {
     // over. Every other pair has a changed collider on one side, and is found by looking up the
     // changed colliders among all triggers and, if any trigger changed, every unchanged
     // collider among the changed triggers.
-    movedGrid_.Begin(grid_.cellSize());
     bool movedTriggers = false;
     for (uint32_t i : movedList_) {
         const Entry& e = entries_[i];
         movedAt_[e.key] = step_;
-        if (e.trigger) {
-            movedGrid_.Add(i, e.min, e.max);
+        if (e.trigger && !movedTriggers) {
             movedTriggers = true;
+            movedGrid_.Begin(grid_.cellSize());
         }
+        if (e.trigger) movedGrid_.Add(i, e.min, e.max);
     }
-    movedGrid_.Finish();
+    if (movedTriggers) movedGrid_.Finish();
     for (const Contact& k : contacts_)
         if (movedAt_[k.a] != step_ && movedAt_[k.b] != step_) pairs_.push_back(k);
     for (uint32_t i : movedList_) grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
