@@ -80,6 +80,9 @@ void PhysicsWorld::Register(Collider& c) {
     Sync(e);
     entries_.push_back(e);
     layerBits_.push_back(LayerMask::Layer(c.layer()).value);
+    // Lists still up to date take the newcomer; the others are rebuilt when next used.
+    for (MaskList& l : maskLists_)
+        if (l.version == listVersion_ && (l.mask & layerBits_.back())) l.entries.push_back(static_cast<uint32_t>(entries_.size() - 1));
     if (e.key >= movedAt_.size()) movedAt_.resize(e.key + 1, 0);
     gridDirty_ = true;
 }
@@ -95,6 +98,7 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
     entries_.pop_back();
     layerBits_.pop_back();
     gridDirty_ = true;
+    ++listVersion_;
     c.physics_ = nullptr;
     c.entry_ = -1;
 
@@ -156,6 +160,26 @@ void PhysicsWorld::RefreshLayers() {
     if (changes == layerChanges_) return;
     layerChanges_ = changes;
     for (size_t i = 0; i < entries_.size(); ++i) layerBits_[i] = LayerMask::Layer(entries_[i].collider->layer()).value;
+    ++listVersion_;
+}
+
+const std::vector<uint32_t>& PhysicsWorld::EntriesIn(LayerMask mask) {
+    constexpr size_t kMaxLists = 8;
+    MaskList* list = nullptr;
+    for (MaskList& l : maskLists_)
+        if (l.mask == mask.value) list = &l;
+    if (!list) {
+        if (maskLists_.size() >= kMaxLists) maskLists_.erase(maskLists_.begin());
+        list = &maskLists_.emplace_back();
+        list->mask = mask.value;
+    }
+    if (list->version != listVersion_) {
+        list->version = listVersion_;
+        list->entries.clear();
+        for (uint32_t i = 0; i < layerBits_.size(); ++i)
+            if (layerBits_[i] & mask.value) list->entries.push_back(i);
+    }
+    return list->entries;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -358,8 +382,7 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     bool found = false;
     float best = maxDistance;
     uint32_t bestKey = 0;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!(layerBits_[i] & mask.value)) continue;
+    for (const uint32_t i : EntriesIn(mask)) {
         Entry& e = entries_[i];
         if (autoSyncTransforms) Sync(e);
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
@@ -387,8 +410,7 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
     RefreshLayers();
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        if (!(layerBits_[i] & mask.value)) continue;
+    for (const uint32_t i : EntriesIn(mask)) {
         Entry& e = entries_[i];
         if (autoSyncTransforms) Sync(e);
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;

@@ -97,6 +97,7 @@ private:
     void Unregister(Collider& c, bool notify);
     void Sync(Entry& e);
     void RefreshLayers();
+    const std::vector<uint32_t>& EntriesIn(LayerMask mask);
     void FindPairs();
     void Consider(uint32_t query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
@@ -110,6 +111,15 @@ private:
     // Beside each entry, its object's layer as a mask bit: ray casts scan this compact list.
     std::vector<uint32_t> layerBits_;
     uint64_t layerChanges_ = ~0ull;  // SceneObject::layerChanges() when layerBits_ was read
+    // The entries on the layers of a mask, kept for the last few masks cast with until the
+    // collider list or a layer changes: a masked ray visits only those.
+    struct MaskList {
+        uint32_t mask = 0;
+        uint64_t version = 0;
+        std::vector<uint32_t> entries;
+    };
+    std::vector<MaskList> maskLists_;
+    uint64_t listVersion_ = 1;
     // By collider key: the step at which its box last changed (carried pairs need both unchanged).
     std::vector<uint32_t> movedAt_;
     uint32_t step_ = 0;
