@@ -247,15 +247,21 @@ void PhysicsWorld::FindPairs() {
         if (e.trigger) movedGrid_.Add(i, e.min, e.max);
     }
     if (movedTriggers) movedGrid_.Finish();
+    // The carried pairs keep the order of the contact list; the new ones are sorted and merged in.
     for (const Contact& k : contacts_)
         if (movedAt_[k.a] != step_ && movedAt_[k.b] != step_) pairs_.push_back(k);
+    const auto carried = static_cast<std::ptrdiff_t>(pairs_.size());
     for (uint32_t i : movedList_) grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
     if (movedTriggers)
         for (uint32_t i = 0; i < entries_.size(); ++i)
             if (!entries_[i].moved)
                 movedGrid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
     for (uint32_t i : movedList_) entries_[i].moved = false;
-    std::sort(pairs_.begin(), pairs_.end());
+    std::sort(pairs_.begin() + carried, pairs_.end());
+    // Into a kept list (an in-place merge would take a buffer from the heap every step).
+    scratch_.resize(pairs_.size());
+    std::merge(pairs_.begin(), pairs_.begin() + carried, pairs_.begin() + carried, pairs_.end(), scratch_.begin());
+    pairs_.swap(scratch_);
 }
 
 void PhysicsWorld::Step() {

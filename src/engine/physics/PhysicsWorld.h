@@ -128,6 +128,7 @@ private:
     std::vector<Contact> contacts_;  // sorted
     std::vector<Contact> pairs_;     // found this step, then sorted
     std::vector<Contact> merged_;
+    std::vector<Contact> scratch_;
     std::vector<Event> events_;
     std::vector<Event> enters_;
     TriggerGrid grid_;       // every trigger
