@@ -68,56 +68,33 @@ WorldTapResult Deliver(const eng::SceneObject& o, Raise raise) {
 
 }  // namespace
 
-namespace {
-
-// The tappable objects of the active objects, each kind in world order: one walk over the world
-// (a tap looks at all four kinds, and the world holds thousands of objects).
-struct Tappables {
-    std::vector<ClickableObjective*> objectives;
-    std::vector<SectionBase*> sections;
-    std::vector<Parking*> parkings;
-    std::vector<SnowCannon*> cannons;
-
-    explicit Tappables(const eng::World& world) {
-        for (eng::Component* c : world.FindAll<eng::Component>()) {
-            if (auto* o = dynamic_cast<ClickableObjective*>(c)) objectives.push_back(o);
-            if (auto* s = dynamic_cast<SectionBase*>(c)) sections.push_back(s);
-            if (auto* p = dynamic_cast<Parking*>(c)) parkings.push_back(p);
-            if (auto* k = dynamic_cast<SnowCannon*>(c)) cannons.push_back(k);
-        }
-    }
-};
-
-}  // namespace
-
 WorldTapResult TapWorldObject(eng::World& world, const std::string& name) {
     const auto blocked = [] {
         const CanvasController* cc = CanvasController::Instance();
         return cc && cc->IsAnyViewActive();
     };
-    const Tappables found(world);
-    for (ClickableObjective* o : found.objectives)
+    for (ClickableObjective* o : world.FindAll<ClickableObjective>())
         if (SameName(name, ObjectiveName(o->type)) || SameName(name, o->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
             return Deliver(o->gameObject(), [o] {
                 EventsController::TriggerEvent(RaycastInputControllerEvent::OtherClickableObjectiveClicked, o);
             });
         }
-    for (SectionBase* s : found.sections)
+    for (SectionBase* s : world.FindAll<SectionBase>())
         if (SameName(name, SectionTypeName(s->Type())) || SameName(name, s->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
             return Deliver(s->gameObject(), [s] {
                 EventsController::TriggerEvent(RaycastInputControllerEvent::SectionClicked, s);
             });
         }
-    for (Parking* p : found.parkings)
+    for (Parking* p : world.FindAll<Parking>())
         if (SameName(name, "Parking") || SameName(name, p->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
             return Deliver(p->gameObject(), [p] {
                 EventsController::TriggerEvent(RaycastInputControllerEvent::ParkingClicked, p);
             });
         }
-    for (SnowCannon* c : found.cannons)
+    for (SnowCannon* c : world.FindAll<SnowCannon>())
         if (SameName(name, c->gameObject().name())) {
             if (blocked()) return WorldTapResult::Blocked;
             return Deliver(c->gameObject(), [c] {
