@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <limits>
 #include <unordered_map>
 
 namespace slopeside {
@@ -14,12 +15,41 @@ struct KeyHash {
     }
 };
 
+constexpr uint64_t kLive = std::numeric_limits<uint64_t>::max();
+
+// One registration. An unregistered slot stays in place, marked with the moment it was
+// removed, until no dispatch of its event runs: a dispatch calls the slots that were live when
+// it began, so nothing needs copying when an event is raised.
+struct Slot {
+    std::unique_ptr<const Listener> listener;  // stable while a dispatch calls it
+    uint64_t removedAt = kLive;
+};
+
+struct Entry {
+    std::vector<Slot> slots;  // in order of registration
+    // The slot of each live registration by its owner, for removal without a scan.
+    std::unordered_multimap<const void*, size_t> byOwner;
+    size_t live = 0;
+    int dispatching = 0;
+
+    // Drops the removed slots once no dispatch can still call them (and only when they are
+    // many, so that removal stays cheap on average).
+    void CompactIfWorthIt() {
+        const size_t removed = slots.size() - live;
+        if (dispatching > 0 || removed < 16 || removed < live) return;
+        size_t to = 0;
+        for (size_t from = 0; from < slots.size(); ++from)
+            if (slots[from].removedAt == kLive) slots[to++] = std::move(slots[from]);
+        slots.resize(to);
+        byOwner.clear();
+        for (size_t i = 0; i < slots.size(); ++i) byOwner.emplace(slots[i].listener->owner(), i);
+    }
+};
+
 struct Registry {
-    std::vector<EventsController::DataEvent> entries;
+    std::deque<Entry> entries;  // stable references: an event may be first registered during a dispatch
     std::unordered_map<EventKey, size_t, KeyHash> index;
-    // One reusable snapshot buffer per nesting depth, so a raise allocates nothing in steady state.
-    std::deque<std::vector<std::shared_ptr<const Listener>>> snapshots;  // stable references
-    size_t depth = 0;
+    uint64_t clock = 0;  // orders removals against the start of each dispatch
 };
 
 Registry& Reg() {
@@ -27,7 +57,7 @@ Registry& Reg() {
     return r;
 }
 
-EventsController::DataEvent* Find(const EventKey& key) {
+Entry* Find(const EventKey& key) {
     Registry& r = Reg();
     auto it = r.index.find(key);
     return it == r.index.end() ? nullptr : &r.entries[it->second];
@@ -38,52 +68,56 @@ EventsController::DataEvent* Find(const EventKey& key) {
 std::string EventUtils::GetEnumStringId(const EventKey& key) { return fmt::format("{}_{}", key.typeName, key.value); }
 
 void EventsController::Register(const EventKey& key, Listener listener) {
-    auto l = std::make_shared<const Listener>(std::move(listener));
-    if (DataEvent* e = Find(key)) {
-        e->events.push_back(std::move(l));
-        return;
+    Entry* e = Find(key);
+    if (!e) {
+        Registry& r = Reg();
+        r.index.emplace(key, r.entries.size());
+        e = &r.entries.emplace_back();
     }
-    Registry& r = Reg();
-    r.index.emplace(key, r.entries.size());
-    r.entries.push_back(DataEvent{EventUtils::GetEnumStringId(key), key, {std::move(l)}});
+    const void* owner = listener.owner();
+    e->slots.push_back(Slot{std::make_unique<const Listener>(std::move(listener))});
+    e->byOwner.emplace(owner, e->slots.size() - 1);
+    ++e->live;
 }
 
 void EventsController::Unregister(const EventKey& key, const Listener& listener) {
-    DataEvent* e = Find(key);
+    Entry* e = Find(key);
     if (!e) return;
-    for (auto it = e->events.rbegin(); it != e->events.rend(); ++it)
-        if (**it == listener) {
-            e->events.erase(std::next(it).base());
-            return;
-        }
+    auto [first, last] = e->byOwner.equal_range(listener.owner());
+    auto latest = last;
+    for (auto it = first; it != last; ++it)
+        if (*e->slots[it->second].listener == listener && (latest == last || it->second > latest->second)) latest = it;
+    if (latest == last) return;
+    e->slots[latest->second].removedAt = ++Reg().clock;
+    e->byOwner.erase(latest);
+    --e->live;
+    e->CompactIfWorthIt();
 }
 
 void EventsController::Trigger(const EventKey& key, const Payload& data) {
-    DataEvent* e = Find(key);
-    if (!e || e->events.empty()) return;
-    Registry& r = Reg();
-    if (r.snapshots.size() <= r.depth) r.snapshots.resize(r.depth + 1);
-    auto& snapshot = r.snapshots[r.depth];
-    snapshot.assign(e->events.begin(), e->events.end());
-    struct DepthGuard {
-        Registry& r;
-        std::vector<std::shared_ptr<const Listener>>& snap;
-        ~DepthGuard() {
-            snap.clear();
-            --r.depth;
+    Entry* e = Find(key);
+    if (!e || e->live == 0) return;
+    const uint64_t startedAt = ++Reg().clock;
+    const size_t end = e->slots.size();  // later registrations are not called
+    struct DispatchGuard {
+        Entry& e;
+        ~DispatchGuard() {
+            --e.dispatching;
+            e.CompactIfWorthIt();
         }
     };
-    ++r.depth;
-    DepthGuard guard{r, snapshot};
-    // Nested raises use deeper buffers; this buffer stays untouched until the loop ends.
-    for (const auto& listener : snapshot) (*listener)(data);
+    ++e->dispatching;
+    DispatchGuard guard{*e};
+    for (size_t i = 0; i < end; ++i) {
+        // Indexed afresh each time: a listener registering another may move the slots.
+        const Slot& s = e->slots[i];
+        if (s.removedAt > startedAt) (*s.listener)(data);
+    }
 }
 
-const std::vector<EventsController::DataEvent>& EventsController::dataEvents() { return Reg().entries; }
-
 size_t EventsController::ListenerCount(const EventKey& key) {
-    DataEvent* e = Find(key);
-    return e ? e->events.size() : 0;
+    const Entry* e = Find(key);
+    return e ? e->live : 0;
 }
 
 void EventsController::ClearForTesting() {
