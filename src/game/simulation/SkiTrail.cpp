@@ -66,6 +66,7 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
 
     auto h = std::make_shared<PathProcessHandler>();
     h->path = &path;
+    path.descents = 1;
     h->agent = agent;
     h->ReverseDirection = reverseDirection;
     pathProcesses.push_back(h);
@@ -74,13 +75,16 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
 
 void SkiTrail::ShareLine(const Handle& handler, const Handle& other) {
     if (!handler || !other || handler == other || !other->path) return;
-    const eng::Ref<SkiTrailPath> own = handler->path;
+    SkiTrailPath* own = handler->path.Get();
     handler->path = other->path;
+    if (std::find(pathProcesses.begin(), pathProcesses.end(), handler) == pathProcesses.end()) {
+        // Not one of this trail's descents: it counts on neither line.
+        if (own && own->descents == 0) world().Destroy(own->gameObject());
+        return;
+    }
+    ++other->path->descents;
     // Nobody follows the line drawn for `handler` any more.
-    const bool used = std::any_of(pathProcesses.begin(), pathProcesses.end(),
-                                  [&](const Handle& p) { return p->path == own; });
-    if (!used)
-        if (SkiTrailPath* p = own.Get()) world().Destroy(p->gameObject());
+    if (own && --own->descents <= 0) world().Destroy(own->gameObject());
 }
 
 void SkiTrail::RemovePathProcess(const Handle& handler) {
@@ -90,12 +94,11 @@ void SkiTrail::RemovePathProcess(const Handle& handler) {
 }
 
 void SkiTrail::Release(const Handle& handler) {
-    const eng::Ref<SkiTrailPath> line = handler->path;
-    pathProcesses.erase(std::remove(pathProcesses.begin(), pathProcesses.end(), handler), pathProcesses.end());
-    const bool used = std::any_of(pathProcesses.begin(), pathProcesses.end(),
-                                  [&](const Handle& p) { return p->path == line; });
-    if (!used)
-        if (SkiTrailPath* p = line.Get()) world().Destroy(p->gameObject());
+    SkiTrailPath* line = handler->path.Get();
+    const auto it = std::find(pathProcesses.begin(), pathProcesses.end(), handler);
+    if (it == pathProcesses.end()) return;
+    pathProcesses.erase(it);
+    if (line && --line->descents <= 0) world().Destroy(line->gameObject());
 }
 
 void SkiTrail::Update() {

@@ -28,6 +28,8 @@ public:
 class SkiTrailPath : public eng::Component {
 public:
     eng::SmoothPath curve;
+    // The listed descents following this line: it goes when the last of them ends.
+    int descents = 0;
 };
 
 // A slope: its corridors in descent order and the speed of its skiers. Each descent draws its
