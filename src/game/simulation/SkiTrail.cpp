@@ -41,6 +41,14 @@ void SkiTrail::Awake() {
     for (SkiTrailLineLocator* s : GetComponentsInChildren<SkiTrailLineLocator>(true)) skiTrailLineLocators.emplace_back(s);
 }
 
+void SkiTrailPath::OnDestroy() {
+    // Nothing reads a line once it is destroyed; a trail that is going itself keeps nothing.
+    eng::SceneObject* parent = gameObject().parent();
+    SkiTrail* trail = parent ? parent->GetComponent<SkiTrail>() : nullptr;
+    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < 256)
+        trail->spareCurves_.push_back(std::move(curve));
+}
+
 void SkiTrail::OnDestroy() {
     // The lines are children of the trail and go with it; the handlers then read as over.
     pathProcesses.clear();
@@ -52,8 +60,13 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
     object.transform().SetLocalRotation(eng::kQuatIdentity);
     auto& path = object.AddComponent<SkiTrailPath>();
 
+    if (!spareCurves_.empty()) {
+        path.curve = std::move(spareCurves_.back());
+        spareCurves_.pop_back();
+    }
     const float chance = RandomUtil::GetRandomValue(0.5f, 1.0f);
-    std::vector<eng::Vec3> anchors{from};
+    std::vector<eng::Vec3>& anchors = anchors_;
+    anchors.assign(1, from);
     for (const auto& ref : skiTrailLineLocators) {
         const SkiTrailLineLocator* section = ref.Get();
         if (!section) continue;
@@ -62,7 +75,7 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
         const LineLocator* line = RandomUtil::GetRandom(section->LineLocators).Get();
         if (line) anchors.push_back(line->RandomPoint());
     }
-    path.curve.SetAnchors(std::move(anchors), false);
+    path.curve.CopyAnchors(anchors, false);
 
     auto h = std::make_shared<PathProcessHandler>();
     h->path = &path;
