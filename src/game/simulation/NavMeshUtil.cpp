@@ -66,8 +66,11 @@ eng::Vec3 NavMeshUtil::GetClosestPosition(const eng::Vec3& from, float samplePos
 }
 
 bool NavMeshUtil::IsAgentPathComplete(const eng::NavAgent& agent) {
-    return agent.isOnNavMesh() && !agent.pathPending() && agent.remainingDistance() <= agent.stoppingDistance &&
-           (!agent.hasPath() || agent.velocity() == eng::Vec3(0.0f));
+    // The tests that read only the agent itself come first: a walking agent (a path and a
+    // speed) is answered without reading its path's corners, which every waiting walk polls
+    // each frame.
+    return agent.isOnNavMesh() && !agent.pathPending() && (!agent.hasPath() || agent.velocity() == eng::Vec3(0.0f)) &&
+           agent.remainingDistance() <= agent.stoppingDistance;
 }
 
 bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance) {
