@@ -37,13 +37,18 @@ struct Entry {
     void CompactIfWorthIt() {
         const size_t removed = slots.size() - live;
         if (dispatching > 0 || removed < 16 || removed < live) return;
+        // The index keeps its entries (no allocation): each live slot's place is mapped anew.
+        moved.resize(slots.size());
         size_t to = 0;
         for (size_t from = 0; from < slots.size(); ++from)
-            if (slots[from].removedAt == kLive) slots[to++] = std::move(slots[from]);
+            if (slots[from].removedAt == kLive) {
+                moved[from] = to;
+                slots[to++] = std::move(slots[from]);
+            }
         slots.resize(to);
-        byOwner.clear();
-        for (size_t i = 0; i < slots.size(); ++i) byOwner.emplace(slots[i].listener->owner(), i);
+        for (auto& [owner, slot] : byOwner) slot = moved[slot];
     }
+    std::vector<size_t> moved;  // scratch of CompactIfWorthIt
 };
 
 struct Registry {
