@@ -53,17 +53,25 @@ public:
         handlerSize_ = sizeof(handler);
     }
     // A free handler; `identity` names it for unregistration (tests, routines waiting on events).
-    Listener(const void* identity, std::function<void(const Payload&)> fn) : owner_(identity), fn_(std::move(fn)) {}
+    Listener(const void* identity, std::function<void(const Payload&)> fn)
+        : owner_(identity), fn_(std::make_shared<const std::function<void(const Payload&)>>(std::move(fn))) {}
 
     bool operator==(const Listener& o) const {
         return owner_ == o.owner_ && handlerSize_ == o.handlerSize_ &&
                std::memcmp(handlerBytes_.data(), o.handlerBytes_.data(), handlerSize_) == 0;
     }
+    // Safe while the listener itself is moved or destroyed meanwhile (by the handler
+    // registering or removing listeners): what the call needs is read first.
     void operator()(const Payload& p) const {
-        if (invoke_)
-            invoke_(owner_, handlerBytes_.data(), p);
-        else
-            fn_(p);
+        if (invoke_) {
+            const auto invoke = invoke_;
+            std::array<unsigned char, 32> bytes;
+            std::memcpy(bytes.data(), handlerBytes_.data(), bytes.size());
+            invoke(owner_, bytes.data(), p);
+        } else if (fn_) {
+            const auto fn = fn_;
+            (*fn)(p);
+        }
     }
     const void* owner() const { return owner_; }
 
@@ -79,7 +87,7 @@ private:
     std::array<unsigned char, 32> handlerBytes_{};
     size_t handlerSize_ = 0;
     void (*invoke_)(const void*, const unsigned char*, const Payload&) = nullptr;
-    std::function<void(const Payload&)> fn_;
+    std::shared_ptr<const std::function<void(const Payload&)>> fn_;  // shared: copies allocate nothing
 };
 
 // The process-wide event bus. Listeners of one event are called synchronously, in order of
