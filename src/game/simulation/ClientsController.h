@@ -34,6 +34,8 @@ public:
     const ClientsData& Data() const;
     // The living clients in the order they came.
     const std::vector<eng::Ref<ClientAgent>>& Agents() const;
+    // How many clients are inside, without closing the list's gaps (for per-frame counts).
+    size_t Count() const { return agents_.size() - gaps_; }
 
     void OnEnable() override;
     void OnDisable() override;

@@ -438,6 +438,7 @@ TEST_F(VehiclesTest, ClientsLeavingInAnyOrderLeaveTheOthersInTheirOrder) {
             clients->DestroyClient(made[k].Get());
             std::erase(expected, made[k].Get());
         }
+    EXPECT_EQ(clients->Count(), expected.size());
     EXPECT_EQ(listed(), expected);
     EXPECT_EQ(clients->leftCount, 105);
 }
