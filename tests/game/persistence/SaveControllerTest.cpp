@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -345,26 +346,42 @@ TEST_F(SaveControllerTest, KilledWhileSavingTheStoreStaysReadable) {
     int lastSeen = -1;
     int backupsRead = 0;
     for (int kill = 0; kill < 1000; ++kill) {
+        // The child says when its first save is done, so that the kill falls among saves
+        // however slowly the child starts (a loaded machine, a sanitizer build).
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Child: a save controller saving ever larger counters as fast as it can.
+            ::close(started[0]);
             eng::KeyValueStore::ResetMain();
             SaveController& save = MakeController(kill % 2 == 0);
             save.Load();
             int counter = 0;
             save.TryGetData("counter", counter);
             save.CanSave = true;
-            for (;;) {
+            for (bool told = false;;) {
                 save.SetData("counter", ++counter);
                 save.SetData("padding", std::string(2000 + counter % 500, 'x'));
                 save.ForceSave();
+                if (!told) {
+                    const char byte = 1;
+                    told = ::write(started[1], &byte, 1) == 1;
+                    ::close(started[1]);
+                }
             }
         }
-        ::usleep(1000 + rng() % 4000);
+        ::close(started[1]);
+        pollfd ready{started[0], POLLIN, 0};
+        char byte = 0;
+        const bool saved = ::poll(&ready, 1, 60000) == 1 && ::read(started[0], &byte, 1) == 1;
+        ::close(started[0]);
+        if (saved) ::usleep(rng() % 4000);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
+        ASSERT_TRUE(saved) << "kill " << kill << ": the child never finished its first save";
         const fs::path settings = dir.path() / "settings.json";
         // Damage only a file whose backup holds a save of the settings store: a child killed
         // after its first save leaves as backup the file of the run before, which saved to the
