@@ -24,7 +24,9 @@
 namespace slopeside {
 
 void ClientAgent::Awake() {
-    nav_ = GetComponent<eng::NavAgent>();
+    eng::NavAgent* nav = GetComponent<eng::NavAgent>();
+    nav_ = nav;
+    if (nav) nav->SetWalkListener(this);
     animator_ = GetComponentInChildren<eng::Animator>(true);
     items_ = GetComponentInChildren<AgentItems>(true);
     for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>(true)) renderers_.emplace_back(r);
@@ -38,6 +40,7 @@ void ClientAgent::OnEnable() {
 }
 
 void ClientAgent::OnDestroy() {
+    if (eng::NavAgent* nav = nav_.Get()) nav->SetWalkListener(nullptr);
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -55,7 +58,7 @@ void ClientAgent::SetQueueTimeArrival(float time) {
 bool ClientAgent::IsWalking() const {
     const eng::Animator* a = animator_.Get();
     if (!a) return false;
-    // The walking flag's index, once LateUpdate has looked it up on this animator.
+    // The walking flag's index, once a walking report has looked it up on this animator.
     if (walkingParameter_ >= 0 && walkingAnimator_ == a) return a->GetBool(walkingParameter_);
     return a->GetBool(isWalkingParamName);
 }
@@ -73,7 +76,7 @@ void ClientAgent::Set(bool forceHasOwnSkis) {
     ItemGroupType = RandomUtil::GetRandomTrue(0.5f) ? AgentSkisItem::ItemGroupType::Skis : AgentSkisItem::ItemGroupType::Snowboard;
     const ClientsController* clients = ClientsController::Instance();
     HasOwnSkis = forceHasOwnSkis || !clients || clients->HasOwnSkis();
-    WalkStateType = HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault;
+    SetWalkStateType(HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault);
     SetCurrentActiveItemPlace(HasOwnSkis ? AgentSkisItem::ItemPlaceType::InHands : AgentSkisItem::ItemPlaceType::None);
     SetCurrentActiveItem(AgentItem::ItemType::None);
     if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->Run(*this));
@@ -145,9 +148,19 @@ void ClientAgent::SetUseSkiSlopeAnimation(bool isUsing) {
 }
 
 void ClientAgent::ResetWalkStateType() {
-    WalkStateType = WalkAnimationStateType::None;
+    walkStateType_ = WalkAnimationStateType::None;
     activeWalkStateType = WalkAnimationStateType::None;
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
+}
+
+void ClientAgent::SetWalkStateType(WalkAnimationStateType type) {
+    walkStateType_ = type;
+    if (type != activeWalkStateType) WantWalkingReports();
+}
+
+void ClientAgent::WantWalkingReports() {
+    if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(true);
 }
 
 void ClientAgent::SetRenderersEnabled(bool enabled) {
@@ -176,27 +189,37 @@ void ClientAgent::UpdateRotation() {
     transform().SetRotation(glm::slerp(transform().rotation(), target, t));
 }
 
-void ClientAgent::LateUpdate() {
-    // The walking animation follows the agent's motion.
-    eng::NavAgent* nav = nav_.Get();
+bool ClientAgent::OnWalkingReport(bool walking, bool changed) {
+    // Heard where the late updates run: only a client that takes part in the frame.
+    if (!started() || !isActiveAndEnabled()) return false;
+    CallHook(*this, "LateUpdate", [&] { ShowWalking(walking, changed); });
+    return true;
+}
+
+void ClientAgent::ShowWalking(bool walking, bool changed) {
     eng::Animator* a = animator_.Get();
-    if (!nav || !a || !nav->enabled() || !nav->isOnNavMesh()) return;
-    const bool walking = nav->remainingDistance() > nav->stoppingDistance;
-    if (walkingParameter_ < 0 || walkingAnimator_ != a) {
-        walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
-        walkingAnimator_ = a;
+    if (!a) return;
+    // Unchanged, the animator already holds the flag (only this client sets it).
+    if (changed) {
+        if (walkingParameter_ < 0 || walkingAnimator_ != a) {
+            walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
+            walkingAnimator_ = a;
+        }
+        a->SetBool(walkingParameter_, walking);
     }
-    a->SetBool(walkingParameter_, walking);
-    if (!walking || activeWalkStateType == WalkStateType) return;
+    if (!walking) return;
+    // The look is shown: no reports until it changes again.
+    if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(false);
+    if (activeWalkStateType == walkStateType_) return;
     const char* state = nullptr;
-    switch (WalkStateType) {
+    switch (walkStateType_) {
         case WalkAnimationStateType::WalkDefault: state = "WalkDefault"; break;
         case WalkAnimationStateType::WalkWithSkisOnLegs: state = "WalkWithSkisOnLegs"; break;
         case WalkAnimationStateType::WalkWithSkisOnHands: state = "WalkWithSkisOnArm"; break;
         case WalkAnimationStateType::None: break;
     }
     if (state) a->CrossFade(state, GlobalSettingsController::Settings().animatorCrossFadeDuration);
-    activeWalkStateType = WalkStateType;
+    activeWalkStateType = walkStateType_;
 }
 
 void ClientAgent::UpdateJoinQueue() {
@@ -338,6 +361,7 @@ void ClientAgent::UpdateQueueEmoji() {
 
 void ClientAgent::OnProgressableStarted() {
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
 }
 
 void ClientAgent::OnProgressableCompleted() {

@@ -25,7 +25,7 @@ class ProgressableObjective;
 
 // One visitor: walks on the navigation mesh, queues at service points, is served, pays, is
 // routed on and finally leaves. The queue protocol on the client's side runs here every frame.
-class ClientAgent : public eng::Component {
+class ClientAgent : public eng::Component, public eng::NavWalkListener {
 public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
@@ -61,7 +61,6 @@ public:
     bool HasRentSkis = false;
     bool IsWaitingForFreeLiftGoal = false;
     eng::Ref<CarAgent> Car;
-    WalkAnimationStateType WalkStateType = WalkAnimationStateType::None;
     eng::Ref<eng::SceneObject> TemporaryLocator;
     bool IsAgentUsingSnowLiftChairs = false;
     // When the client reached its place in the queue (NotArrived before); change it with
@@ -96,7 +95,13 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
-    void LateUpdate() override;
+    // The walking animation follows the agent's motion: the agent reports after each frame's
+    // walk when its walking flag changed (or while a new walking look waits to be shown).
+    bool OnWalkingReport(bool walking, bool changed) override;
+
+    // How the client walks (the look shown once it walks).
+    WalkAnimationStateType WalkStateType() const { return walkStateType_; }
+    void SetWalkStateType(WalkAnimationStateType type);
 
     // Set-up after creation.
     void Set(bool forceHasOwnSkis);
@@ -145,6 +150,11 @@ private:
     eng::Routine WaitForUse();
     void StopWaitForUse();
 
+    void ShowWalking(bool walking, bool changed);
+    // The walking look waits to be shown: the agent reports while it walks.
+    void WantWalkingReports();
+
+    WalkAnimationStateType walkStateType_ = WalkAnimationStateType::None;
     eng::Ref<eng::NavAgent> nav_;
     eng::Ref<eng::Animator> animator_;
     eng::Ref<AgentItems> items_;
