@@ -18,6 +18,9 @@ class NavAgentSystem;
 class NavWalkListener {
 public:
     virtual bool OnWalkingReport(bool walking, bool changed) = 0;
+    // The agent moved this frame (its velocity is no longer zero) for the first time since the
+    // listener last saw it standing (NavAgent::ListenerSawStandstill). Called during the walk.
+    virtual void OnStartedMoving() = 0;
 
 protected:
     ~NavWalkListener() = default;
@@ -116,6 +119,9 @@ public:
     // The listener's view of the walking flag was changed from outside: the next report counts
     // as a change.
     void ForgetWalkingReport() { reportKnown_ = false; }
+    // The listener found the agent standing (zero velocity): the next move is told again. Only
+    // a walk makes the velocity non-zero, so a listener may skip its agent until then.
+    void ListenerSawStandstill() { motionTold_ = false; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -166,6 +172,7 @@ private:
     bool reported_ = false;      // the walking flag the listener was last told
     bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
     bool wantsReports_ = false;  // report every frame while walking
+    bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
     int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
 };
 

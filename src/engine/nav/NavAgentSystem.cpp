@@ -72,8 +72,13 @@ bool MustReport(bool walking, bool reported, bool known, bool wanted) {
 }  // namespace
 
 void NavAgentSystem::QueueReport(NavAgent& a) {
+    if (!a.listener_) return;
+    if (!a.motionTold_ && a.velocity_ != Vec3(0.0f)) {
+        a.motionTold_ = true;
+        a.listener_->OnStartedMoving();
+    }
     // Off the mesh the listener is told nothing (its flag stays as it was).
-    if (!a.listener_ || !a.onMesh_) return;
+    if (!a.onMesh_) return;
     const bool walking = a.Walking();
     if (!MustReport(walking, a.reported_, a.reportKnown_, a.wantsReports_)) return;
     a.reportSlot_ = static_cast<int32_t>(reports_.size());
@@ -110,6 +115,21 @@ void NavAgentSystem::DeliverReports() {
     reports_.clear();
 }
 
+void NavAgentSystem::PrefetchAgent(const NavAgent* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    for (size_t off = 0; off < sizeof(NavAgent); off += 64) __builtin_prefetch(p + off);
+}
+
+void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
+    const char* t = reinterpret_cast<const char*>(&a.transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + 64);
+    if (a.next_ < a.path_.corners.size()) {
+        __builtin_prefetch(a.path_.corners.data() + a.next_);
+        __builtin_prefetch(a.tail_.data() + a.next_);
+    }
+}
+
 void NavAgentSystem::Step(float dt) {
     if (!reports_.empty() || afterStep_) DeliverReports();  // a Step without the late phase after it
     const NavMesh* mesh = NavMesh::Active();
@@ -118,8 +138,11 @@ void NavAgentSystem::Step(float dt) {
     const size_t n = agents_.size();
     if (!adjust_) {
         // Nothing moves agents between the walk and the write: one pass, each agent touched once.
+        // Agents, their transforms and their paths lie apart in the heap: the agent a few places
+        // ahead is asked for first, and once it has arrived, the transform and path it points to.
         for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) __builtin_prefetch(agents_[i + kAhead]);
+            if (i + 2 * kAhead < n) PrefetchAgent(agents_[i + 2 * kAhead]);
+            if (i + kAhead < n) PrefetchWalkData(*agents_[i + kAhead]);
             NavAgent& a = *agents_[i];
             a.Advance(mesh, dt);
             a.Commit();

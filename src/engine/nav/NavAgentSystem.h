@@ -41,6 +41,8 @@ private:
         bool recompute;  // the agent changed after the walk
     };
     void QueueReport(NavAgent& agent);
+    static void PrefetchAgent(const NavAgent* agent);
+    static void PrefetchWalkData(const NavAgent& agent);
     void Touch(NavAgent& agent);
 
     std::vector<NavAgent*> agents_;

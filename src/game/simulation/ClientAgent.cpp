@@ -178,9 +178,14 @@ void ClientAgent::Update() {
 }
 
 void ClientAgent::UpdateRotation() {
-    const eng::NavAgent* nav = nav_.Get();
+    if (!mayMove_) return;  // standing since it was last seen standing
+    eng::NavAgent* nav = nav_.Get();
     if (!nav) return;
     const eng::Vec3 v = nav->velocity();
+    if (v == eng::Vec3(0.0f)) {
+        mayMove_ = false;
+        nav->ListenerSawStandstill();
+    }
     if (glm::dot(v, v) < 1e-10f) return;  // a standing client keeps its facing
     const eng::Vec3 n = glm::normalize(v);
     const float yaw = std::atan2(n.x, n.z);

@@ -98,6 +98,7 @@ public:
     // The walking animation follows the agent's motion: the agent reports after each frame's
     // walk when its walking flag changed (or while a new walking look waits to be shown).
     bool OnWalkingReport(bool walking, bool changed) override;
+    void OnStartedMoving() override { mayMove_ = true; }
 
     // How the client walks (the look shown once it walks).
     WalkAnimationStateType WalkStateType() const { return walkStateType_; }
@@ -167,6 +168,9 @@ private:
     uint32_t joinedSeq_ = 0;            // when it joined that list
     float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     bool meshesChosen_ = false;
+    // The agent may have a velocity: false once the client saw it standing, until the agent
+    // tells of its next move (nothing else gives it a velocity).
+    bool mayMove_ = false;
 };
 
 }  // namespace slopeside

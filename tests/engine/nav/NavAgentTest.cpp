@@ -217,6 +217,8 @@ struct ReportLog : eng::NavWalkListener {
     int decline = 0;                           // how many reports to turn down
     bool stopAsking = true;                    // a walking report ends the reports asked for
     NavAgent* agent = nullptr;
+    int moves = 0;  // moves told
+    void OnStartedMoving() override { ++moves; }
     bool OnWalkingReport(bool walking, bool changed) override {
         if (decline > 0) {
             --decline;
@@ -255,10 +257,16 @@ TEST_F(NavAgentTest, WalkingReportsComeOnChangesAndSeeTheLateUpdates) {
 
     // Standing as it stood: nothing to tell.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), Reports{});
-    // It starts walking: told once, then nothing while it walks.
+    // It starts walking: told once, then nothing while it walks. The move is told once too,
+    // and again only after the listener saw it standing.
+    EXPECT_EQ(log.moves, 0);
     ASSERT_TRUE(a.SetDestination({5, 0, 15}));
     EXPECT_EQ(step(), (Reports{{true, true}}));
     EXPECT_EQ(step(), Reports{});
+    EXPECT_EQ(log.moves, 1);
+    a.ListenerSawStandstill();
+    step();
+    EXPECT_EQ(log.moves, 2);
     // Asked for, reports come every walking frame until the listener has what it wanted.
     a.RequestWalkingReports(true);
     EXPECT_EQ(step(), (Reports{{true, false}}));
