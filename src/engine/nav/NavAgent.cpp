@@ -27,6 +27,7 @@ float DeltaAngle(float a, float b) {
 }  // namespace
 
 NavAgent::~NavAgent() {
+    if (listener_) listener_->OnAgentGone();
     if (system_) system_->Remove(*this);
 }
 

@@ -21,6 +21,8 @@ public:
     // The agent moved this frame (its velocity is no longer zero) for the first time since the
     // listener last saw it standing (NavAgent::ListenerSawStandstill). Called during the walk.
     virtual void OnStartedMoving() = 0;
+    // The agent is being destroyed (a listener may hold it by pointer until then).
+    virtual void OnAgentGone() = 0;
 
 protected:
     ~NavWalkListener() = default;

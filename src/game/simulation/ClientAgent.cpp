@@ -26,6 +26,7 @@ namespace slopeside {
 void ClientAgent::Awake() {
     eng::NavAgent* nav = GetComponent<eng::NavAgent>();
     nav_ = nav;
+    agent_ = nav;
     if (nav) nav->SetWalkListener(this);
     animator_ = GetComponentInChildren<eng::Animator>(true);
     items_ = GetComponentInChildren<AgentItems>(true);
@@ -40,7 +41,8 @@ void ClientAgent::OnEnable() {
 }
 
 void ClientAgent::OnDestroy() {
-    if (eng::NavAgent* nav = nav_.Get()) nav->SetWalkListener(nullptr);
+    if (agent_) agent_->SetWalkListener(nullptr);
+    agent_ = nullptr;
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -173,13 +175,15 @@ void ClientAgent::SetRenderersEnabled(bool enabled) {
 void ClientAgent::Update() {
     UpdateRotation();
     UpdateJoinQueue();
-    UpdateChangeQueue();
-    UpdateQueueEmoji();
+    // The place in the queue, asked for at most once a frame.
+    int queueIndex = -1;
+    UpdateChangeQueue(queueIndex);
+    UpdateQueueEmoji(queueIndex);
 }
 
 void ClientAgent::UpdateRotation() {
     if (!mayMove_) return;  // standing since it was last seen standing
-    eng::NavAgent* nav = nav_.Get();
+    eng::NavAgent* nav = agent_;
     if (!nav) return;
     const eng::Vec3 v = nav->velocity();
     if (v == eng::Vec3(0.0f)) {
@@ -317,7 +321,7 @@ eng::Routine ClientAgent::WaitForUse() {
     }
 }
 
-void ClientAgent::UpdateChangeQueue() {
+void ClientAgent::UpdateChangeQueue(int& queueIndex) {
     ProgressableObjective* target = ProgressableTarget.Get();
     if (!target) return;
     SectionBase* section = target->ParentSectionBase();
@@ -325,12 +329,15 @@ void ClientAgent::UpdateChangeQueue() {
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
-    if (target->GetQueueIndexByArrivalTimeAndDistance(this) < d.minClientsToChangeQueue || target->IsBusy(this)) return;
+    if (target->IsBusy(this)) return;
+    queueIndex = target->GetQueueIndexByArrivalTimeAndDistance(this);
+    if (queueIndex < d.minClientsToChangeQueue) return;
     const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target->ClientsCount());
     if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
+    queueIndex = -1;  // it leaves this queue
     const eng::Ref<ProgressableObjective> left = target;
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
@@ -342,16 +349,20 @@ void ClientAgent::UpdateChangeQueue() {
     }
 }
 
-void ClientAgent::UpdateQueueEmoji() {
+void ClientAgent::UpdateQueueEmoji(int queueIndex) {
     if (QueueTimeArrival == NotArrived) return;
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
     timeInQueue += eng::Time::deltaTime();
     if (!canPlayQueueParticlesAgain) return;
-    const ProgressableObjective* target = ProgressableTarget.Get();
-    const int index = target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
-    if (timeInQueue > d.timeAfterShowQueueEmoji || index >= d.minClientsToShowInstantQueueEmoji) {
+    // The place in the queue matters only before the wait alone shows the emoji.
+    auto index = [&] {
+        if (queueIndex >= 0) return queueIndex;
+        const ProgressableObjective* target = ProgressableTarget.Get();
+        return target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
+    };
+    if (timeInQueue > d.timeAfterShowQueueEmoji || index() >= d.minClientsToShowInstantQueueEmoji) {
         if (RandomUtil::GetRandomTrue(d.queueEmojiChance)) {
             static constexpr int kinds[] = {ClientAgentParticles::QueueAngry1, ClientAgentParticles::QueueAngry2,
                                             ClientAgentParticles::QueueAngry3};

@@ -28,6 +28,33 @@ class ProgressableObjective;
 class ClientAgent : public eng::Component, public eng::NavWalkListener {
 public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
+
+private:
+    // What every frame reads and writes, together at the start of the client (one cache line
+    // after the component's own fields).
+    friend class ProgressableObjective;
+    eng::NavAgent* agent_ = nullptr;  // the NavAgent beside it, until that agent goes
+    // The service point whose client list holds this client (kept by the point), so that a
+    // membership test costs nothing per frame.
+    eng::Ref<ProgressableObjective> listedIn_;
+    uint32_t joinedSeq_ = 0;  // when it joined that list
+    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
+
+public:
+    eng::Ref<ProgressableObjective> ProgressableTarget;
+    // When the client reached its place in the queue (NotArrived before); change it with
+    // SetQueueTimeArrival, so that the point's queue order follows.
+    float QueueTimeArrival = NotArrived;
+    float changeQueueTimeProcess = 0.0f;
+    float timeInQueue = 0.0f;
+    bool canPlayQueueParticlesAgain = true;
+
+private:
+    // The agent may have a velocity: false once the client saw it standing, until the agent
+    // tells of its next move (nothing else gives it a velocity).
+    bool mayMove_ = false;
+
+public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
 
     // Authored references.
@@ -49,7 +76,6 @@ public:
 
     // State.
     eng::Ref<ProgressableObjective> PotentialProgressableTarget;
-    eng::Ref<ProgressableObjective> ProgressableTarget;
     eng::Ref<ProgressableObjective> PreviousProgressableTarget;
     eng::Ref<ProgressableObjective> ForcedTutorialNextProgressableTarget;
     int TravelledSnowLiftCount = 0;
@@ -63,17 +89,11 @@ public:
     eng::Ref<CarAgent> Car;
     eng::Ref<eng::SceneObject> TemporaryLocator;
     bool IsAgentUsingSnowLiftChairs = false;
-    // When the client reached its place in the queue (NotArrived before); change it with
-    // SetQueueTimeArrival, so that the point's queue order follows.
-    float QueueTimeArrival = NotArrived;
     bool IsSkiing = false;
     SectionType SectionToReuseAfterChangeFloor = SectionType::None;
     NonUsableObjectiveType NonSectionObjectiveToUseAfterChangeFloor = NonUsableObjectiveType::None;
     int lastProgressableStandIndex = 0;
     WalkAnimationStateType activeWalkStateType = WalkAnimationStateType::None;
-    float changeQueueTimeProcess = 0.0f;
-    float timeInQueue = 0.0f;
-    bool canPlayQueueParticlesAgain = true;
     FloorType currentFloorType = FloorType::Zero;
     std::string isWalkingParamName = "IsWalking";
     int walkingParameter_ = -1;  // its index on the animator, found on first use
@@ -83,7 +103,7 @@ public:
     // Whether the client came with a car recreated at start-up.
     bool ForcedSpawnOnNewSession = false;
 
-    eng::NavAgent* Agent() const { return nav_.Get(); }
+    eng::NavAgent* Agent() const { return agent_; }
     eng::Animator* Animator() const { return animator_.Get(); }
     AgentItems* ClientAgentItems() const { return items_.Get(); }
     bool IsWalking() const;
@@ -99,6 +119,7 @@ public:
     // walk when its walking flag changed (or while a new walking look waits to be shown).
     bool OnWalkingReport(bool walking, bool changed) override;
     void OnStartedMoving() override { mayMove_ = true; }
+    void OnAgentGone() override { agent_ = nullptr; }
 
     // How the client walks (the look shown once it walks).
     WalkAnimationStateType WalkStateType() const { return walkStateType_; }
@@ -146,8 +167,8 @@ private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void UpdateJoinQueue();
-    void UpdateChangeQueue();
-    void UpdateQueueEmoji();
+    void UpdateChangeQueue(int& queueIndex);
+    void UpdateQueueEmoji(int queueIndex);
     eng::Routine WaitForUse();
     void StopWaitForUse();
 
@@ -161,16 +182,7 @@ private:
     eng::Ref<AgentItems> items_;
     std::vector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
-    friend class ProgressableObjective;
-    // The service point whose client list holds this client (kept by the point), so that a
-    // membership test costs nothing per frame.
-    eng::Ref<ProgressableObjective> listedIn_;
-    uint32_t joinedSeq_ = 0;            // when it joined that list
-    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     bool meshesChosen_ = false;
-    // The agent may have a velocity: false once the client saw it standing, until the agent
-    // tells of its next move (nothing else gives it a velocity).
-    bool mayMove_ = false;
 };
 
 }  // namespace slopeside

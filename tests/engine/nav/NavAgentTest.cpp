@@ -219,6 +219,7 @@ struct ReportLog : eng::NavWalkListener {
     NavAgent* agent = nullptr;
     int moves = 0;  // moves told
     void OnStartedMoving() override { ++moves; }
+    void OnAgentGone() override {}
     bool OnWalkingReport(bool walking, bool changed) override {
         if (decline > 0) {
             --decline;
