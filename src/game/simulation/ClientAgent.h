@@ -39,6 +39,9 @@ private:
     eng::Ref<ProgressableObjective> listedIn_;
     uint32_t joinedSeq_ = 0;  // when it joined that list
     float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
+    // Its place in that order as last worked out, and the order's change count it is for.
+    uint32_t rank_ = 0;
+    uint32_t rankSeq_ = 0;
 
 public:
     eng::Ref<ProgressableObjective> ProgressableTarget;
