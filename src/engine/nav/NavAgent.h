@@ -150,6 +150,13 @@ private:
     void Touched();
     bool Walking() const { return onMesh_ && remainingDistance() > stoppingDistance; }
 
+    // Read with the settings above on every walk: kept beside them.
+    NavWalkListener* listener_ = nullptr;
+    bool reported_ = false;      // the walking flag the listener was last told
+    bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
+    bool wantsReports_ = false;  // report every frame while walking
+    bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
+    int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
     NavPath path_;
     std::vector<float> tail_;  // tail_[i]: length of the path from corner i to its end
     size_t next_ = 0;          // index of the corner walked towards
@@ -170,12 +177,6 @@ private:
     uint64_t meshVersion_ = 0;
     NavAgentSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
-    NavWalkListener* listener_ = nullptr;
-    bool reported_ = false;      // the walking flag the listener was last told
-    bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
-    bool wantsReports_ = false;  // report every frame while walking
-    bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
-    int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
 };
 
 }  // namespace eng

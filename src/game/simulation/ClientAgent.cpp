@@ -27,7 +27,8 @@ void ClientAgent::Awake() {
     eng::NavAgent* nav = GetComponent<eng::NavAgent>();
     nav_ = nav;
     agent_ = nav;
-    if (nav) nav->SetWalkListener(this);
+    walkListener_.self = this;
+    if (nav) nav->SetWalkListener(&walkListener_);
     animator_ = GetComponentInChildren<eng::Animator>(true);
     items_ = GetComponentInChildren<AgentItems>(true);
     for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>(true)) renderers_.emplace_back(r);
@@ -198,10 +199,10 @@ void ClientAgent::UpdateRotation() {
     transform().SetRotation(glm::slerp(transform().rotation(), target, t));
 }
 
-bool ClientAgent::OnWalkingReport(bool walking, bool changed) {
+bool ClientAgent::WalkListener::OnWalkingReport(bool walking, bool changed) {
     // Heard where the late updates run: only a client that takes part in the frame.
-    if (!started() || !isActiveAndEnabled()) return false;
-    CallHook(*this, "LateUpdate", [&] { ShowWalking(walking, changed); });
+    if (!self->started() || !self->isActiveAndEnabled()) return false;
+    CallHook(*self, "LateUpdate", [&] { self->ShowWalking(walking, changed); });
     return true;
 }
 

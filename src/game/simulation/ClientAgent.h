@@ -25,37 +25,43 @@ class ProgressableObjective;
 
 // One visitor: walks on the navigation mesh, queues at service points, is served, pays, is
 // routed on and finally leaves. The queue protocol on the client's side runs here every frame.
-class ClientAgent : public eng::Component, public eng::NavWalkListener {
+class ClientAgent : public eng::Component {
 public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
 
 private:
-    // What every frame reads and writes, together at the start of the client (one cache line
-    // after the component's own fields).
+    // What every frame reads and writes, together in the cache line after the component's own
+    // fields.
     friend class ProgressableObjective;
     eng::NavAgent* agent_ = nullptr;  // the NavAgent beside it, until that agent goes
+
+public:
+    eng::Ref<ProgressableObjective> ProgressableTarget;
+
+private:
     // The service point whose client list holds this client (kept by the point), so that a
     // membership test costs nothing per frame.
     eng::Ref<ProgressableObjective> listedIn_;
-    uint32_t joinedSeq_ = 0;  // when it joined that list
+
+public:
+    // When the client reached its place in the queue (NotArrived before); change it with
+    // SetQueueTimeArrival, so that the point's queue order follows.
+    float QueueTimeArrival = NotArrived;
+    float timeInQueue = 0.0f;
+    float changeQueueTimeProcess = 0.0f;
+
+private:
     float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     // Its place in that order as last worked out, and the order's change count it is for.
     uint32_t rank_ = 0;
     uint32_t rankSeq_ = 0;
-
-public:
-    eng::Ref<ProgressableObjective> ProgressableTarget;
-    // When the client reached its place in the queue (NotArrived before); change it with
-    // SetQueueTimeArrival, so that the point's queue order follows.
-    float QueueTimeArrival = NotArrived;
-    float changeQueueTimeProcess = 0.0f;
-    float timeInQueue = 0.0f;
-    bool canPlayQueueParticlesAgain = true;
-
-private:
+    uint32_t joinedSeq_ = 0;  // when it joined that list
     // The agent may have a velocity: false once the client saw it standing, until the agent
     // tells of its next move (nothing else gives it a velocity).
     bool mayMove_ = false;
+
+public:
+    bool canPlayQueueParticlesAgain = true;
 
 public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
@@ -118,11 +124,6 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
-    // The walking animation follows the agent's motion: the agent reports after each frame's
-    // walk when its walking flag changed (or while a new walking look waits to be shown).
-    bool OnWalkingReport(bool walking, bool changed) override;
-    void OnStartedMoving() override { mayMove_ = true; }
-    void OnAgentGone() override { agent_ = nullptr; }
 
     // How the client walks (the look shown once it walks).
     WalkAnimationStateType WalkStateType() const { return walkStateType_; }
@@ -175,6 +176,15 @@ private:
     eng::Routine WaitForUse();
     void StopWaitForUse();
 
+    // The walking animation follows the agent's motion: the agent reports after each frame's
+    // walk when its walking flag changed (or while a new walking look waits to be shown).
+    // Kept apart from the client's first lines, which hold what every frame reads.
+    struct WalkListener final : eng::NavWalkListener {
+        ClientAgent* self = nullptr;
+        bool OnWalkingReport(bool walking, bool changed) override;
+        void OnStartedMoving() override { self->mayMove_ = true; }
+        void OnAgentGone() override { self->agent_ = nullptr; }
+    };
     void ShowWalking(bool walking, bool changed);
     // The walking look waits to be shown: the agent reports while it walks.
     void WantWalkingReports();
@@ -186,6 +196,7 @@ private:
     std::vector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
     bool meshesChosen_ = false;
+    WalkListener walkListener_;
 };
 
 }  // namespace slopeside
