@@ -124,6 +124,7 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
+    void PrefetchForUpdate() const override;
 
     // How the client walks (the look shown once it walks).
     WalkAnimationStateType WalkStateType() const { return walkStateType_; }
