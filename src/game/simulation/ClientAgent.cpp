@@ -23,6 +23,11 @@
 
 namespace slopeside {
 
+ClientAgent::~ClientAgent() {
+    // Whichever goes first, the agent never keeps a listener that is gone.
+    if (agent_) agent_->SetWalkListener(nullptr);
+}
+
 void ClientAgent::Awake() {
     eng::NavAgent* nav = GetComponent<eng::NavAgent>();
     nav_ = nav;

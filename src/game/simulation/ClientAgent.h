@@ -120,6 +120,7 @@ public:
     void SetQueueTimeArrival(float time);
     FloorType CurrentFloorType() const { return currentFloorType; }
 
+    ~ClientAgent() override;
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
