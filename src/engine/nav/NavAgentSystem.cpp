@@ -132,6 +132,8 @@ void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
 
 void NavAgentSystem::Step(float dt) {
     if (!reports_.empty() || afterStep_) DeliverReports();  // a Step without the late phase after it
+    // Room for a report from every agent: the list grows only when the agents' own list did.
+    if (reports_.capacity() < agents_.capacity()) reports_.reserve(agents_.capacity());
     const NavMesh* mesh = NavMesh::Active();
     // Agents lie apart in the heap: ask for the next ones while this one walks.
     constexpr size_t kAhead = 4;

@@ -74,6 +74,7 @@ bool ProgressableObjective::CanUse() const {
 }
 
 void ProgressableObjective::LogChange(size_t pos, bool insert) const {
+    if (changes_.capacity() == 0) changes_.reserve(kMaxLoggedChanges);  // one allocation for the point's life
     if (changes_.size() >= kMaxLoggedChanges) {
         // Places remembered before now are searched again.
         changes_.clear();
