@@ -39,9 +39,6 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
-    // Called by the update loop a couple of components ahead of Update: may ask the memory
-    // its Update will read to be fetched (the loop itself fetches the component's first lines).
-    virtual void PrefetchForUpdate() const {}
     virtual void FixedUpdate() {}
     virtual void LateUpdate() {}
     virtual void OnDisable() {}

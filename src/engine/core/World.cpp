@@ -541,7 +541,6 @@ void World::RunList(int list) {
                 __builtin_prefetch(v[i + 4]);
                 __builtin_prefetch(reinterpret_cast<const char*>(v[i + 4]) + 64);
             }
-            if (list == kUpdate && i + 2 < n && v[i + 2]) v[i + 2]->PrefetchForUpdate();
             Component* c = v[i];
             if (!c || !c->started_) continue;
             switch (list) {

@@ -89,8 +89,6 @@ public:
     bool hasPath() const { return !path_.corners.empty(); }
     float remainingDistance() const;
     Vec3 velocity() const { return velocity_; }
-    // Asks for the velocity's memory to be fetched (a caller reading many agents' velocities).
-    void PrefetchVelocity() const { __builtin_prefetch(&velocity_); }
     // The corner the agent walks towards (its position when it has none).
     Vec3 steeringTarget() const;
     bool isOnNavMesh() const { return onMesh_ && system_ != nullptr; }

@@ -187,13 +187,6 @@ void ClientAgent::Update() {
     UpdateQueueEmoji(queueIndex);
 }
 
-void ClientAgent::PrefetchForUpdate() const {
-    // A moving client turns: its agent's velocity and its own transform are read.
-    if (!mayMove_ || !agent_) return;
-    agent_->PrefetchVelocity();
-    __builtin_prefetch(&gameObject().transform());
-}
-
 void ClientAgent::UpdateRotation() {
     if (!mayMove_) return;  // standing since it was last seen standing
     eng::NavAgent* nav = agent_;

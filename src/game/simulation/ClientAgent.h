@@ -125,7 +125,6 @@ public:
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
-    void PrefetchForUpdate() const override;
 
     // How the client walks (the look shown once it walks).
     WalkAnimationStateType WalkStateType() const { return walkStateType_; }
