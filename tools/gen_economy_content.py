@@ -87,6 +87,12 @@ CLICK_LAYER = 8
 # The visitors' body and carried items: the window draws visitors from the clients' list and
 # leaves these renderers out.
 AGENT_LAYER = 9
+# Cars and buses, the road boxes vehicles stop for (the bus station) and the clients themselves:
+# a car's look-ahead ray sees only the first two.
+VEHICLE_LAYER = 10
+ROAD_STOP_LAYER = 11
+CLIENT_LAYER = 12
+CAR_RAY_MASK = {"value": (1 << VEHICLE_LAYER) | (1 << ROAD_STOP_LAYER)}
 # The camera rig flies at the top plane's height looking down to the north; the rig's position
 # is the camera's. Its range box keeps the view over the resort; it rests over the entrance.
 CAMERA_HEIGHT = 50.0
@@ -602,7 +608,7 @@ PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 def visitors():
     """The client template and the clients' settings."""
     write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
-        "name": "Client", "id": "client",
+        "name": "Client", "id": "client", "layer": CLIENT_LAYER,
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
              "acceleration": 8},
@@ -647,7 +653,7 @@ def visitors():
 
 def cars():
     write("templates/buses/Bus.json", {
-        "name": "Bus", "tag": "Vehicle",
+        "name": "Bus", "tag": "Vehicle", "layer": VEHICLE_LAYER,
         "components": [{"type": "BusAgent", "clientLocator": "bus.door"},
                        {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [2.5, 3.0, 10.0]}],
         "children": [
@@ -657,14 +663,15 @@ def cars():
                              "busAgentTemplate": "buses/Bus", "maxCustomersBonus": 65}])
     for i in range(1, CAR_MODELS + 1):
         write(f"templates/cars/Car_{i}.json", {
-            "name": f"Car_{i}", "tag": "Vehicle",
+            "name": f"Car_{i}", "tag": "Vehicle", "layer": VEHICLE_LAYER,
             "components": [{"type": "CarAgent", "clientLocator": "car.door", "carCollisionDetector": "car.detector"},
                            {"type": "BoxCollider", "center": [0, 0.75, 0], "size": [1.8, 1.5, 4.0]}],
             "children": [
                 {"name": "Model", "components": [box_renderer(f"car_{i}", (1.8, 1.5, 4.0))]},
                 {"name": "ClientLocator", "id": "car.door", "position": [1.6, 0, 0]},
                 {"name": "CollisionDetector", "id": "car.detector", "position": [0, 0.75, 2.1],
-                 "components": [{"type": "CarCollisionDetector", "detectorLength": 1, "IsActive": True}]},
+                 "components": [{"type": "CarCollisionDetector", "detectorLength": 1, "IsActive": True,
+                                 "layerMask": CAR_RAY_MASK}]},
             ]})
 
 
@@ -742,7 +749,7 @@ def road_objects():
          "components": [{"type": "CarSpawner", "nextWaypoints": ["road.station"], "boxCollider": "road.spawner"},
                         {"type": "BoxCollider", "center": [1.8, 1, 0], "size": [0.6, 2, 4], "isTrigger": True}]},
         # The bus stops here and lets its group out; cars behind it wait.
-        {"name": "BusStation", "id": "road.station", "position": [BUS_STATION_SPOT[0], 0, BUS_STATION_SPOT[1]],
+        {"name": "BusStation", "id": "road.station", "position": [BUS_STATION_SPOT[0], 0, BUS_STATION_SPOT[1]], "layer": ROAD_STOP_LAYER,
          "components": [{"type": "BusStationWaypoint", "nextWaypoints": ["road.in"], "boxCollider": "road.station"},
                         {"type": "BoxCollider", "center": [0, 1, 0], "size": [6, 2, 3], "isTrigger": True}]},
         {"name": "RoadIn", "id": "road.in", "position": [ROAD_IN[0], 0, ROAD_IN[1]],

@@ -26,7 +26,14 @@ public:
     void SetTag(const std::string& tag) { tag_ = Intern(tag); }
     bool CompareTag(const std::string& tag) const { return *tag_ == tag; }
     int layer() const { return layer_; }
-    void SetLayer(int layer) { layer_ = layer; }
+    void SetLayer(int layer) {
+        if (layer == layer_) return;
+        layer_ = layer;
+        ++layerChanges_;
+    }
+    // Counts layer changes in the process, so that holders of a copy of some object's layer
+    // (the physics' layer filter) can tell by one number whether any copy may be stale.
+    static uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -118,6 +125,7 @@ private:
     const std::string* name_;
     const std::string* tag_;
     int layer_ = 0;
+    static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;

@@ -128,7 +128,23 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends) const {
     uint32_t s;
     float t;
     Locate(distance, ends, s, t);
-    const Piece& pc = pieces_[s];
+    return Direction(pieces_[s], t);
+}
+
+void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const {
+    if (pieces_.empty()) {
+        point = anchors_.empty() ? kVec3Zero : anchors_.front();
+        direction = kVec3Zero;
+        return;
+    }
+    uint32_t s;
+    float t;
+    Locate(distance, ends, s, t);
+    point = Point(pieces_[s], t);
+    direction = Direction(pieces_[s], t);
+}
+
+Vec3 SmoothPath::Direction(const Piece& pc, float t) {
     const Vec3 v = Velocity(pc, t);
     const float len = glm::length(v);
     if (len > 1e-6f) return v / len;

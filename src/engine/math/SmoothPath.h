@@ -36,6 +36,8 @@ public:
     Vec3 PointAtDistance(float distance, Ends ends = Ends::Auto) const;
     // Unit tangent in the direction of travel; the zero vector when the path has no length.
     Vec3 DirectionAtDistance(float distance, Ends ends = Ends::Auto) const;
+    // Both at once, locating the distance on the path once (things moved along it every frame).
+    void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const;
 
 private:
     // p(t) = ((a t + b) t + c) t + d for t in [0, 1].
@@ -46,6 +48,8 @@ private:
 
     static Vec3 Point(const Piece& p, float t) { return ((p.a * t + p.b) * t + p.c) * t + p.d; }
     static Vec3 Velocity(const Piece& p, float t) { return (3.0f * p.a * t + 2.0f * p.b) * t + p.c; }
+    // Unit tangent of a piece at t (its chord where the piece is at rest there).
+    static Vec3 Direction(const Piece& p, float t);
 
     void Locate(float distance, Ends ends, uint32_t& piece, float& t) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/SceneObject.h"
@@ -42,6 +43,9 @@ bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec
 
 constexpr float kMinCellSize = 0.25f;
 
+static_assert(sizeof(OrientedBox) == 15 * sizeof(float), "OrientedBox is compared byte for byte");
+bool SameBox(const OrientedBox& a, const OrientedBox& b) { return std::memcmp(&a, &b, sizeof(OrientedBox)) == 0; }
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) { Installed().emplace_back(&world, this); }
@@ -75,6 +79,12 @@ void PhysicsWorld::Register(Collider& c) {
     e.key = c.key_;
     Sync(e);
     entries_.push_back(e);
+    layerBits_.push_back(LayerMask::Layer(c.layer()).value);
+    // Lists still up to date take the newcomer; the others are rebuilt when next used.
+    for (MaskList& l : maskLists_)
+        if (l.version == listVersion_ && (l.mask & layerBits_.back())) l.entries.push_back(static_cast<uint32_t>(entries_.size() - 1));
+    if (e.key >= movedAt_.size()) movedAt_.resize(e.key + 1, 0);
+    gridDirty_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider& c, bool notify) {
@@ -83,8 +93,12 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
     if (idx + 1 != entries_.size()) {
         entries_[idx] = entries_.back();
         entries_[idx].collider->entry_ = static_cast<int32_t>(idx);
+        layerBits_[idx] = layerBits_.back();
     }
     entries_.pop_back();
+    layerBits_.pop_back();
+    gridDirty_ = true;
+    ++listVersion_;
     c.physics_ = nullptr;
     c.entry_ = -1;
 
@@ -116,7 +130,11 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
 // ------------------------------------------------------------------------------ the step
 
 void PhysicsWorld::Sync(Entry& e) {
-    e.trigger = e.collider->isTrigger;
+    if (e.collider->isTrigger != e.trigger) {
+        e.trigger = e.collider->isTrigger;
+        e.moved = true;
+        gridDirty_ = true;
+    }
     // Most colliders stand still: keep their box while nothing it depends on changed.
     const uint64_t stamp = e.collider->transform().worldStamp();
     Vec3 shapeA, shapeB;
@@ -125,10 +143,43 @@ void PhysicsWorld::Sync(Entry& e) {
     e.stamp = stamp;
     e.shapeA = shapeA;
     e.shapeB = shapeB;
-    e.box = e.collider->ComputeWorldBox();
+    // A transform set to the pose it had (carriers, agents standing still) leaves the box as it
+    // was: only a box that really changed costs a pair search.
+    const OrientedBox box = e.collider->ComputeWorldBox();
+    if (SameBox(box, e.box) && !e.moved) return;
+    e.box = box;
     const Bounds b = e.box.Aabb();
     e.min = b.Min();
     e.max = b.Max();
+    e.moved = true;
+    if (e.trigger) gridDirty_ = true;
+}
+
+void PhysicsWorld::RefreshLayers() {
+    const uint64_t changes = SceneObject::layerChanges();
+    if (changes == layerChanges_) return;
+    layerChanges_ = changes;
+    for (size_t i = 0; i < entries_.size(); ++i) layerBits_[i] = LayerMask::Layer(entries_[i].collider->layer()).value;
+    ++listVersion_;
+}
+
+const std::vector<uint32_t>& PhysicsWorld::EntriesIn(LayerMask mask) {
+    constexpr size_t kMaxLists = 8;
+    MaskList* list = nullptr;
+    for (MaskList& l : maskLists_)
+        if (l.mask == mask.value) list = &l;
+    if (!list) {
+        if (maskLists_.size() >= kMaxLists) maskLists_.erase(maskLists_.begin());
+        list = &maskLists_.emplace_back();
+        list->mask = mask.value;
+    }
+    if (list->version != listVersion_) {
+        list->version = listVersion_;
+        list->entries.clear();
+        for (uint32_t i = 0; i < layerBits_.size(); ++i)
+            if (layerBits_[i] & mask.value) list->entries.push_back(i);
+    }
+    return list->entries;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -162,29 +213,71 @@ void PhysicsWorld::Consider(uint32_t query, uint32_t candidate) {
 
 void PhysicsWorld::FindPairs() {
     pairs_.clear();
-    // Cells as wide as a typical trigger, so that most triggers sit in a few cells.
-    float extentSum = 0.0f;
-    size_t triggers = 0;
-    for (const Entry& e : entries_) {
-        if (!e.trigger) continue;
-        const float extent = std::max(e.max.x - e.min.x, e.max.z - e.min.z);
-        if (std::isfinite(extent)) extentSum += extent;
-        ++triggers;
+    // The trigger grid stays as it was while no trigger came, went, moved or changed its flag.
+    if (gridDirty_) {
+        gridDirty_ = false;
+        // Cells as wide as a typical trigger, so that most triggers sit in a few cells.
+        float extentSum = 0.0f;
+        size_t triggers = 0;
+        for (const Entry& e : entries_) {
+            if (!e.trigger) continue;
+            const float extent = std::max(e.max.x - e.min.x, e.max.z - e.min.z);
+            if (std::isfinite(extent)) extentSum += extent;
+            ++triggers;
+        }
+        const float mean = triggers ? extentSum / static_cast<float>(triggers) : 1.0f;
+        grid_.Begin(std::max(kMinCellSize, mean));
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].trigger) grid_.Add(i, entries_[i].min, entries_[i].max);
+        grid_.Finish();
     }
-    if (triggers == 0) return;
-    const float mean = extentSum / static_cast<float>(triggers);
-    grid_.Begin(std::max(kMinCellSize, mean));
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].trigger) grid_.Add(i, entries_[i].min, entries_[i].max);
-    grid_.Finish();
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
-    std::sort(pairs_.begin(), pairs_.end());
+
+    // Two colliders that both kept their boxes overlap exactly as they did: their pairs carry
+    // over. Every other pair has a changed collider on one side, and is found by looking up the
+    // changed colliders among all triggers and, if any trigger changed, every unchanged
+    // collider among the changed triggers.
+    bool movedTriggers = false;
+    for (uint32_t i : movedList_) {
+        const Entry& e = entries_[i];
+        movedAt_[e.key] = step_;
+        if (e.trigger && !movedTriggers) {
+            movedTriggers = true;
+            movedGrid_.Begin(grid_.cellSize());
+        }
+        if (e.trigger) movedGrid_.Add(i, e.min, e.max);
+    }
+    if (movedTriggers) movedGrid_.Finish();
+    // The carried pairs keep the order of the contact list; the new ones are sorted and merged in.
+    for (const Contact& k : contacts_)
+        if (movedAt_[k.a] != step_ && movedAt_[k.b] != step_) pairs_.push_back(k);
+    const auto carried = static_cast<std::ptrdiff_t>(pairs_.size());
+    for (uint32_t i : movedList_) grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
+    if (movedTriggers)
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            if (!entries_[i].moved)
+                movedGrid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
+    for (uint32_t i : movedList_) entries_[i].moved = false;
+    std::sort(pairs_.begin() + carried, pairs_.end());
+    // Into a kept list (an in-place merge would take a buffer from the heap every step).
+    scratch_.resize(pairs_.size());
+    std::merge(pairs_.begin(), pairs_.begin() + carried, pairs_.begin() + carried, pairs_.end(), scratch_.begin());
+    pairs_.swap(scratch_);
 }
 
 void PhysicsWorld::Step() {
     if (world_.quitting() || dispatching_) return;
-    SyncTransforms();
+    ++step_;
+    // As SyncTransforms, listing the entries whose box changed (here or in a query since the
+    // last step).
+    constexpr size_t kAhead = 8;
+    const size_t n = entries_.size();
+    movedList_.clear();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
+        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
+        Sync(entries_[i]);
+        if (entries_[i].moved) movedList_.push_back(static_cast<uint32_t>(i));
+    }
     FindPairs();
 
     // Merge the sorted old and new pair lists: kept pairs stay entered, new ones wait for
@@ -289,16 +382,17 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
                            QueryTriggers triggers) {
     const float len = glm::length(ray.direction);
     if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return false;
-    if (autoSyncTransforms) SyncTransforms();
+    RefreshLayers();
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
     bool found = false;
     float best = maxDistance;
     uint32_t bestKey = 0;
-    for (const Entry& e : entries_) {
+    for (const uint32_t i : EntriesIn(mask)) {
+        Entry& e = entries_[i];
+        if (autoSyncTransforms) Sync(e);
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
         if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
-        if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;
         if (!e.box.Raycast(ray.origin, dir, best, t, n)) continue;
@@ -319,13 +413,14 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
     out.clear();
     const float len = glm::length(ray.direction);
     if (!(len > 1e-12f) || !(maxDistance >= 0.0f)) return;
-    if (autoSyncTransforms) SyncTransforms();
+    RefreshLayers();
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
-    for (const Entry& e : entries_) {
+    for (const uint32_t i : EntriesIn(mask)) {
+        Entry& e = entries_[i];
+        if (autoSyncTransforms) Sync(e);
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
         if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
-        if (!mask.Contains(e.collider->layer())) continue;
         float t;
         Vec3 n;
         if (!e.box.Raycast(ray.origin, dir, maxDistance, t, n)) continue;

@@ -29,8 +29,13 @@ class World;
 // while the world quits. Overlaps are sampled at fixed steps: an object that crosses a
 // trigger within one step is not seen.
 //
+// The step costs what moved: a box is recomputed only when its transform chain or shape
+// changed, pairs of two unchanged colliders are carried over from the last step, and only
+// changed colliders and triggers are looked up in the trigger grid.
+//
 // Queries see each collider where its transform is at the moment of the query
 // (`autoSyncTransforms`); turn that off to read the boxes of the last fixed step instead.
+// A query skips the colliders outside its layer mask before it looks at them at all.
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(World& world);
@@ -71,6 +76,8 @@ private:
         // What the box was computed from: the newest transform stamp up the chain and the shape.
         uint64_t stamp = 0;
         Vec3 shapeA{0.0f}, shapeB{0.0f};
+        // The box or the trigger flag changed since the last step's pair search.
+        bool moved = true;
     };
     // A pair of colliders by key, lower key first.
     struct Contact {
@@ -89,6 +96,8 @@ private:
     void Register(Collider& c);
     void Unregister(Collider& c, bool notify);
     void Sync(Entry& e);
+    void RefreshLayers();
+    const std::vector<uint32_t>& EntriesIn(LayerMask mask);
     void FindPairs();
     void Consider(uint32_t query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
@@ -99,12 +108,31 @@ private:
     World& world_;
     uint32_t nextKey_ = 1;
     std::vector<Entry> entries_;
+    // Beside each entry, its object's layer as a mask bit: ray casts scan this compact list.
+    std::vector<uint32_t> layerBits_;
+    uint64_t layerChanges_ = ~0ull;  // SceneObject::layerChanges() when layerBits_ was read
+    // The entries on the layers of a mask, kept for the last few masks cast with until the
+    // collider list or a layer changes: a masked ray visits only those.
+    struct MaskList {
+        uint32_t mask = 0;
+        uint64_t version = 0;
+        std::vector<uint32_t> entries;
+    };
+    std::vector<MaskList> maskLists_;
+    uint64_t listVersion_ = 1;
+    // By collider key: the step at which its box last changed (carried pairs need both unchanged).
+    std::vector<uint32_t> movedAt_;
+    uint32_t step_ = 0;
+    std::vector<uint32_t> movedList_;  // entries changed this step
+    bool gridDirty_ = true;            // triggers added, removed, moved or flags changed
     std::vector<Contact> contacts_;  // sorted
     std::vector<Contact> pairs_;     // found this step, then sorted
     std::vector<Contact> merged_;
+    std::vector<Contact> scratch_;
     std::vector<Event> events_;
     std::vector<Event> enters_;
-    TriggerGrid grid_;
+    TriggerGrid grid_;       // every trigger
+    TriggerGrid movedGrid_;  // the triggers changed this step
     bool dispatching_ = false;
     size_t cursor_ = 0;
 };

@@ -140,11 +140,12 @@ void ButtonHoldable::OnPointerClick() {
 }
 
 void ButtonHoldable::Update() {
+    // Only a held button has anything to do; the interactable test walks up the parents.
+    if (!isPointerDown) return;
     if (!IsInteractable()) {
         isPointerDown = false;
         return;
     }
-    if (!isPointerDown) return;
     time += Time::deltaTime();
     if (time > frequency) {
         frequency = std::clamp(frequency * 0.85f, minFrequency, maxFrequency);

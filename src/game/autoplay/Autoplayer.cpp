@@ -435,9 +435,31 @@ bool Autoplayer::Tap(eng::World& world, const std::string& name) {
     return true;
 }
 
+// Finding a panel by name walks every object of the world (the clients' parts included);
+// panels live as long as the game, so each is looked up once.
+eng::SceneObject* Autoplayer::Panel(const eng::World& world, const std::string& name) {
+    if (auto it = panels_.find(name); it != panels_.end())
+        if (eng::SceneObject* o = it->second.Get(); o && o->name() == name) return o;
+    eng::SceneObject* o = eng::UiInput::FindByPath(world, name);
+    if (o) panels_[name] = eng::Ref<eng::SceneObject>(o);
+    return o;
+}
+
 // A tap on the button at `path` through the pointer's checks; false when it did not click.
 bool Autoplayer::Press(const eng::World& world, const std::string& path) {
-    eng::SceneObject* o = eng::UiInput::FindByPath(world, path);
+    // The panel, then each further name below the one before, as UiInput::FindByPath reads a path.
+    eng::SceneObject* o = nullptr;
+    if (path.find("//") != std::string::npos || path.empty() || path.front() == '/' || path.back() == '/') {
+        o = eng::UiInput::FindByPath(world, path);
+    } else {
+        size_t end = path.find('/');
+        o = Panel(world, path.substr(0, end));
+        while (o && end != std::string::npos) {
+            const size_t start = end + 1;
+            end = path.find('/', start);
+            o = o->FindDescendant(path.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        }
+    }
     eng::Button* b = o ? o->GetComponent<eng::Button>() : nullptr;
     if (!b) {
         eng::Log::Error("autoplayer: no button at {}", path);

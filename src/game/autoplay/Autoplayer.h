@@ -123,6 +123,8 @@ private:
 
     bool Tap(eng::World& world, const std::string& name);
     bool Press(const eng::World& world, const std::string& path);
+    // The panel a button path starts with (a root canvas by name), kept once found.
+    eng::SceneObject* Panel(const eng::World& world, const std::string& name);
 
     AutoplayPolicy policy_;
     std::ostream* record_ = nullptr;
@@ -132,6 +134,7 @@ private:
     std::vector<AutoplayPurchase> purchases_;
     int cannonRepairs_ = 0;
     double cannonRewards_ = 0.0;
+    std::map<std::string, eng::Ref<eng::SceneObject>> panels_;
 };
 
 }  // namespace slopeside

@@ -29,7 +29,7 @@ void CarCollisionDetector::Update() {
 
 void CarCollisionDetector::Detect() {
     const eng::Transform& t = transform();
-    eng::Physics::RaycastAll(eng::Ray{t.position(), t.forward()}, detectorLength, eng::LayerMask::Everything(), all_);
+    eng::Physics::RaycastAll(eng::Ray{t.position(), t.forward()}, detectorLength, layerMask, all_);
     // Only other vehicles (and the bus station while a bus stands in it) are kept. The ray starts
     // inside the car's own box and crosses the trigger zones of the road (the spawner's area, the
     // detector switches, the door zone) and the ground: with every hit kept, each car brakes to a

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/LayerMask.h"
 #include "engine/physics/RaycastHit.h"
 
 namespace slopeside {
@@ -11,16 +12,20 @@ namespace slopeside {
 // A car's look-ahead: every fourth frame a ray of `detectorLength` along the object's forward
 // direction lists what lies ahead. Only things a car must stop for are kept: other vehicles
 // and the bus station's box (which counts while a bus stands in it), nearest first; the car's
-// own colliders, spawn areas and switch boxes are passed through.
+// own colliders, spawn areas and switch boxes are passed through. The ray sees only the layers
+// of `layerMask` (content puts vehicles and the bus station on layers of their own, so that the
+// ray skips everything else before looking at it).
 class CarCollisionDetector : public eng::Component {
 public:
     static constexpr int CastEveryFrames = 4;
 
     float detectorLength = 1.0f;
     bool IsActive = true;
+    eng::LayerMask layerMask = eng::LayerMask::Everything();
     template <class V> void Reflect(V& v) {
         v("detectorLength", detectorLength);
         v("IsActive", IsActive);
+        v("layerMask", layerMask);
     }
 
     std::vector<eng::RaycastHit> hits;

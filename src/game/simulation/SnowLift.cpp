@@ -27,7 +27,9 @@ namespace {
 bool TravelRotation(const eng::Vec3& direction, eng::Quat& out) {
     const eng::Vec3 flat(direction.x, 0.0f, direction.z);
     if (glm::dot(flat, flat) < 1e-10f) return false;
-    out = glm::quatLookAtLH(glm::normalize(flat), eng::kVec3Up) * eng::QuatFromEulerDegrees({0.0f, -90.0f, 0.0f});
+    // The carrier models face along their x axis: a quarter turn after looking along the path.
+    static const eng::Quat kQuarterTurn = eng::QuatFromEulerDegrees({0.0f, -90.0f, 0.0f});
+    out = glm::quatLookAtLH(glm::normalize(flat), eng::kVec3Up) * kQuarterTurn;
     return true;
 }
 
@@ -126,9 +128,11 @@ void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, c
     // taken once, without inverting the parents' matrices for every carrier.
     const SnowLiftPath& line = *path;
     eng::Transform& t = slot.transform();
-    t.SetLocalPosition((lift.toLocal * (line.PointAtDistance(slot.PathDistance, ends) - lift.position)) / lift.scale);
+    eng::Vec3 point, direction;
+    line.PoseAtDistance(slot.PathDistance, ends, point, direction);
+    t.SetLocalPosition((lift.toLocal * (point - lift.position)) / lift.scale);
     eng::Quat r;
-    if (TravelRotation(line.DirectionAtDistance(slot.PathDistance, ends), r)) t.SetLocalRotation(glm::normalize(lift.toLocal * r));
+    if (TravelRotation(direction, r)) t.SetLocalRotation(glm::normalize(lift.toLocal * r));
 }
 
 void SnowLift::SetSnowLiftSlots(const SectionSnowLift& section) {

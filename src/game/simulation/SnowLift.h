@@ -33,6 +33,9 @@ public:
     eng::Vec3 DirectionAtDistance(float distance, eng::SmoothPath::Ends ends = eng::SmoothPath::Ends::Auto) const {
         return path_.DirectionAtDistance(distance, ends);
     }
+    void PoseAtDistance(float distance, eng::SmoothPath::Ends ends, eng::Vec3& point, eng::Vec3& direction) const {
+        path_.PoseAtDistance(distance, ends, point, direction);
+    }
 
 private:
     eng::SmoothPath path_;

@@ -74,6 +74,30 @@ TEST_F(RaycastTest, RaycastAllIsNearestFirstAndHonoursTheMask) {
     }
 }
 
+TEST_F(RaycastTest, LayersShapesAndFlagsChangedAfterEnablingAreSeen) {
+    SceneObject& car = Box("Car", {0, 0, 5}, {2, 2, 2}, 0);
+    Box("Wall", {0, 0, 10}, {2, 2, 2}, 3);
+    const eng::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    const auto names = [&](LayerMask mask, eng::QueryTriggers triggers = eng::QueryTriggers::Hit) {
+        std::vector<std::string> out;
+        for (const RaycastHit& h : Physics::RaycastAll(ray, 20.0f, mask, triggers)) out.push_back(NameOf(h));
+        return out;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(LayerMask::Layer(0)), Names{"Car"});
+    car.SetLayer(10);
+    EXPECT_EQ(names(LayerMask::Layer(0)), Names{});
+    EXPECT_EQ(names(LayerMask::Of({3, 10})), (Names{"Car", "Wall"}));
+    // Moved while outside the mask, then cast at with it: seen where it is now.
+    car.transform().SetPosition({0, 0, 15});
+    EXPECT_EQ(names(LayerMask::Of({3, 10})), (Names{"Wall", "Car"}));
+    auto* box = car.GetComponent<BoxCollider>();
+    box->center = {0, 0, -10};
+    EXPECT_EQ(names(LayerMask::Everything()), (Names{"Car", "Wall"}));
+    box->isTrigger = true;
+    EXPECT_EQ(names(LayerMask::Everything(), eng::QueryTriggers::Ignore), Names{"Wall"});
+}
+
 TEST_F(RaycastTest, TriggersAreHitUnlessIgnored) {
     Box("TapZone", {0, 0, 5}, {2, 2, 2}, 0, true);
     Box("Wall", {0, 0, 10}, {2, 2, 2});

@@ -266,4 +266,83 @@ TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
     }
 }
 
+TEST_F(TriggerTest, ChangesMadeBetweenStepsReportAtTheNextStep) {
+    SceneObject& gate = Box("Gate", {5, 0, 0}, {2, 2, 2}, true);
+    SceneObject& car = Box("Car", {0, 0, 0}, {1, 1, 1}, false);
+    Step();
+    // A ray cast brings the moved car's box up to date before the step: the step still sees
+    // that it moved.
+    car.transform().SetPosition({5, 0, 0});
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast(eng::Ray{{5, 0, -10}, {0, 0, 1}}, 20.0f, eng::LayerMask::Everything(), hit,
+                                     eng::QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject(), &car);
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Gate enter Car", "Car enter Gate"}));
+    // Shrinking the gate's box, with no transform touched, ends the overlap; growing it again
+    // starts it.
+    auto* box = gate.GetComponent<BoxCollider>();
+    box->size = {0.2f, 0.2f, 0.2f};
+    box->center = {0, 0, 3};
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
+    box->center = {0, 0, 0};
+    box->size = {2, 2, 2};
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Gate enter Car", "Car enter Gate"}));
+    // A trigger that stops being one leaves two plain colliders: the pair exits.
+    box->isTrigger = false;
+    Step();
+    EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
+    Step(3);
+    EXPECT_TRUE(TakeLog().empty());
+}
+
+TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
+    // Unchanged pairs are carried over from step to step: move a few colliders and parents at
+    // a time, resize some, flip some trigger flags, disable and enable some, and compare with
+    // testing every pair.
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-20.0f, 20.0f), size(0.3f, 5.0f), unit(0.0f, 1.0f);
+    std::vector<SceneObject*> parents;
+    for (int i = 0; i < 8; ++i) parents.push_back(&world.CreateObject("P" + std::to_string(i)));
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 240; ++i) {
+        SceneObject* parent = i % 3 == 0 ? parents[static_cast<size_t>(i / 3) % parents.size()] : nullptr;
+        SceneObject& o = world.CreateObject("B" + std::to_string(i), parent);
+        o.transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
+        auto& b = o.AddComponent<BoxCollider>();
+        b.isTrigger = i % 4 == 0;
+        b.size = {size(rng), size(rng), size(rng)};
+        boxes.push_back(&b);
+    }
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    for (int round = 0; round < 12; ++round) {
+        for (BoxCollider* b : boxes) {
+            const float r = unit(rng);
+            if (r < 0.08f) b->transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
+            else if (r < 0.10f) b->size = {size(rng), size(rng), size(rng)};
+            else if (r < 0.11f) b->isTrigger = !b->isTrigger;
+            else if (r < 0.13f) b->SetEnabled(!b->enabled());
+        }
+        if (round % 3 == 1) parents[static_cast<size_t>(round) % parents.size()]->transform().SetPosition({pos(rng), 0, pos(rng)});
+        if (round % 4 == 2)
+            parents[static_cast<size_t>(round + 1) % parents.size()]->transform().SetRotation(
+                eng::QuatFromEulerDegrees({0, unit(rng) * 360.0f, 0}));
+        Step();
+        size_t expected = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const bool both = boxes[i]->enabled() && boxes[j]->enabled();
+                const bool anyTrigger = boxes[i]->isTrigger || boxes[j]->isTrigger;
+                const bool touching =
+                    both && anyTrigger && boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
+                expected += touching;
+                ASSERT_EQ(physics.AreTouching(*boxes[i], *boxes[j]), touching) << "round " << round << ": " << i << " and " << j;
+            }
+        EXPECT_EQ(physics.contactCount(), expected);
+        EXPECT_GT(expected, 10u);
+    }
+}
+
 }  // namespace

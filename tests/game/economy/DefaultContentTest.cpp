@@ -11,6 +11,8 @@
 
 #include "TestSupport.h"
 #include "engine/content/Content.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
 #include "game/GameHost.h"
 #include "game/GameTypes.h"
 #include "game/economy/GlobalSettingsData.h"
@@ -19,6 +21,9 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/LevelData.h"
+#include "game/simulation/BusData.h"
+#include "game/simulation/BusStationWaypoint.h"
+#include "game/simulation/CarCollisionDetector.h"
 #include "game/simulation/ProgressableObjective.h"
 
 using namespace slopeside;
@@ -177,6 +182,41 @@ TEST(DefaultContentTest, CurvesGrowAsDesignedAndEveryMilestoneHasItsObject) {
     // A repair pays less than the default, so that the visitors earn most of the money.
     EXPECT_LT(settings->snowCannonSecondsReward, defaults.snowCannonSecondsReward);
     EXPECT_EQ(settings->snowCannonDurabilityTime, defaults.snowCannonDurabilityTime);
+}
+
+TEST(DefaultContentTest, ACarsLookAheadSeesEveryVehicleAndTheBusStation) {
+    // The look-ahead ray skips every layer outside its mask: a vehicle or a bus station on
+    // another layer would be driven through.
+    const auto content = Shipped();
+    std::vector<const eng::Template*> vehicles;
+    for (const ParkingData* p : content->AssetsOfType<ParkingData>()) vehicles.insert(vehicles.end(), p->carTemplates.begin(), p->carTemplates.end());
+    for (const BusData* b : content->AssetsOfType<BusData>()) vehicles.push_back(b->busAgentTemplate);
+    std::vector<eng::LayerMask> masks;
+    std::vector<int> layers;
+    for (const eng::Template* t : vehicles) {
+        ASSERT_NE(t, nullptr);
+        auto tree = t->Build();
+        for (const CarCollisionDetector* d : tree->GetComponentsInChildren<CarCollisionDetector>(true)) masks.push_back(d->layerMask);
+        for (const eng::Collider* c : tree->GetComponentsInChildren<eng::Collider>(true)) layers.push_back(c->gameObject().layer());
+    }
+    ASSERT_FALSE(masks.empty());
+    ASSERT_FALSE(layers.empty());
+
+    EventsController::ClearForTesting();
+    testing_support::TempDir data;
+    LaunchOptions o;
+    o.contentDir = testing_support::SourceDir() / "content";
+    o.dataDir = data.path();
+    GameHost host(o);
+    host.RunFor(3.0);
+    const auto stations = host.world().FindAll<BusStationWaypoint>(true);
+    ASSERT_FALSE(stations.empty());
+    for (const BusStationWaypoint* s : stations) layers.push_back(s->gameObject().layer());
+    for (const eng::LayerMask m : masks) {
+        EXPECT_NE(m, eng::LayerMask::Everything());
+        for (const int layer : layers) EXPECT_TRUE(m.Contains(layer)) << "layer " << layer << " mask " << m.value;
+    }
+    EventsController::ClearForTesting();
 }
 
 TEST(DefaultContentTest, TheDefaultGameStartsWithItsSectionsInPlace) {
