@@ -134,7 +134,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         // Replaces those who left, at most a few a frame, as arrivals would.
         const int perFrame = std::max(2, n / 600);
         auto topUp = [&] {
-            const int missing = n - static_cast<int>(clients->Agents().size());
+            const int missing = n - static_cast<int>(clients->Count());
             if (missing > 0) arrive(std::min(missing, perFrame));
         };
 
@@ -162,7 +162,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         std::vector<double> frameMs;
         frameMs.reserve(static_cast<size_t>(frames));
         double wallWorst = 0.0;
-        size_t minClients = clients->Agents().size(), maxClients = minClients;
+        size_t minClients = clients->Count(), maxClients = minClients;
         double sumClients = 0.0;
         uint64_t allocations = 0, starts = 0;
         for (auto _ : state) {
@@ -178,7 +178,7 @@ void BM_BigResortFrame(benchmark::State& state) {
                                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 allocations += bench::Heap().allocations - allocs0;
                 starts += host.world().routines().StartCount() - starts0;
-                const size_t inside = clients->Agents().size();
+                const size_t inside = clients->Count();
                 minClients = std::min(minClients, inside);
                 maxClients = std::max(maxClients, inside);
                 sumClients += static_cast<double>(inside);

@@ -91,4 +91,11 @@ inline CommandResult RunCommand(const std::string& cmd) {
     return r;
 }
 
+#ifdef SLOPESIDE_CLI
+// Runs the slopeside command with arguments; stdout and stderr together.
+inline CommandResult RunCli(const std::string& args) {
+    return RunCommand(std::string(SLOPESIDE_CLI) + " " + args + " 2>&1");
+}
+#endif
+
 }  // namespace testing_support

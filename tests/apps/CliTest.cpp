@@ -14,10 +14,7 @@ namespace {
 
 using testing_support::CommandResult;
 
-// Runs the slopeside command with arguments; stdout and stderr together.
-CommandResult RunCli(const std::string& args) {
-    return testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " " + args + " 2>&1");
-}
+using testing_support::RunCli;
 
 TEST(CliTest, RunPrintsTheLaunchStagesReproducibly) {
     testing_support::TempDir data1, data2;

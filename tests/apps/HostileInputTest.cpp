@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using testing_support::CommandResult;
 
-CommandResult RunCli(const std::string& args) {
-    return testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " " + args + " 2>&1");
-}
+using testing_support::RunCli;
 
 Json ReadJson(const fs::path& p) {
     std::ifstream in(p);

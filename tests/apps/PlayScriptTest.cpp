@@ -9,7 +9,7 @@ namespace {
 
 using testing_support::CommandResult;
 
-CommandResult Sim(const std::string& script, const std::string& extra = "") {
+CommandResult SimScript(const std::string& script, const std::string& extra = "") {
     testing_support::TempDir data;
     return testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " sim --new --seed 1 --policy none --progress none --data-dir " +
                                        data.path().string() + " --script " +
@@ -26,7 +26,7 @@ std::string Printed(const std::string& output, const std::string& header) {
 }
 
 TEST(PlayScriptTest, TwoPressesInOneFrameBuyOneLevelAndPressesWithoutMoneyChangeNothing) {
-    const CommandResult r = Sim("tests/scripts/automat-profit-twice.txt");
+    const CommandResult r = SimScript("tests/scripts/automat-profit-twice.txt");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // 15 given, the first level's 10 paid once; the view shows level 2 and the next price.
     const std::string wallet1 = Printed(r.output, "[    1.00] print wallet");
@@ -45,7 +45,7 @@ TEST(PlayScriptTest, TwoPressesInOneFrameBuyOneLevelAndPressesWithoutMoneyChange
 // A new game played through the build panel and the upgrade panels alone (no money given):
 // the recorded script buys every section up to the restaurant.
 TEST(PlayScriptTest, ANewGameIsPlayedUpToTheRestaurantThroughThePanels) {
-    const CommandResult r = Sim("content/scripts/first-restaurant.txt");
+    const CommandResult r = SimScript("content/scripts/first-restaurant.txt");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string hud = Printed(r.output, "print hud");
     EXPECT_NE(hud.find("money \"<size=100%><sprite=0> "), std::string::npos) << hud;

@@ -53,7 +53,7 @@ std::set<std::string> AuthoredStepKinds() {
     return steps;
 }
 
-nlohmann::json Sim(const std::string& args) {
+nlohmann::json SimReport(const std::string& args) {
     testing_support::TempDir data;
     const std::string cmd = std::string(SLOPESIDE_CLI) + " sim --report json --data-dir " + data.path().string() + " " + args;
     const auto [exitCode, out] = testing_support::RunCommand(cmd);
@@ -64,7 +64,7 @@ nlohmann::json Sim(const std::string& args) {
 }
 
 TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
-    const nlohmann::json r = Sim("--minutes 60 --unlock-all --seed 3 --policy none --progress none");
+    const nlohmann::json r = SimReport("--minutes 60 --unlock-all --seed 3 --policy none --progress none");
     ASSERT_TRUE(r.is_object());
     // Eight cars a minute at the start (the default parking data), within 10 %.
     const double minutes = r["game_seconds"].get<double>() / 60.0;
@@ -96,8 +96,8 @@ TEST(ResortHourTest, EveryKindOfVisitHappensAndNobodyStaysForEver) {
 }
 
 TEST(ResortHourTest, TheSameSeedPlaysTheSameGame) {
-    const nlohmann::json a = Sim("--minutes 10 --unlock-all --seed 4 --progress none");
-    const nlohmann::json b = Sim("--minutes 10 --unlock-all --seed 4 --progress none");
+    const nlohmann::json a = SimReport("--minutes 10 --unlock-all --seed 4 --progress none");
+    const nlohmann::json b = SimReport("--minutes 10 --unlock-all --seed 4 --progress none");
     ASSERT_TRUE(a.is_object() && b.is_object());
     EXPECT_EQ(a["state_hash"], b["state_hash"]);
     EXPECT_EQ(a["total_earned"], b["total_earned"]);

@@ -9,9 +9,7 @@
 
 namespace {
 
-testing_support::CommandResult RunCli(const std::string& args) {
-    return testing_support::RunCommand(std::string(SLOPESIDE_CLI) + " " + args + " 2>&1");
-}
+using testing_support::RunCli;
 
 std::string WriteScript(const testing_support::TempDir& dir, const std::string& text) {
     const auto path = dir.path() / "play.txt";

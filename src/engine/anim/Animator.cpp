@@ -27,7 +27,15 @@ bool SameTable(const std::vector<AnimatorStateData>& a, const std::vector<Animat
 }
 }  // namespace
 
+void Animator::CopyUnreflectedFrom(const Animator& prototype) {
+    // The prototype is never built: its states join the shared table on the first copy, and
+    // every later copy finds them there.
+    if (!prototype.states.empty()) const_cast<Animator&>(prototype).ShareStates();
+    table_ = prototype.table_;
+}
+
 void Animator::ShareStates() {
+    if (states.empty() && table_) return;  // already shared, nothing added since
     // The table so far plus the states given since, as one table shared with every animator
     // that has the same one.
     std::vector<AnimatorStateData> wanted = table_ ? *table_ : std::vector<AnimatorStateData>{};
@@ -55,6 +63,7 @@ void Animator::Build() {
     built_ = true;
     ShareStates();
     runtime_.clear();
+    runtime_.reserve(std::max<size_t>(layers.size(), 1));
     if (layers.empty()) layers.push_back(AnimatorLayerData{"Base Layer", 1.0f, ""});
     for (const AnimatorLayerData& l : layers) {
         LayerState r;
@@ -356,7 +365,7 @@ int Animator::GetLayerIndex(const std::string& n) const {
 }
 
 const std::string& Animator::GetLayerName(int layer) const {
-    return layer >= 0 && layer < layerCount() ? runtime_[static_cast<size_t>(layer)].name : kEmpty;
+    return layer >= 0 && layer < layerCount() ? runtime_[static_cast<size_t>(layer)].name.str() : kEmpty;
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {

@@ -5,6 +5,7 @@
 
 #include "engine/content/JsonReader.h"
 #include "engine/core/Component.h"
+#include "engine/core/Name.h"
 
 namespace eng {
 
@@ -23,7 +24,7 @@ struct EnumNames<AnimatorParameterType> {
 
 // A named parameter and its value (bools and triggers are 0 or 1).
 struct AnimatorParameter {
-    std::string name;
+    Name name;
     AnimatorParameterType type = AnimatorParameterType::Float;
     float value = 0.0f;
     template <class V> void Reflect(V& v) {
@@ -58,9 +59,9 @@ struct AnimatorStateData {
 };
 
 struct AnimatorLayerData {
-    std::string name;
+    Name name;
     float weight = 1.0f;
-    std::string defaultState;  // empty: the layer's first state
+    Name defaultState;  // empty: the layer's first state
     template <class V> void Reflect(V& v) {
         v("name", name);
         v("weight", weight);
@@ -79,9 +80,9 @@ public:
     // When the animator is built (on Awake) its state table joins the one table shared by every
     // animator with the same states, and `states` is emptied: thousands of clients share one
     // table. States given here later are added to the animator's table; read it with States().
-    std::vector<AnimatorLayerData> layers;
+    PooledVector<AnimatorLayerData> layers;
     std::vector<AnimatorStateData> states;
-    std::vector<AnimatorParameter> parameters;
+    PooledVector<AnimatorParameter> parameters;
     float speed = 1.0f;
 
     template <class V> void Reflect(V& v) {
@@ -92,6 +93,9 @@ public:
     }
 
     void Awake() override { Build(); }
+    // A copy of a template's prototype takes the prototype's shared state table instead of
+    // copying the states (called before the authored fields are copied).
+    void CopyUnreflectedFrom(const Animator& prototype);
     // Time is applied lazily, from the game clock, when something asks for it or changes the
     // animator: while every layer plays a loop (or a state that leads nowhere) with no fade
     // running, nothing can happen but time passing, so thousands of walking clients cost
@@ -147,7 +151,7 @@ public:
 
 private:
     struct LayerState {
-        std::string name;
+        Name name;
         float weight = 1.0f;
         int current = -1;  // index into states
         double time = 0.0;  // normalised
@@ -176,9 +180,9 @@ private:
 
     mutable bool built_ = false;
     std::shared_ptr<const std::vector<AnimatorStateData>> table_;
-    std::vector<LayerState> runtime_;
-    std::vector<int> stateLayer_;              // per state: its layer
-    mutable std::vector<int> speedParameter_;  // per state: parameter index, -1 none yet
+    PooledVector<LayerState> runtime_;
+    PooledVector<int> stateLayer_;              // per state: its layer
+    mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet
     mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
     bool watched_ = false;
     size_t watchIndex_ = 0;

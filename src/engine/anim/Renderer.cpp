@@ -38,7 +38,7 @@ void Renderer::SetTexture(const std::string& property, const std::string& textur
 
 const std::string* Renderer::GetTexture(const std::string& property) const {
     for (const TextureOverride& o : textureOverrides)
-        if (o.property == property) return &o.texture;
+        if (o.property == property) return &o.texture.str();
     return nullptr;
 }
 

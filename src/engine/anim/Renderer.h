@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Name.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -11,8 +12,8 @@ namespace eng {
 // A texture set on one renderer only, over its shared material: renderers share a material and
 // still differ in colour.
 struct TextureOverride {
-    std::string property;
-    std::string texture;
+    Name property;
+    Name texture;
     template <class V> void Reflect(V& v) {
         v("property", property);
         v("texture", texture);
@@ -20,13 +21,13 @@ struct TextureOverride {
 };
 
 // What the window draws for an object: shown while the component is enabled (SetEnabled);
-// material and mesh are asset ids. `localBounds` is the box the drawing fills, in the object's
+// material and mesh are asset ids (names held once: every client carries a dozen renderers). `localBounds` is the box the drawing fills, in the object's
 // own space; headless code reads it for visibility tests.
 class Renderer : public Component {
 public:
-    std::string material;
-    std::string mesh;  // skinned renderers carry their mesh; others take it from a MeshFilter
-    std::vector<TextureOverride> textureOverrides;
+    Name material;
+    Name mesh;  // skinned renderers carry their mesh; others take it from a MeshFilter
+    PooledVector<TextureOverride> textureOverrides;
     Bounds localBounds{Vec3(0.0f), Vec3(1.0f)};
 
     template <class V> void Reflect(V& v) {

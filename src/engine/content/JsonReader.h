@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/Name.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/DataAsset.h"
 #include "engine/core/Ref.h"
@@ -103,7 +104,7 @@ public:
         } else if constexpr (std::is_floating_point_v<T>) {
             if (!j.is_number()) Fail(ptr, "expected a number");
             out = j.get<T>();
-        } else if constexpr (std::is_same_v<T, std::string>) {
+        } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, Name>) {
             if (!j.is_string()) Fail(ptr, "expected a string");
             out = j.get<std::string>();
         } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {

@@ -26,7 +26,8 @@ public:
         std::string name;
         std::function<Component&(SceneObject&)> add;
         std::function<void(Component&, JsonReader&)> read;
-        // Copies the authored fields of `from` (a component of this type) to `to` (a fresh one).
+        // Copies the authored fields of `from` (a component of this type) to `to` (a fresh one);
+        // a type with CopyUnreflectedFrom(const T&) takes what it shares with `from` first.
         std::function<void(const Component& from, Component& to, const PrototypeMap&)> copy;
     };
     struct AssetType {
@@ -46,6 +47,8 @@ public:
             if constexpr (Reflectable<T>) static_cast<T&>(c).Reflect(r);
         };
         t.copy = [](const Component& from, Component& to, const PrototypeMap& map) {
+            if constexpr (requires(T& t, const T& f) { t.CopyUnreflectedFrom(f); })
+                static_cast<T&>(to).CopyUnreflectedFrom(static_cast<const T&>(from));
             if constexpr (Reflectable<T>) {
                 FieldCopier v(&static_cast<const T&>(from), &static_cast<T&>(to), map);
                 static_cast<T&>(to).Reflect(v);

@@ -93,21 +93,22 @@ private:
     friend class World;
     friend class RoutineScheduler;
 
+    // (Packed into 64 bytes: a client carries about thirty components.)
     SceneObject* owner_ = nullptr;
+    uint64_t seq_ : 48 = 0;        // order of creation (ties of the execution order)
+    uint64_t callbacks_ : 3 = 0;   // CallbackMask
+    uint64_t enabled_ : 1 = true;
+    uint64_t awoken_ : 1 = false;
+    uint64_t started_ : 1 = false;
+    uint64_t enabledCalled_ : 1 = false;  // OnEnable ran and OnDisable has not
+    uint64_t pendingStart_ : 1 = false;
+    uint64_t destroyRequested_ : 1 = false;
+    RoutineHandle lastRoutine_;  // the newest routine it hosts; the scheduler links the others
     int order_ = 0;
     int32_t bucketSlot_ = -1;  // its place in the world's per-type index (see bucket_)
-    uint64_t seq_ = 0;
-    uint8_t callbacks_ = 0;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
-    bool pendingStart_ = false;
-    bool destroyRequested_ = false;
-    uint8_t reportedFailures_ = 0;  // hooks whose failure was logged (see ReportHookFailure)
     int32_t listIndex_[3] = {-1, -1, -1};
-    int32_t bucket_ = -1;  // the world's per-type index this component is in
-    RoutineHandle lastRoutine_;  // the newest routine it hosts; the scheduler links the others
+    int16_t bucket_ = -1;  // the world's per-type index this component is in
+    uint8_t reportedFailures_ = 0;  // hooks whose failure was logged (see ReportHookFailure)
 };
 
 namespace detail {

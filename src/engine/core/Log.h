@@ -1,5 +1,5 @@
 #pragma once
-#include <spdlog/spdlog.h>
+#include <fmt/format.h>
 
 #include <functional>
 #include <string>

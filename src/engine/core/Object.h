@@ -1,7 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
+
+#include "engine/core/ObjectBlocks.h"
 
 namespace eng {
 
@@ -23,6 +27,14 @@ public:
     Object& operator=(const Object&) = delete;
 
     ObjectId Id() const { return id_; }
+
+    // Scene objects and components live in pooled blocks of their exact size (see ObjectBlocks):
+    // a client spawned and destroyed in steady state costs no call to the general heap.
+    static void* operator new(std::size_t size) { return detail::AllocateObjectBlock(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { detail::FreeObjectBlock(block, size); }
+    // Over-aligned types bypass the pool.
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept { ::operator delete(block, align); }
 
     // The live object behind an id, or nullptr once it has been destroyed.
     static Object* Resolve(ObjectId id) {

@@ -14,7 +14,7 @@ public:
     const std::string& name() const { return name_; }
     int buildIndex() const { return buildIndex_; }
     bool isLoaded() const { return loaded_; }
-    const std::vector<std::unique_ptr<SceneObject>>& rootObjects() const { return roots_; }
+    const OwnedList<SceneObject>& rootObjects() const { return roots_; }
     size_t rootCount() const { return roots_.size(); }
 
 private:
@@ -23,7 +23,7 @@ private:
     std::string name_;
     int buildIndex_;
     bool loaded_ = false;
-    std::vector<std::unique_ptr<SceneObject>> roots_;
+    OwnedList<SceneObject> roots_;
 };
 
 }  // namespace eng

@@ -1,9 +1,8 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
-#include <mutex>
-#include <unordered_set>
 
+#include "engine/core/Name.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -12,13 +11,7 @@ namespace {
 uint64_t g_componentSeq = 1;
 }
 
-const std::string* SceneObject::Intern(const std::string& s) {
-    // Nodes of an unordered set keep their address: the pointers stay valid for the process.
-    static std::mutex mutex;
-    static std::unordered_set<std::string> strings;
-    const std::lock_guard lock(mutex);
-    return &*strings.insert(s).first;
-}
+const std::string* SceneObject::Intern(const std::string& s) { return Name::Intern(s); }
 
 SceneObject::SceneObject(const std::string& name) : name_(Intern(name)), transform_(*this) {
     static const std::string* const untagged = Intern("Untagged");
@@ -87,7 +80,8 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
 }
 
 int SceneObject::GetSiblingIndex() const {
-    const auto& v = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+    if (!parent_ && !scene_) return -1;
+    const auto& v = parent_ ? parent_->children_ : scene_->roots_;
     for (size_t i = 0; i < v.size(); ++i)
         if (v[i].get() == this) return static_cast<int>(i);
     return -1;

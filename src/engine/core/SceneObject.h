@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/OwnedList.h"
 #include "engine/core/Transform.h"
 
 namespace eng {
@@ -49,7 +50,7 @@ public:
     void SetParent(SceneObject* parent, bool worldPositionStays = true);
     size_t childCount() const { return children_.size(); }
     SceneObject* GetChild(size_t i) const { return children_[i].get(); }
-    const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+    const OwnedList<SceneObject>& children() const { return children_; }
     int GetSiblingIndex() const;
     void SetAsLastSibling();
     void SetSiblingIndex(size_t index);
@@ -76,7 +77,7 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args);
     void AddComponentPtr(std::unique_ptr<Component> c, uint8_t callbacks, int order);
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const OwnedList<Component>& components() const { return components_; }
 
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)
@@ -119,6 +120,7 @@ public:
 private:
     friend class World;
     friend class Scene;
+    friend class Transform;  // finds its object from its own address
 
     static const std::string* Intern(const std::string& s);
 
@@ -132,8 +134,8 @@ private:
     Transform transform_;
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
-    std::vector<std::unique_ptr<SceneObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    OwnedList<SceneObject> children_;
+    OwnedList<Component> components_;
 };
 
 template <class T, class... Args>

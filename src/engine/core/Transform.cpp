@@ -3,13 +3,26 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "engine/core/SceneObject.h"
 
 namespace eng {
 
+// The object whose member a transform is (SceneObject::transform_): a fixed step back from
+// the transform's address, so that no transform stores a pointer to its object.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+SceneObject& Transform::Owner() const {
+    constexpr std::size_t kOffset = offsetof(SceneObject, transform_);
+    return *reinterpret_cast<SceneObject*>(const_cast<char*>(reinterpret_cast<const char*>(this)) - kOffset);
+}
+#pragma GCC diagnostic pop
+
+SceneObject& Transform::gameObject() const { return Owner(); }
+
 Transform* Transform::parent() const {
-    SceneObject* p = owner_.parent();
+    SceneObject* p = Owner().parent();
     return p ? &p->transform() : nullptr;
 }
 
@@ -25,7 +38,7 @@ Mat4 Transform::localToWorldMatrix() const {
 Vec3 Transform::position() const {
     // TransformPoint of the origin, without turning and scaling a zero vector.
     Vec3 p = localPosition_ + Vec3(0.0f);
-    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) {
+    for (const SceneObject* o = Owner().parent(); o; o = o->parent()) {
         const Transform& t = o->transform();
         p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
     }
@@ -34,19 +47,19 @@ Vec3 Transform::position() const {
 
 Quat Transform::rotation() const {
     Quat r = localRotation_;
-    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) r = o->transform().localRotation_ * r;
+    for (const SceneObject* o = Owner().parent(); o; o = o->parent()) r = o->transform().localRotation_ * r;
     return r;
 }
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = localScale_;
-    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) s = o->transform().localScale_ * s;
+    for (const SceneObject* o = Owner().parent(); o; o = o->parent()) s = o->transform().localScale_ * s;
     return s;
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
     Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);
-    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) {
+    for (const SceneObject* o = Owner().parent(); o; o = o->parent()) {
         const Transform& t = o->transform();
         p = t.localPosition_ + t.localRotation_ * (t.localScale_ * p);
     }
@@ -73,7 +86,7 @@ void Transform::SetRotation(const Quat& world) {
 
 uint64_t Transform::worldStamp() const {
     uint64_t newest = stamp_;
-    for (const SceneObject* o = owner_.parent(); o; o = o->parent()) newest = std::max(newest, o->transform().stamp_);
+    for (const SceneObject* o = Owner().parent(); o; o = o->parent()) newest = std::max(newest, o->transform().stamp_);
     return newest;
 }
 

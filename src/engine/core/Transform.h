@@ -10,7 +10,8 @@ class SceneObject;
 // Local pose of a scene object relative to its parent, and the world pose derived from it.
 class Transform {
 public:
-    explicit Transform(SceneObject& owner) : owner_(owner) { Touch(); }
+    // A transform is a member of its scene object and finds it from its own address.
+    explicit Transform(SceneObject& /*owner*/) { Touch(); }
 
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
@@ -53,7 +54,7 @@ public:
     Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
     Vec3 InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
-    SceneObject& gameObject() const { return owner_; }
+    SceneObject& gameObject() const;
     Transform* parent() const;
 
     // Change stamps: every change of a local pose (and every change of parent) takes a new
@@ -65,7 +66,8 @@ public:
     uint64_t worldStamp() const;
 
 private:
-    SceneObject& owner_;
+    SceneObject& Owner() const;
+
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};

@@ -242,9 +242,9 @@ SceneObject& World::Adopt(std::unique_ptr<SceneObject> tree, SceneObject* parent
 
 void World::ActivateAttached(SceneObject& object) {
     const bool parentActive = !object.parent_ || object.parent_->activeInHierarchy_;
-    std::vector<SceneObject*> changed;
+    auto changed = ScratchObjects();
     object.activeInHierarchy_ = !(parentActive && object.activeSelf_);  // force a recompute
-    SetHierarchyActive(object, parentActive, changed);
+    SetHierarchyActive(object, parentActive, *changed);
     if (object.activeInHierarchy_) OnObjectActivated(object);
 }
 
@@ -258,7 +258,7 @@ void World::ActivateAttachedInternal(SceneObject& object, bool parentActive, std
 
 std::unique_ptr<SceneObject> World::Detach(SceneObject& object) {
     // Searched from the back: teardown removes the last objects first.
-    auto take = [&](std::vector<std::unique_ptr<SceneObject>>& v) -> std::unique_ptr<SceneObject> {
+    auto take = [&](OwnedList<SceneObject>& v) -> std::unique_ptr<SceneObject> {
         auto it = std::find_if(v.rbegin(), v.rend(), [&](const auto& p) { return p.get() == &object; });
         if (it == v.rend()) return nullptr;
         auto owned = std::move(*it);
@@ -294,14 +294,17 @@ void PreOrder(SceneObject& o, std::vector<SceneObject*>& out) {
 
 void World::DestroyImmediate(SceneObject& object) {
     const ObjectId id = object.Id();
-    std::vector<SceneObject*> nodes;
-    PreOrder(object, nodes);
-    std::vector<ObjectId> comps;
-    for (SceneObject* n : nodes)
-        for (auto& c : n->components_) comps.push_back(c->Id());
-    for (ObjectId cid : comps)
+    // Borrowed lists: destroying clients all the time allocates nothing once the spares exist.
+    auto comps = ScratchIds();
+    {
+        auto nodes = ScratchObjects();
+        PreOrder(object, *nodes);
+        for (SceneObject* n : *nodes)
+            for (auto& c : n->components_) comps->push_back(c->Id());
+    }
+    for (ObjectId cid : *comps)
         if (auto* c = static_cast<Component*>(Object::Resolve(cid)); c && c->enabledCalled_) DisableComponent(*c);
-    for (ObjectId cid : comps)
+    for (ObjectId cid : *comps)
         if (auto* c = static_cast<Component*>(Object::Resolve(cid)); c && c->awoken_) {
             c->awoken_ = false;
             Component::CallHook(*c, "OnDestroy", [&] { c->OnDestroy(); });
@@ -314,9 +317,10 @@ void World::DestroyImmediate(SceneObject& object) {
 
 void World::DestroyQueued() {
     while (!destroyQueue_.empty() || !destroyComponentQueue_.empty()) {
-        std::vector<ObjectId> comps;
-        comps.swap(destroyComponentQueue_);
-        for (ObjectId id : comps) {
+        // The queues swap with borrowed lists, so that each keeps a list with room.
+        auto comps = ScratchIds();
+        comps->swap(destroyComponentQueue_);
+        for (ObjectId id : *comps) {
             auto* c = static_cast<Component*>(Object::Resolve(id));
             if (!c) continue;
             if (c->enabledCalled_) DisableComponent(*c);
@@ -330,9 +334,9 @@ void World::DestroyQueued() {
                 if (it != v.end()) v.erase(it);
             }
         }
-        std::vector<ObjectId> objs;
-        objs.swap(destroyQueue_);
-        for (ObjectId id : objs)
+        auto objs = ScratchIds();
+        objs->swap(destroyQueue_);
+        for (ObjectId id : *objs)
             if (auto* o = static_cast<SceneObject*>(Object::Resolve(id))) DestroyImmediate(*o);
     }
 }
@@ -446,7 +450,7 @@ void World::RegisterComponent(Component& c) {
         buckets_.push_back(Bucket{type, {}});
     }
     auto& items = buckets_[it->second].items;
-    c.bucket_ = static_cast<int32_t>(it->second);
+    c.bucket_ = static_cast<int16_t>(it->second);
     c.bucketSlot_ = static_cast<int32_t>(items.size());
     items.push_back(&c);
 }
@@ -517,7 +521,8 @@ void World::RunStarts() {
         for (ObjectId id : pendingStart_)
             if (auto* c = static_cast<Component*>(Object::Resolve(id))) startBatch_.push_back(c);
         pendingStart_.clear();
-        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
+        // Creation numbers are unique, so a plain sort gives the stable order (and needs no buffer).
+        std::sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
             return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
         });
         auto batch = ScratchIds();

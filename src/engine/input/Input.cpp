@@ -11,7 +11,7 @@
 namespace eng {
 namespace {
 
-std::vector<std::pair<const World*, InputSystem*>>& Installed() {
+std::vector<std::pair<const World*, InputSystem*>>& InstalledInputs() {
     static std::vector<std::pair<const World*, InputSystem*>> installed;
     return installed;
 }
@@ -68,15 +68,15 @@ const std::vector<Touch>& Input::touches() {
     return s ? s->touches() : NoTouches();
 }
 
-InputSystem::InputSystem(World& world) : world_(world) { Installed().emplace_back(&world, this); }
+InputSystem::InputSystem(World& world) : world_(world) { InstalledInputs().emplace_back(&world, this); }
 
 InputSystem::~InputSystem() {
-    auto& v = Installed();
+    auto& v = InstalledInputs();
     v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.second == this; }), v.end());
 }
 
 InputSystem* InputSystem::Find(const World& world) {
-    for (const auto& [w, s] : Installed())
+    for (const auto& [w, s] : InstalledInputs())
         if (w == &world) return s;
     return nullptr;
 }

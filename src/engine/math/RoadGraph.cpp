@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unordered_map>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
@@ -28,6 +29,8 @@ struct RoadGraph::Impl {
     // Scratch of the last search, kept so repeated searches do not allocate.
     mutable std::vector<Vertex> predecessor;
     mutable std::vector<float> distance;
+    // Routes found since the graph last changed, by (from << 32 | to).
+    mutable std::unordered_map<uint64_t, Path> routes;
 };
 
 RoadGraph::RoadGraph() : impl_(std::make_unique<Impl>()) {}
@@ -36,17 +39,22 @@ RoadGraph::RoadGraph(RoadGraph&&) noexcept = default;
 RoadGraph& RoadGraph::operator=(RoadGraph&&) noexcept = default;
 
 RoadGraph::NodeId RoadGraph::AddNode(int payload) {
+    impl_->routes.clear();
     const Vertex v = boost::add_vertex(NodeData{payload}, impl_->graph);
     return static_cast<NodeId>(v);
 }
 
 bool RoadGraph::Connect(NodeId a, NodeId b, float cost, std::string label) {
     if (!HasNode(a) || !HasNode(b) || !(cost >= 0.0f)) return false;
+    impl_->routes.clear();
     boost::add_edge(a, b, EdgeData{cost, std::move(label)}, impl_->graph);
     return true;
 }
 
-void RoadGraph::Clear() { impl_->graph.clear(); }
+void RoadGraph::Clear() {
+    impl_->routes.clear();
+    impl_->graph.clear();
+}
 
 size_t RoadGraph::nodeCount() const { return boost::num_vertices(impl_->graph); }
 size_t RoadGraph::edgeCount() const { return boost::num_edges(impl_->graph); }
@@ -64,6 +72,13 @@ std::vector<RoadGraph::Edge> RoadGraph::EdgesFrom(NodeId id) const {
         out.push_back(Edge{id, static_cast<NodeId>(boost::target(*it, impl_->graph)), d.cost, d.label});
     }
     return out;
+}
+
+const RoadGraph::Path& RoadGraph::CachedShortestPath(NodeId a, NodeId b) const {
+    const uint64_t key = (static_cast<uint64_t>(a) << 32) | b;
+    auto it = impl_->routes.find(key);
+    if (it == impl_->routes.end()) it = impl_->routes.emplace(key, ShortestPath(a, b)).first;
+    return it->second;
 }
 
 RoadGraph::Path RoadGraph::ShortestPath(NodeId a, NodeId b) const {

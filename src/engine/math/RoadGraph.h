@@ -47,6 +47,10 @@ public:
     // The cheapest route from a to b. Among routes of equal cost the result is the same on
     // every run. A route from a node to itself is that node alone.
     Path ShortestPath(NodeId a, NodeId b) const;
+    // The same route, kept for the next asks until the graph changes; `nodes` (both ends,
+    // empty when there is no route) is only valid until the graph changes. A route asked for
+    // again allocates nothing.
+    const Path& CachedShortestPath(NodeId a, NodeId b) const;
 
 private:
     struct Impl;

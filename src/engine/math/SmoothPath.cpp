@@ -15,7 +15,7 @@ float Knot(const Vec3& a, const Vec3& b) { return std::sqrt(glm::length(b - a));
 
 }  // namespace
 
-void SmoothPath::SetAnchors(std::vector<Vec3> anchors, bool closed) {
+void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     constexpr float kSame = 1e-6f;
     anchors_.clear();
     for (const Vec3& p : anchors)

@@ -27,7 +27,9 @@ public:
     SmoothPath() = default;
     SmoothPath(std::vector<Vec3> anchors, bool closed) { SetAnchors(std::move(anchors), closed); }
 
-    void SetAnchors(std::vector<Vec3> anchors, bool closed);
+    void SetAnchors(std::vector<Vec3> anchors, bool closed) { CopyAnchors(anchors, closed); }
+    // The same from a list the caller keeps; a path given new anchors reuses its buffers.
+    void CopyAnchors(const std::vector<Vec3>& anchors, bool closed);
     const std::vector<Vec3>& anchors() const { return anchors_; }
     bool closed() const { return closed_; }
 

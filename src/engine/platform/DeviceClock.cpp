@@ -6,7 +6,7 @@
 namespace eng {
 namespace {
 
-std::shared_ptr<const IDeviceClock>& Installed() {
+std::shared_ptr<const IDeviceClock>& InstalledClock() {
     static std::shared_ptr<const IDeviceClock> clock;
     return clock;
 }
@@ -38,10 +38,10 @@ void FakeDeviceClock::Advance(double seconds) {
 
 const IDeviceClock& DeviceClock::Current() {
     static const SystemDeviceClock system;
-    const auto& clock = Installed();
+    const auto& clock = InstalledClock();
     return clock ? *clock : static_cast<const IDeviceClock&>(system);
 }
 
-void DeviceClock::SetCurrent(std::shared_ptr<const IDeviceClock> clock) { Installed() = std::move(clock); }
+void DeviceClock::SetCurrent(std::shared_ptr<const IDeviceClock> clock) { InstalledClock() = std::move(clock); }
 
 }  // namespace eng

@@ -28,7 +28,6 @@ namespace {
 // deltas that fall a hair short of the duration do not cost an extra frame.
 constexpr double kEndTolerance = 1e-5;
 constexpr int kBezierSamples = 16;  // per segment, for spreading progress over the length
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // Private generator for shakes (splitmix64), so presentation does not draw from the game's.
 struct ShakeRandom {
@@ -52,7 +51,7 @@ float PunchWave(float t, int vibrato, float elasticity) {
     const int k = std::min(lobes - 1, static_cast<int>(x));
     const float amplitude = 1.0f - static_cast<float>(k) / static_cast<float>(lobes);
     const float sign = (k % 2 == 0) ? 1.0f : -elasticity;
-    return sign * amplitude * std::sin(kPi * (x - static_cast<float>(k)));
+    return sign * amplitude * std::sin(std::numbers::pi_v<float> * (x - static_cast<float>(k)));
 }
 
 Vec3 Bezier(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec3& p3, float u) {

@@ -120,7 +120,8 @@ float ParkingController::GetCarsOccupancyRateValue() const {
 ParkingSlot* ParkingController::GetRandomFreeParkingSlot() const {
     const slopeside::Parking* p = parking.Get();
     if (!p) return nullptr;
-    std::vector<ParkingSlot*> free;
+    std::vector<ParkingSlot*>& free = freeSlots_;
+    free.clear();
     for (const auto& ref : p->ParkingSlots()) {
         ParkingSlot* s = ref.Get();
         if (s && s->gameObject().activeInHierarchy() && !s->CurrentCarAgent) free.push_back(s);

@@ -48,6 +48,7 @@ public:
     ParkingUndergroundSlot* GetUndergroundSlotWhenActive() const;
 
 private:
+    mutable std::vector<ParkingSlot*> freeSlots_;  // reused by GetRandomFreeParkingSlot
     void OnEverythingLoaded(const Payload&);
     void OnPrepareSaveData(const Payload&);
 };

@@ -42,43 +42,61 @@ EventKey KeyOf(E e) {
 }
 
 // A handler with its identity, the pair (owner, handler): a listener built afresh from the same
-// owner and member function equals the one registered earlier.
+// owner and member function equals the one registered earlier. A member handler is called
+// through a trampoline on the stored member pointer, so building one allocates nothing.
 class Listener {
 public:
     template <class T>
-    Listener(T* owner, void (T::*handler)(const Payload&))
-        : owner_(owner), fn_([owner, handler](const Payload& p) { (owner->*handler)(p); }) {
+    Listener(T* owner, void (T::*handler)(const Payload&)) : owner_(owner), invoke_(&InvokeMember<T>) {
         static_assert(sizeof(handler) <= sizeof(handlerBytes_));
         std::memcpy(handlerBytes_.data(), &handler, sizeof(handler));
         handlerSize_ = sizeof(handler);
     }
     // A free handler; `identity` names it for unregistration (tests, routines waiting on events).
-    Listener(const void* identity, std::function<void(const Payload&)> fn) : owner_(identity), fn_(std::move(fn)) {}
+    Listener(const void* identity, std::function<void(const Payload&)> fn)
+        : owner_(identity), fn_(std::make_shared<const std::function<void(const Payload&)>>(std::move(fn))) {}
 
     bool operator==(const Listener& o) const {
         return owner_ == o.owner_ && handlerSize_ == o.handlerSize_ &&
                std::memcmp(handlerBytes_.data(), o.handlerBytes_.data(), handlerSize_) == 0;
     }
-    void operator()(const Payload& p) const { fn_(p); }
+    // Safe while the listener itself is moved or destroyed meanwhile (by the handler
+    // registering or removing listeners): what the call needs is read first.
+    void operator()(const Payload& p) const {
+        if (invoke_) {
+            const auto invoke = invoke_;
+            std::array<unsigned char, 32> bytes;
+            std::memcpy(bytes.data(), handlerBytes_.data(), bytes.size());
+            invoke(owner_, bytes.data(), p);
+        } else if (fn_) {
+            const auto fn = fn_;
+            (*fn)(p);
+        }
+    }
+    const void* owner() const { return owner_; }
 
 private:
+    template <class T>
+    static void InvokeMember(const void* owner, const unsigned char* bytes, const Payload& p) {
+        void (T::*handler)(const Payload&);
+        std::memcpy(&handler, bytes, sizeof(handler));
+        (static_cast<T*>(const_cast<void*>(owner))->*handler)(p);
+    }
+
     const void* owner_;
     std::array<unsigned char, 32> handlerBytes_{};
     size_t handlerSize_ = 0;
-    std::function<void(const Payload&)> fn_;
+    void (*invoke_)(const void*, const unsigned char*, const Payload&) = nullptr;
+    std::shared_ptr<const std::function<void(const Payload&)>> fn_;  // shared: copies allocate nothing
 };
 
 // The process-wide event bus. Listeners of one event are called synchronously, in order of
-// registration, on a snapshot of the list taken when the event is raised. A listener that
-// throws ends that dispatch and the exception reaches the raiser.
+// registration, as the list stood when the event was raised: one registered during the
+// dispatch is not called, one unregistered during it still is. A listener that throws ends
+// that dispatch and the exception reaches the raiser. Registering, unregistering and raising
+// cost the same however many listeners an event has (a raise calls each of them once).
 class EventsController {
 public:
-    struct DataEvent {
-        std::string Id;
-        EventKey key;
-        std::vector<std::shared_ptr<const Listener>> events;
-    };
-
     template <class E> static void RegisterListener(E type, Listener listener) { Register(KeyOf(type), std::move(listener)); }
     template <class E> static void UnregisterListener(E type, const Listener& listener) { Unregister(KeyOf(type), listener); }
     template <class E> static void TriggerEvent(E type, const Payload& data = {}) { Trigger(KeyOf(type), data); }
@@ -93,10 +111,10 @@ public:
     }
 
     static void Register(const EventKey& key, Listener listener);
+    // Removes the latest registration equal to `listener`, if any.
     static void Unregister(const EventKey& key, const Listener& listener);
     static void Trigger(const EventKey& key, const Payload& data);
 
-    static const std::vector<DataEvent>& dataEvents();
     static size_t ListenerCount(const EventKey& key);
     template <class E> static size_t ListenerCount(E type) { return ListenerCount(KeyOf(type)); }
     // Empties the registry. Only for test isolation: the game never clears it.

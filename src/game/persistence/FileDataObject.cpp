@@ -99,10 +99,16 @@ void AppendJsonString(std::string& out, const std::string& s) {
 }  // namespace
 
 std::string FileDataObject::Serialize() const {
-    // Written piece by piece: the same text as ToJson().dump(), without copying every record.
-    std::string out = R"({"FileName":)";
+    // Written piece by piece: the same text as ToJson().dump(), without copying every record;
+    // each record's value is written straight into the text by one serializer.
+    static size_t lastSize = 0;
+    std::string out;
+    out.reserve(lastSize);
+    out += R"({"FileName":)";
     AppendJsonString(out, FileName);
     out += R"(,"DataObjects":[)";
+    nlohmann::detail::serializer<Json> values(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                              nlohmann::detail::error_handler_t::strict);
     for (size_t i = 0; i < DataObjects.size(); ++i) {
         const DataObject& d = DataObjects[i];
         if (ContainsNonFinite(d.Value)) throw std::runtime_error("the document holds a non-finite number under '" + d.Key + "'");
@@ -110,16 +116,18 @@ std::string FileDataObject::Serialize() const {
         out += R"({"Key":)";
         AppendJsonString(out, d.Key);
         out += R"(,"Value":)";
-        out += d.Value.dump();
+        values.dump(d.Value, false, false, 0);
         out += '}';
     }
     out += "]}";
+    lastSize = out.size();
     return out;
 }
 
 bool ContainsNonFinite(const Json& j) {
     // An explicit stack instead of recursion: the document may come from anywhere.
-    std::vector<const Json*> pending{&j};
+    static std::vector<const Json*> pending;  // kept between calls: saves run often
+    pending.assign(1, &j);
     while (!pending.empty()) {
         const Json* v = pending.back();
         pending.pop_back();

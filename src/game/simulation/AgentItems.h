@@ -15,13 +15,13 @@ class PartialItems : public eng::Component {
 public:
     struct PartialItem {
         PartialItemGroup type = PartialItemGroup::None;
-        std::vector<eng::Ref<eng::SceneObject>> itemObject;
+        eng::PooledVector<eng::Ref<eng::SceneObject>> itemObject;
         template <class V> void Reflect(V& v) {
             v("type", type);
             v("itemObject", itemObject);
         }
     };
-    std::vector<PartialItem> partialItems;
+    eng::PooledVector<PartialItem> partialItems;
     template <class V> void Reflect(V& v) { v("partialItems", partialItems); }
 
     // The first group of that kind, or nullptr.
@@ -82,8 +82,8 @@ public:
 // The client's carried items and skis models.
 class AgentItems : public eng::Component {
 public:
-    std::vector<eng::Ref<AgentItem>> items;
-    std::vector<eng::Ref<AgentSkisItem>> skisItems;
+    eng::PooledVector<eng::Ref<AgentItem>> items;
+    eng::PooledVector<eng::Ref<AgentSkisItem>> skisItems;
     eng::Ref<AgentItem> LastUsedItem;
     template <class V> void Reflect(V& v) {
         v("items", items);
@@ -130,7 +130,7 @@ public:
             v("system", system);
         }
     };
-    std::vector<Entry> particles;
+    eng::PooledVector<Entry> particles;
     template <class V> void Reflect(V& v) { v("particles", particles); }
     // Plays the system of that type with its children; a missing one does nothing.
     void Play(int type) {

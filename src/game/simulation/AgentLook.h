@@ -4,6 +4,7 @@
 
 #include "engine/anim/MeshFilter.h"
 #include "engine/core/Component.h"
+#include "engine/core/Name.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
@@ -14,8 +15,8 @@ class ClientAgentClothes : public eng::Component {
 public:
     enum class ClothesType { Base = 0, Naked = 1 };
     eng::Ref<eng::SceneObject> head;
-    std::vector<eng::Ref<eng::SceneObject>> baseClothes;
-    std::vector<eng::Ref<eng::SceneObject>> naked;
+    eng::PooledVector<eng::Ref<eng::SceneObject>> baseClothes;
+    eng::PooledVector<eng::Ref<eng::SceneObject>> naked;
     ClothesType current = ClothesType::Base;
 
     template <class V> void Reflect(V& v) {
@@ -41,12 +42,13 @@ public:
 // and put on every holder of its kind; equipment handed out elsewhere copies that look.
 class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
-    std::vector<eng::Ref<eng::MeshFilter>> skisToReplace;
-    std::vector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
-    std::vector<std::string> randomSkisArray;
-    std::vector<std::string> randomSnowboardsArray;
-    std::string RandomSkisMesh;
-    std::string RandomSnowboardMesh;
+    eng::PooledVector<eng::Ref<eng::MeshFilter>> skisToReplace;
+    eng::PooledVector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
+    // Mesh ids, held once for every client.
+    eng::PooledVector<eng::Name> randomSkisArray;
+    eng::PooledVector<eng::Name> randomSnowboardsArray;
+    eng::Name RandomSkisMesh;
+    eng::Name RandomSnowboardMesh;
     bool isSetted = false;
 
     template <class V> void Reflect(V& v) {
@@ -72,7 +74,7 @@ public:
 // client when created, then followed each frame while the item is shown.
 class BoneTracking : public eng::Component {
 public:
-    std::string boneName;
+    eng::Name boneName;
     eng::Ref<eng::SceneObject> bone;
     bool hasPositionTracking = true;
     bool hasRotationTracking = true;

@@ -49,7 +49,8 @@ bool CarsController::TryGetConnection(const CarWaypoint* from, const CarWaypoint
         return w && w->NodeId < nodes_.size() && nodes_[w->NodeId].Get() == w;
     };
     if (!inGraph(from) || !inGraph(to)) return false;
-    const eng::RoadGraph::Path p = graph_.ShortestPath(from->NodeId, to->NodeId);
+    // Cars drive the same few routes again and again: each is searched once.
+    const eng::RoadGraph::Path& p = graph_.CachedShortestPath(from->NodeId, to->NodeId);
     if (!p.found) return false;
     for (const eng::RoadGraph::NodeId id : p.nodes) {
         CarWaypoint* w = nodes_[static_cast<size_t>(graph_.Payload(id))].Get();
@@ -78,17 +79,17 @@ const eng::Template* CarsController::DrawCarTemplate() {
     const Parking* p = pc ? pc->Parking() : nullptr;
     if (!p || !p->Data()) return nullptr;
     const auto& templates = p->Data()->carTemplates;
+    std::vector<const eng::Template*>& candidates = candidates_;
     const auto unused = [&] {
-        std::vector<const eng::Template*> out;
+        candidates.clear();
         for (const eng::Template* t : templates)
             if (t && std::find(lastSpawnedList.begin(), lastSpawnedList.end(), t) == lastSpawnedList.end())
-                out.push_back(t);
-        return out;
+                candidates.push_back(t);
     };
-    std::vector<const eng::Template*> candidates = unused();
+    unused();
     if (candidates.empty()) {
         lastSpawnedList.clear();
-        candidates = unused();
+        unused();
     }
     const eng::Template* t = RandomUtil::GetRandom(candidates);
     if (t) lastSpawnedList.push_back(t);
@@ -127,7 +128,7 @@ CarAgent* CarsController::SpawnCar(CarSpawner& spawner) {
         return obj.destroyRequested() ? nullptr : car;
     }
 
-    std::vector<CarWaypoint*> route;
+    std::vector<CarWaypoint*>& route = route_;
     if (TryGetConnection(&spawner, target, route)) {
         car->Set(route, CarsSpeed());
         return car;
@@ -143,7 +144,7 @@ CarAgent* CarsController::SpawnCar(CarSpawner& spawner) {
 }
 
 void CarsController::SetDestinationToDestroyPoint(CarAgent& car, const CarWaypoint* from) {
-    std::vector<CarWaypoint*> route;
+    std::vector<CarWaypoint*>& route = route_;
     if (TryGetConnection(from, destroyPoint.Get(), route)) {
         car.Set(route, CarsSpeed());
     } else {

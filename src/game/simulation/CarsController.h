@@ -58,6 +58,9 @@ private:
 
     eng::RoadGraph graph_;
     std::vector<eng::Ref<CarWaypoint>> nodes_;
+    // Scratch lists kept between cars, so a car's spawn and route search allocate nothing.
+    std::vector<const eng::Template*> candidates_;
+    std::vector<CarWaypoint*> route_;
     bool graphInitialized_ = false;
 };
 

@@ -51,15 +51,44 @@ ClientAgent* ClientsController::SpawnClient(const eng::Vec3& pos, const eng::Qua
         world().Destroy(obj);
         return nullptr;
     }
-    agents_.emplace_back(agent);
     agent->spawnTime = eng::Time::time();
+    agents_.emplace_back(agent);
+    spawnTimes_.push_back(agent->spawnTime);
     ++spawnedCount;
     return agent;
 }
 
+const std::vector<eng::Ref<ClientAgent>>& ClientsController::Agents() const {
+    Compact();
+    return agents_;
+}
+
+void ClientsController::Compact() const {
+    // Also drops the entries of clients destroyed by other means.
+    if (gaps_ == 0) return;
+    size_t to = 0;
+    for (size_t from = 0; from < agents_.size(); ++from) {
+        if (!agents_[from]) continue;
+        agents_[to] = agents_[from];
+        spawnTimes_[to++] = spawnTimes_[from];
+    }
+    agents_.resize(to);
+    spawnTimes_.resize(to);
+    gaps_ = 0;
+}
+
 void ClientsController::DestroyClient(ClientAgent* agent) {
     if (!agent) return;
-    std::erase_if(agents_, [agent](const auto& a) { return !a || a.Get() == agent; });
+    // Its entry among those created at the same time; anywhere in the list if its time changed.
+    const auto first = std::lower_bound(spawnTimes_.begin(), spawnTimes_.end(), agent->spawnTime);
+    size_t i = static_cast<size_t>(first - spawnTimes_.begin());
+    while (i < agents_.size() && spawnTimes_[i] == agent->spawnTime && agents_[i].Get() != agent) ++i;
+    if (i >= agents_.size() || agents_[i].Get() != agent)
+        i = static_cast<size_t>(std::find(agents_.begin(), agents_.end(), agent) - agents_.begin());
+    if (i < agents_.size()) {
+        agents_[i] = nullptr;
+        if (++gaps_ > 64 && gaps_ * 2 > agents_.size()) Compact();
+    }
     agent->ResetProgressableTarget();
     ++leftCount;
     world().Destroy(agent->gameObject());

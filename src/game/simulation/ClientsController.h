@@ -32,7 +32,10 @@ public:
     static constexpr const char* SaveKey = "clientsControllerData";
 
     const ClientsData& Data() const;
-    const std::vector<eng::Ref<ClientAgent>>& Agents() const { return agents_; }
+    // The living clients in the order they came.
+    const std::vector<eng::Ref<ClientAgent>>& Agents() const;
+    // How many clients are inside, without closing the list's gaps (for per-frame counts).
+    size_t Count() const { return agents_.size() - gaps_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -92,7 +95,14 @@ private:
     void OnCarPathCompleted(const Payload& p);
     eng::Routine LetClientsOutRoutine(eng::Ref<CarAgent> car, bool recreated);
 
-    std::vector<eng::Ref<ClientAgent>> agents_;
+    void Compact() const;
+
+    // In the order of creation, with spawnTimes_[i] the creation time of agents_[i] (so a
+    // client is found by binary search). A client that left leaves a null entry behind until
+    // the list is next read from outside or too many gaps have gathered.
+    mutable std::vector<eng::Ref<ClientAgent>> agents_;
+    mutable std::vector<double> spawnTimes_;
+    mutable size_t gaps_ = 0;
 };
 
 void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControllerSaveData& d);

@@ -1,20 +1,76 @@
 #include "game/simulation/NavMeshUtil.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/nav/NavMesh.h"
 
 namespace slopeside {
 
+namespace {
+
+// The last answers of GetClosestPosition, by place. Walks head for the same few places again
+// and again (queue places, service points), many clients each, and a place off the mesh is
+// the dearest to look up: each is looked up once for as long as the mesh stays the same.
+struct ClosestCache {
+    struct Entry {
+        const eng::NavMesh* mesh = nullptr;
+        uint64_t version = 0;
+        eng::Vec3 from{0.0f};
+        float radius = -1.0f;
+        eng::Vec3 found{0.0f};
+    };
+    static constexpr size_t kSize = 1024;  // a power of two
+    std::array<Entry, kSize> entries;
+
+    static size_t Slot(const eng::Vec3& p, float radius) {
+        uint32_t bits[4];
+        std::memcpy(bits, &p, sizeof(float) * 3);
+        std::memcpy(bits + 3, &radius, sizeof(float));
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29)) & (kSize - 1);
+    }
+};
+
+bool SameBits(const eng::Vec3& a, const eng::Vec3& b) { return std::memcmp(&a, &b, sizeof(eng::Vec3)) == 0; }
+
+// A retry's wait, lengthened or shortened by up to a quarter by a number drawn from the agent
+// and the attempt (not from the game's generator, whose draws stay as they were): agents whose
+// walks failed in the same frame then try again in different frames instead of all at once.
+double Spread(double wait, const eng::NavAgent& agent, int attempt) {
+    const eng::ObjectId id = agent.Id();
+    uint64_t h = ((static_cast<uint64_t>(id.index) << 32) | id.generation) + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(attempt + 1);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const double unit = static_cast<double>(h >> 11) * 0x1.0p-53;  // in [0, 1)
+    return wait * (0.75 + 0.5 * unit);
+}
+
+}  // namespace
+
 eng::Vec3 NavMeshUtil::GetClosestPosition(const eng::Vec3& from, float samplePositionRadius) {
     const eng::NavMesh* mesh = eng::NavMesh::Active();
     if (!mesh) return from;
-    return mesh->NearestPoint(from, samplePositionRadius).value_or(from);
+    static ClosestCache cache;
+    ClosestCache::Entry& e = cache.entries[ClosestCache::Slot(from, samplePositionRadius)];
+    if (e.mesh == mesh && e.version == mesh->version() && SameBits(e.from, from) &&
+        std::memcmp(&e.radius, &samplePositionRadius, sizeof(float)) == 0)
+        return e.found;
+    const eng::Vec3 found = mesh->NearestPoint(from, samplePositionRadius).value_or(from);
+    e = {mesh, mesh->version(), from, samplePositionRadius, found};
+    return found;
 }
 
 bool NavMeshUtil::IsAgentPathComplete(const eng::NavAgent& agent) {
-    return agent.isOnNavMesh() && !agent.pathPending() && agent.remainingDistance() <= agent.stoppingDistance &&
-           (!agent.hasPath() || agent.velocity() == eng::Vec3(0.0f));
+    // The tests that read only the agent itself come first: a walking agent (a path and a
+    // speed) is answered without reading its path's corners, which every waiting walk polls
+    // each frame.
+    return agent.isOnNavMesh() && !agent.pathPending() && (!agent.hasPath() || agent.velocity() == eng::Vec3(0.0f)) &&
+           agent.remainingDistance() <= agent.stoppingDistance;
 }
 
 bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance) {
@@ -23,7 +79,7 @@ bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance)
 
 eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
     double retry = 0.25;
-    for (;;) {
+    for (int attempt = 0;; ++attempt) {
         if (!agent) co_return;
         const eng::Vec3 t = GetClosestPosition(target, 4.0f * agent->height);
         const eng::Vec3 d = agent->destination() - t;
@@ -40,8 +96,9 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         // of a very long queue): try again a quarter second later, then less and less often
         // (at most every 4 s) while it stays so. Retrying every frame, or even four times a
         // second, made such clients the largest per-frame cost of a crowded resort; the
-        // caller starts a new walk when the target moves.
-        co_await eng::WaitForSeconds(retry);
+        // caller starts a new walk when the target moves. Each wait is spread a little, so
+        // that clients failing together do not keep retrying in the same frame for ever.
+        co_await eng::WaitForSeconds(Spread(retry, *agent, attempt));
         retry = std::min(retry * 2.0, 4.0);
     }
 }

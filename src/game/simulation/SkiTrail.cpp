@@ -41,6 +41,14 @@ void SkiTrail::Awake() {
     for (SkiTrailLineLocator* s : GetComponentsInChildren<SkiTrailLineLocator>(true)) skiTrailLineLocators.emplace_back(s);
 }
 
+void SkiTrailPath::OnDestroy() {
+    // Nothing reads a line once it is destroyed; a trail that is going itself keeps nothing.
+    eng::SceneObject* parent = gameObject().parent();
+    SkiTrail* trail = parent ? parent->GetComponent<SkiTrail>() : nullptr;
+    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < 256)
+        trail->spareCurves_.push_back(std::move(curve));
+}
+
 void SkiTrail::OnDestroy() {
     // The lines are children of the trail and go with it; the handlers then read as over.
     pathProcesses.clear();
@@ -52,8 +60,13 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
     object.transform().SetLocalRotation(eng::kQuatIdentity);
     auto& path = object.AddComponent<SkiTrailPath>();
 
+    if (!spareCurves_.empty()) {
+        path.curve = std::move(spareCurves_.back());
+        spareCurves_.pop_back();
+    }
     const float chance = RandomUtil::GetRandomValue(0.5f, 1.0f);
-    std::vector<eng::Vec3> anchors{from};
+    std::vector<eng::Vec3>& anchors = anchors_;
+    anchors.assign(1, from);
     for (const auto& ref : skiTrailLineLocators) {
         const SkiTrailLineLocator* section = ref.Get();
         if (!section) continue;
@@ -62,10 +75,11 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
         const LineLocator* line = RandomUtil::GetRandom(section->LineLocators).Get();
         if (line) anchors.push_back(line->RandomPoint());
     }
-    path.curve.SetAnchors(std::move(anchors), false);
+    path.curve.CopyAnchors(anchors, false);
 
     auto h = std::make_shared<PathProcessHandler>();
     h->path = &path;
+    path.descents = 1;
     h->agent = agent;
     h->ReverseDirection = reverseDirection;
     pathProcesses.push_back(h);
@@ -74,13 +88,16 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
 
 void SkiTrail::ShareLine(const Handle& handler, const Handle& other) {
     if (!handler || !other || handler == other || !other->path) return;
-    const eng::Ref<SkiTrailPath> own = handler->path;
+    SkiTrailPath* own = handler->path.Get();
     handler->path = other->path;
+    if (std::find(pathProcesses.begin(), pathProcesses.end(), handler) == pathProcesses.end()) {
+        // Not one of this trail's descents: it counts on neither line.
+        if (own && own->descents == 0) world().Destroy(own->gameObject());
+        return;
+    }
+    ++other->path->descents;
     // Nobody follows the line drawn for `handler` any more.
-    const bool used = std::any_of(pathProcesses.begin(), pathProcesses.end(),
-                                  [&](const Handle& p) { return p->path == own; });
-    if (!used)
-        if (SkiTrailPath* p = own.Get()) world().Destroy(p->gameObject());
+    if (own && --own->descents <= 0) world().Destroy(own->gameObject());
 }
 
 void SkiTrail::RemovePathProcess(const Handle& handler) {
@@ -90,12 +107,11 @@ void SkiTrail::RemovePathProcess(const Handle& handler) {
 }
 
 void SkiTrail::Release(const Handle& handler) {
-    const eng::Ref<SkiTrailPath> line = handler->path;
-    pathProcesses.erase(std::remove(pathProcesses.begin(), pathProcesses.end(), handler), pathProcesses.end());
-    const bool used = std::any_of(pathProcesses.begin(), pathProcesses.end(),
-                                  [&](const Handle& p) { return p->path == line; });
-    if (!used)
-        if (SkiTrailPath* p = line.Get()) world().Destroy(p->gameObject());
+    SkiTrailPath* line = handler->path.Get();
+    const auto it = std::find(pathProcesses.begin(), pathProcesses.end(), handler);
+    if (it == pathProcesses.end()) return;
+    pathProcesses.erase(it);
+    if (line && --line->descents <= 0) world().Destroy(line->gameObject());
 }
 
 void SkiTrail::Update() {

@@ -28,6 +28,10 @@ public:
 class SkiTrailPath : public eng::Component {
 public:
     eng::SmoothPath curve;
+    // The listed descents following this line: it goes when the last of them ends.
+    int descents = 0;
+    // Gives the curve's buffers to its trail for the next line drawn.
+    void OnDestroy() override;
 };
 
 // A slope: its corridors in descent order and the speed of its skiers. Each descent draws its
@@ -88,7 +92,11 @@ private:
     void Advance(PathProcessHandler& h, float dt) const;
     void Release(const Handle& handler);
 
+    friend class SkiTrailPath;
     std::vector<Handle> running_;  // the frame's copy of pathProcesses, reused
+    std::vector<eng::Vec3> anchors_;  // the line being drawn, reused
+    // Curves of lines that are gone, whose buffers the next lines reuse.
+    std::vector<eng::SmoothPath> spareCurves_;
 };
 
 }  // namespace slopeside

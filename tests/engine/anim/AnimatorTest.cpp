@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/AnimFixture.h"
+#include "engine/content/TypeRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/routine/Routine.h"
 
@@ -129,6 +130,40 @@ TEST_F(AnimatorTest, AStateThatPlayedThroughHandsOverToItsSuccessor) {
     Frames(180);
     EXPECT_TRUE(a.IsInState(0, "Massage"));
     EXPECT_NEAR(a.NormalizedTime(0), 1.5f, 1e-3f);
+}
+
+// A template's copies take the prototype's table as it is: the prototype is never built, and a
+// copy's states must neither be copied nor lost.
+TEST_F(AnimatorTest, CopiesOfAPrototypeShareItsTableAndPlayItsStates) {
+    struct NoReferences : eng::PrototypeMap {
+        eng::SceneObject* CopyOfObject(eng::ObjectId) const override { return nullptr; }
+        eng::Component* CopyOfComponent(eng::ObjectId) const override { return nullptr; }
+    };
+    std::unique_ptr<eng::SceneObject> prototypeTree;
+    eng::Animator* prototype = nullptr;
+    {
+        eng::World::NoWorldScope detached;
+        prototypeTree = std::make_unique<eng::SceneObject>("Prototype");
+        prototype = &Read<eng::Animator>(*prototypeTree, "Animator", kClientAnimator);
+    }
+    const auto* type = registry.FindComponent("Animator");
+    std::vector<eng::Animator*> copies;
+    for (int i = 0; i < 3; ++i) {
+        auto tree = std::make_unique<eng::SceneObject>("Client");
+        eng::Component& c = type->add(*tree);
+        type->copy(*prototype, c, NoReferences{});
+        Adopt(std::move(tree));
+        copies.push_back(&dynamic_cast<eng::Animator&>(c));
+    }
+    for (eng::Animator* a : copies) {
+        EXPECT_EQ(&a->States(), &prototype->States());
+        ASSERT_EQ(a->States().size(), 5u);
+        EXPECT_TRUE(a->IsInState(1, "Carry"));
+        EXPECT_FLOAT_EQ(a->GetFloat("multiplier"), 1.0f);
+        EXPECT_TRUE(a->Play("Eat"));
+    }
+    Frames(150);  // Eat (2 s) hands back to Idle
+    EXPECT_TRUE(copies[2]->IsInState(0, "Idle"));
 }
 
 TEST_F(AnimatorTest, AnimatorsWithTheSameStatesShareOneTableAndStatesAddedLaterStayTheirOwn) {

@@ -56,6 +56,24 @@ TEST(RoadGraphTest, ShortestPaths) {
     EXPECT_EQ(g.ShortestPath(0, 3).nodes, (Nodes{0, 1, 4, 3}));
 }
 
+TEST(RoadGraphTest, KeptRoutesFollowChangesOfTheGraph) {
+    RoadGraph g = Roads();
+    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, (Nodes{0, 1, 4, 3}));
+    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, g.ShortestPath(0, 3).nodes);
+    EXPECT_FALSE(g.CachedShortestPath(0, 5).found);
+    // A new road makes the island reachable and a shortcut cheaper.
+    g.Connect(0, 5, 1, "default");
+    g.Connect(0, 3, 0.5f, "shortcut");
+    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, (Nodes{0, 3}));
+    EXPECT_FLOAT_EQ(g.CachedShortestPath(0, 3).cost, 0.5f);
+    EXPECT_TRUE(g.CachedShortestPath(0, 5).found);
+    const RoadGraph::NodeId extra = g.AddNode(107);
+    g.Connect(6, extra, 1, "default");
+    EXPECT_EQ(g.CachedShortestPath(0, extra).nodes, (Nodes{0, 5, 6, extra}));
+    g.Clear();
+    EXPECT_FALSE(g.CachedShortestPath(0, 3).found);
+}
+
 TEST(RoadGraphTest, NodesAndEdgesKeepWhatTheyWereGiven) {
     RoadGraph g = Roads();
     EXPECT_EQ(g.nodeCount(), 7u);

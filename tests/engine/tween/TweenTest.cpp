@@ -186,7 +186,7 @@ TEST_F(TweenTest, DestroyedTargetEndsTheTweenWithoutTouchingIt) {
     EXPECT_EQ(Tweens::Engine().ActiveCount(), 0u);
 }
 
-struct Host : eng::Component {};
+struct RoutineHost : eng::Component {};
 
 eng::Routine AwaitTween(Tween t, int64_t* resumedAt) {
     co_await eng::WaitTween(t);
@@ -195,7 +195,7 @@ eng::Routine AwaitTween(Tween t, int64_t* resumedAt) {
 
 TEST_F(TweenTest, RoutineWaitingOnATweenResumesTheFrameAfterItCompletes) {
     eng::SceneObject& o = Object();
-    Host& host = o.AddComponent<Host>();
+    RoutineHost& host = o.AddComponent<RoutineHost>();
     int64_t completedAt = -1, resumedAt = -1, killedResumedAt = -1;
     Tween t = Tweens::Move(o, {0, 3, 0}, 0.5f).OnComplete([&] { completedAt = eng::Time::frameCount(); });
     host.StartRoutine(AwaitTween(t, &resumedAt));

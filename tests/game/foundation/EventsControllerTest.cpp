@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,69 @@ TEST_F(EventsControllerTest, DispatchUsesASnapshotAndNestedRaisesRunDepthFirst) 
     log.clear();
     EventsController::TriggerEvent(TestEvent::A);
     EXPECT_EQ(log, (std::vector<std::string>{"adder", "late.one"}));
+}
+
+// Many owners registering, leaving in any order and raising from inside a dispatch, checked
+// against a plain list: every raise calls exactly the listeners registered when it began, in
+// registration order, including those removed meanwhile.
+TEST_F(EventsControllerTest, ChurnOfManyListenersKeepsOrderAndSnapshotsAgainstAPlainList) {
+    struct Owner {
+        std::vector<int>* calls;
+        int id;
+        void On(const Payload&) { calls->push_back(id); }
+    };
+    std::vector<int> calls;
+    std::vector<std::unique_ptr<Owner>> owners;
+    std::vector<int> model;  // registered ids in registration order
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    auto add = [&] {
+        owners.push_back(std::make_unique<Owner>(Owner{&calls, static_cast<int>(owners.size())}));
+        EventsController::RegisterListener(TestEvent::A, owners.back().get(), &Owner::On);
+        model.push_back(owners.back()->id);
+    };
+    auto removeAt = [&](size_t k) {
+        Owner* o = owners[static_cast<size_t>(model[k])].get();
+        EventsController::UnregisterListener(TestEvent::A, o, &Owner::On);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(k));
+    };
+    for (int i = 0; i < 300; ++i) add();
+    // One listener that, when raised, removes a third of the others and adds some: the raise
+    // still reaches everyone who was there when it began.
+    bool churnInside = false;
+    int raiser = 0;
+    EventsController::RegisterListener(TestEvent::A, Listener(&raiser, [&](const Payload&) {
+        if (!churnInside) return;
+        for (size_t n = model.size() / 3; n > 0; --n)
+            if (const size_t at = next() % model.size(); model[at] != -1) removeAt(at);
+        for (int k = 0; k < 20; ++k) add();
+    }));
+    model.push_back(-1);  // the raiser itself, never removed
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        // Leaving in random order, newcomers, then a raise.
+        for (int k = 0; k < 50 && model.size() > 1; ++k) {
+            const size_t at = next() % model.size();
+            if (model[at] != -1) removeAt(at);
+        }
+        for (int k = 0; k < 60; ++k) add();
+        std::vector<int> expected;
+        for (int id : model)
+            if (id != -1) expected.push_back(id);
+        churnInside = round % 4 == 0;
+        calls.clear();
+        EventsController::TriggerEvent(TestEvent::A);
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(EventsController::ListenerCount(TestEvent::A), model.size());
+    }
+    // A raise after the churn reaches exactly the listeners that are left.
+    churnInside = false;
+    calls.clear();
+    EventsController::TriggerEvent(TestEvent::A);
+    std::vector<int> expected;
+    for (int id : model)
+        if (id != -1) expected.push_back(id);
+    EXPECT_EQ(calls, expected);
 }
 
 TEST_F(EventsControllerTest, FailingListenerEndsTheDispatchAndReachesTheRaiser) {

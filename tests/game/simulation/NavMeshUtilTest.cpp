@@ -48,4 +48,29 @@ TEST(NavMeshUtilTest, AWalkToWhereTheAgentStandsEndsAtOnce) {
     }
 }
 
+// Nearest points are kept per place, but only for the mesh they were found on: a rebuilt or
+// another mesh answers afresh.
+TEST(NavMeshUtilTest, ClosestPositionsFollowTheActiveMesh) {
+    const eng::Vec3 off{12.0f, 0.0f, 0.0f};  // beyond the first floor's edge at x = 10
+    eng::NavGeometry small, wide;
+    small.AddFloorRect(0.0f, {-10.0f, -10.0f}, {10.0f, 10.0f});
+    wide.AddFloorRect(0.0f, {-20.0f, -10.0f}, {20.0f, 10.0f});
+    eng::NavMesh mesh, other;
+    ASSERT_TRUE(mesh.Build(small, {}));
+    ASSERT_TRUE(other.Build(wide, {}));
+    mesh.MakeActive();
+    const eng::Vec3 edge = NavMeshUtil::GetClosestPosition(off, 4.0f);
+    EXPECT_LT(edge.x, 10.0f);
+    EXPECT_GT(edge.x, 9.0f);
+    EXPECT_EQ(NavMeshUtil::GetClosestPosition(off, 4.0f), edge);
+    EXPECT_EQ(NavMeshUtil::GetClosestPosition(off, 1.0f), off) << "nothing within a metre";
+    other.MakeActive();
+    EXPECT_LT(glm::length(NavMeshUtil::GetClosestPosition(off, 4.0f) - off), 0.1f);
+    other.Deactivate();
+    ASSERT_TRUE(mesh.Build(wide, {}));
+    EXPECT_LT(glm::length(NavMeshUtil::GetClosestPosition(off, 4.0f) - off), 0.1f);
+    mesh.Deactivate();
+    EXPECT_EQ(NavMeshUtil::GetClosestPosition(off, 4.0f), off) << "without a mesh the place itself";
+}
+
 }  // namespace

@@ -134,6 +134,37 @@ TEST_F(TrailsTest, EachDescentDrawsItsOwnLineThroughTheCorridors) {
     EXPECT_TRUE(trail->pathProcesses.empty());
 }
 
+// A pupil's descent follows its teacher's line: the pupil's own line goes at once, the shared
+// one when the last of the two ends; lines drawn after that (on reused buffers) are whole.
+TEST_F(TrailsTest, ASharedLineLastsUntilItsLastDescentEnds) {
+    ClientAgent& teacher = Client();
+    ClientAgent& pupil = Client({1.0f, 0.0f, 0.0f});
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SkiTrail::Handle lead = trail->CreatePathProcess({0.0f, 0.0f, 0.0f}, teacher.Agent());
+        SkiTrail::Handle follow = trail->CreatePathProcess({1.0f, 0.0f, 0.0f}, pupil.Agent());
+        const eng::Ref<SkiTrailPath> pupilsOwn = follow->path;
+        trail->ShareLine(follow, lead);
+        EXPECT_EQ(follow->path, lead->path);
+        EXPECT_EQ(PathObjects(), 1u);
+        const auto& anchors = lead->path->curve.anchors();
+        ASSERT_GE(anchors.size(), 3u);
+        EXPECT_EQ(anchors.front(), eng::Vec3(0.0f));
+        EXPECT_FLOAT_EQ(anchors.back().z, kCorridorZ[2]);
+        EXPECT_GT(lead->Length(), kCorridorZ[2] - 1.0f);
+
+        trail->RemovePathProcess(lead);
+        world->Step(1.0f / 60.0f);
+        EXPECT_FALSE(pupilsOwn);
+        ASSERT_TRUE(follow->path) << "the pupil still follows the shared line";
+        EXPECT_EQ(PathObjects(), 1u);
+        trail->RemovePathProcess(follow);
+        world->Step(1.0f / 60.0f);
+        EXPECT_FALSE(follow->path);
+        EXPECT_EQ(PathObjects(), 0u);
+    }
+}
+
 TEST_F(TrailsTest, BankLeansIntoTheTurnAtMost25Degrees) {
     const eng::Vec3 ahead{0.0f, 0.0f, 1.0f};
     auto turned = [](float degrees) {

@@ -393,3 +393,53 @@ TEST_F(VehiclesTest, TheBusReplacesTheNextCarAndLetsItsGroupOutAtTheStation) {
 }
 
 }  // namespace
+
+namespace {
+// Clients leave in any order, several created in the same frame: the others stay listed in the
+// order they came, and every leaver is counted once it is gone.
+TEST_F(VehiclesTest, ClientsLeavingInAnyOrderLeaveTheOthersInTheirOrder) {
+    Build(1);
+    BuildFloor();
+    HoldArrivals(*world);
+    Run(0.1);
+    std::vector<eng::Ref<ClientAgent>> made;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int i = 0; i < 4; ++i)
+            made.emplace_back(clients->SpawnClient({static_cast<float>(i), 0.0f, 2.0f}, {}, clientsData.clientTemplates));
+        Run(1.0 / 60.0);
+    }
+    std::vector<ClientAgent*> expected;
+    for (const auto& c : made) expected.push_back(c.Get());
+    auto listed = [&] {
+        std::vector<ClientAgent*> v;
+        for (const auto& a : clients->Agents()) v.push_back(a.Get());
+        return v;
+    };
+    ASSERT_EQ(listed(), expected);
+    for (const size_t k : {5u, 0u, 11u, 6u, 3u}) {
+        SCOPED_TRACE(k);
+        ClientAgent* leaving = made[k].Get();
+        clients->DestroyClient(leaving);
+        std::erase(expected, leaving);
+        EXPECT_EQ(listed(), expected);
+    }
+    Run(0.1);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(clients->leftCount, 5);
+    for (const size_t k : {5u, 0u, 11u, 6u, 3u}) EXPECT_FALSE(made[k]);
+
+    // Many leaving at once, without the list being read in between.
+    made.clear();
+    for (int i = 0; i < 150; ++i)
+        made.emplace_back(clients->SpawnClient({static_cast<float>(i % 10), 0.0f, 4.0f}, {}, clientsData.clientTemplates));
+    for (const auto& c : made) expected.push_back(c.Get());
+    for (size_t k = 0; k < made.size(); ++k)
+        if (k % 3 != 1) {
+            clients->DestroyClient(made[k].Get());
+            std::erase(expected, made[k].Get());
+        }
+    EXPECT_EQ(clients->Count(), expected.size());
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(clients->leftCount, 105);
+}
+}  // namespace

@@ -1,0 +1,95 @@
+#include "engine/core/ObjectBlocks.h"
+
+#include <algorithm>
+#include <new>
+
+namespace eng::detail {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer sees every object as its own heap block (use after free, leaks).
+void* AllocateObjectBlock(std::size_t size) { return ::operator new(size); }
+void FreeObjectBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
+ObjectBlockStats ObjectBlocks() { return {}; }
+#else
+namespace {
+constexpr std::size_t kGrain = 8;
+constexpr std::size_t kClasses = kLargestPooledBlock / kGrain;
+// A class's first slab holds a few blocks (most types have a handful of instances: controllers,
+// level pieces); each further slab doubles, up to this size.
+constexpr std::size_t kFirstSlabBlocks = 4;
+constexpr std::size_t kLargestSlab = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct SizeClass {
+    FreeBlock* free = nullptr;
+    char* next = nullptr;  // the unused rest of the newest slab
+    char* end = nullptr;
+    std::size_t slabBlocks = kFirstSlabBlocks;
+};
+
+struct Pool {
+    SizeClass classes[kClasses];
+    std::size_t slabBytes = 0;
+    std::size_t slabs = 0;
+    std::size_t inUse = 0;
+};
+
+Pool& ThePool() {
+    // Never destroyed: objects held by statics may be freed after every destructor of statics ran.
+    static Pool* const pool = new Pool;
+    return *pool;
+}
+
+// A type's size is a multiple of its alignment: a block whose size is a multiple of 16 sits at
+// a multiple of 16 from its slab's start (slabs come aligned to 16), any other at a multiple of
+// 8, which is all a type of that size can need.
+std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+}  // namespace
+
+void* AllocateObjectBlock(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (c == 0 || c > kClasses) return ::operator new(size);
+    Pool& pool = ThePool();
+    SizeClass& sc = pool.classes[c - 1];
+    ++pool.inUse;
+    if (FreeBlock* f = sc.free) {
+        sc.free = f->next;
+        return f;
+    }
+    const std::size_t bytes = c * kGrain;
+    if (sc.next == sc.end) {
+        const std::size_t slab = std::max(bytes, std::min(sc.slabBlocks * bytes, kLargestSlab) / bytes * bytes);
+        sc.next = static_cast<char*>(::operator new(slab));
+        sc.end = sc.next + slab;
+        pool.slabBytes += slab;
+        ++pool.slabs;
+        if (sc.slabBlocks * bytes < kLargestSlab) sc.slabBlocks *= 2;
+    }
+    void* block = sc.next;
+    sc.next += bytes;
+    return block;
+}
+
+void FreeObjectBlock(void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t c = ClassOf(size);
+    if (c == 0 || c > kClasses) {
+        ::operator delete(block);
+        return;
+    }
+    Pool& pool = ThePool();
+    --pool.inUse;
+    SizeClass& sc = pool.classes[c - 1];
+    sc.free = new (block) FreeBlock{sc.free};
+}
+
+ObjectBlockStats ObjectBlocks() {
+    const Pool& pool = ThePool();
+    return {pool.slabBytes, pool.slabs, pool.inUse};
+}
+#endif
+
+}  // namespace eng::detail
