@@ -542,7 +542,10 @@ void World::RunList(int list) {
     for (auto& [order, v] : lists_[list]) {
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + 4 < n && v[i + 4]) __builtin_prefetch(v[i + 4]);  // overlap the next components' misses
+            if (i + 4 < n && v[i + 4]) {  // overlap the next components' misses: their first two lines
+                __builtin_prefetch(v[i + 4]);
+                __builtin_prefetch(reinterpret_cast<const char*>(v[i + 4]) + 64);
+            }
             Component* c = v[i];
             if (!c || !c->started_) continue;
             switch (list) {

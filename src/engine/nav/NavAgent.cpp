@@ -27,6 +27,7 @@ float DeltaAngle(float a, float b) {
 }  // namespace
 
 NavAgent::~NavAgent() {
+    if (listener_) listener_->OnAgentGone();
     if (system_) system_->Remove(*this);
 }
 
@@ -49,7 +50,12 @@ Vec3 NavAgent::PlacementExtents() const {
     return {h, std::max(height, 0.5f), h};
 }
 
+void NavAgent::Touched() {
+    if (system_) system_->Touch(*this);
+}
+
 bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
+    Touched();
     meshVersion_ = mesh ? mesh->version() : 0;
     position_ = p;
     onMesh_ = false;
@@ -71,6 +77,7 @@ void NavAgent::Sync(const NavMesh* mesh) {
     const Vec3 p = transform().position();
     if (version == meshVersion_ && p == written_) return;
     // The mesh changed, or something else moved the transform: stand on the mesh from there.
+    Touched();
     const bool hadPath = hasPath();
     Place(mesh, p);
     if (position_ != p) WriteTransform();
@@ -120,6 +127,7 @@ bool NavAgent::FollowNewPath() {
         ClearPath();
         return false;
     }
+    Touched();
     tail_.resize(n);
     tail_[n - 1] = 0.0f;
     for (size_t i = n - 1; i > 0; --i) tail_[i - 1] = tail_[i] + glm::distance(path_.corners[i - 1], path_.corners[i]);
@@ -131,6 +139,7 @@ bool NavAgent::FollowNewPath() {
 }
 
 void NavAgent::ClearPath() {
+    Touched();
     path_.Clear();
     tail_.clear();
     next_ = 0;
@@ -169,6 +178,7 @@ void NavAgent::Move(const Vec3& offset) {
     if (!isOnNavMesh()) return;
     std::optional<Vec3> reached = mesh->MoveAlongSurface(position_, position_ + offset);
     if (!reached) return;
+    Touched();
     position_ = *reached;
     WriteTransform();
     arrived_ = false;

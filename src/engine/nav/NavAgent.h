@@ -10,6 +10,24 @@ namespace eng {
 class NavMesh;
 class NavAgentSystem;
 
+// Told, once a frame after the late updates, whether an agent walks (its remaining distance is
+// beyond its stopping distance): when that differs from what it was last told, and every frame
+// while it walks and has asked for reports. Agents standing as they stood cost their listener
+// nothing. The listener returns false when it did not take the report (it is disabled), so that
+// the report comes again.
+class NavWalkListener {
+public:
+    virtual bool OnWalkingReport(bool walking, bool changed) = 0;
+    // The agent moved this frame (its velocity is no longer zero) for the first time since the
+    // listener last saw it standing (NavAgent::ListenerSawStandstill). Called during the walk.
+    virtual void OnStartedMoving() = 0;
+    // The agent is being destroyed (a listener may hold it by pointer until then).
+    virtual void OnAgentGone() = 0;
+
+protected:
+    ~NavWalkListener() = default;
+};
+
 // A character walking on the active navigation mesh. A new destination computes a path at once
 // (Detour: nearest polygons, corridor, corners); each frame the agent then walks along the
 // corners with its own light kinematics (accelerate to `speed`, brake before the end) and writes
@@ -89,7 +107,23 @@ public:
     // The position this frame's walk has reached, before it is written to the transform (the
     // place where a separation pass between neighbours would adjust agents).
     const Vec3& nextPosition() const { return position_; }
-    void SetNextPosition(const Vec3& p) { position_ = p; }
+    void SetNextPosition(const Vec3& p) {
+        Touched();
+        position_ = p;
+    }
+
+    // The listener told after each frame whether the agent walks; nullptr for none. It must
+    // clear itself before it goes.
+    void SetWalkListener(NavWalkListener* listener) { listener_ = listener; }
+    // Reports come every frame while the agent walks (until the listener stops asking by
+    // returning from a walking report with reports no longer wanted).
+    void RequestWalkingReports(bool wanted) { wantsReports_ = wanted; }
+    // The listener's view of the walking flag was changed from outside: the next report counts
+    // as a change.
+    void ForgetWalkingReport() { reportKnown_ = false; }
+    // The listener found the agent standing (zero velocity): the next move is told again. Only
+    // a walk makes the velocity non-zero, so a listener may skip its agent until then.
+    void ListenerSawStandstill() { motionTold_ = false; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -111,7 +145,18 @@ private:
     void Turn(float dt);
     void Stop();
     Vec3 PlacementExtents() const;
+    // Something that decides the walking flag changed after this frame's walk: the report is
+    // worked out again before it is given.
+    void Touched();
+    bool Walking() const { return onMesh_ && remainingDistance() > stoppingDistance; }
 
+    // Read with the settings above on every walk: kept beside them.
+    NavWalkListener* listener_ = nullptr;
+    bool reported_ = false;      // the walking flag the listener was last told
+    bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
+    bool wantsReports_ = false;  // report every frame while walking
+    bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
+    int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
     NavPath path_;
     std::vector<float> tail_;  // tail_[i]: length of the path from corner i to its end
     size_t next_ = 0;          // index of the corner walked towards

@@ -43,6 +43,7 @@ NavAgentSystem& NavAgentSystem::For(World& world) {
     NavAgentSystem* system = g_systems.back().system.get();
     auto owner = std::make_shared<Owner>(&world);
     world.AddSystem(FramePhase::AfterRoutines, [system, owner] { system->Step(Time::deltaTime()); });
+    world.AddSystem(FramePhase::AfterLateUpdate, [system, owner] { system->DeliverReports(); });
     return *system;
 }
 
@@ -59,23 +60,111 @@ void NavAgentSystem::Remove(NavAgent& agent) {
     agents_[i]->systemIndex_ = i;
     agents_.pop_back();
     agent.system_ = nullptr;
+    if (agent.reportSlot_ >= 0) reports_[static_cast<size_t>(agent.reportSlot_)].agent = nullptr;
+    agent.reportSlot_ = -1;
+}
+
+namespace {
+// Whether the listener must hear of this flag: a change, or a walk while it asks for reports.
+bool MustReport(bool walking, bool reported, bool known, bool wanted) {
+    return walking != reported || !known || (walking && wanted);
+}
+}  // namespace
+
+void NavAgentSystem::QueueReport(NavAgent& a) {
+    if (!a.listener_) return;
+    if (!a.motionTold_ && a.velocity_ != Vec3(0.0f)) {
+        a.motionTold_ = true;
+        a.listener_->OnStartedMoving();
+    }
+    // Off the mesh the listener is told nothing (its flag stays as it was).
+    if (!a.onMesh_) return;
+    const bool walking = a.Walking();
+    if (!MustReport(walking, a.reported_, a.reportKnown_, a.wantsReports_)) return;
+    a.reportSlot_ = static_cast<int32_t>(reports_.size());
+    reports_.push_back({&a, walking, false});
+}
+
+void NavAgentSystem::Touch(NavAgent& a) {
+    if (!afterStep_ || !a.listener_) return;
+    if (a.reportSlot_ >= 0) {
+        reports_[static_cast<size_t>(a.reportSlot_)].recompute = true;
+        return;
+    }
+    a.reportSlot_ = static_cast<int32_t>(reports_.size());
+    reports_.push_back({&a, false, true});
+}
+
+void NavAgentSystem::DeliverReports() {
+    afterStep_ = false;
+    // By index: a listener must not enable agents, but the list stays valid if one does.
+    for (size_t k = 0; k < reports_.size(); ++k) {
+        const Report r = reports_[k];
+        if (!r.agent) continue;
+        NavAgent& a = *r.agent;
+        a.reportSlot_ = -1;
+        if (!a.listener_ || !a.onMesh_) continue;
+        const bool walking = r.recompute ? a.Walking() : r.walking;
+        if (r.recompute && !MustReport(walking, a.reported_, a.reportKnown_, a.wantsReports_)) continue;
+        const bool changed = walking != a.reported_ || !a.reportKnown_;
+        if (a.listener_->OnWalkingReport(walking, changed)) {
+            a.reported_ = walking;
+            a.reportKnown_ = true;
+        }
+    }
+    reports_.clear();
+}
+
+void NavAgentSystem::PrefetchAgent(const NavAgent* a) {
+    const char* p = reinterpret_cast<const char*>(a);
+    for (size_t off = 0; off < sizeof(NavAgent); off += 64) __builtin_prefetch(p + off);
+}
+
+void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
+    const char* t = reinterpret_cast<const char*>(&a.transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + 64);
+    if (a.next_ < a.path_.corners.size()) {
+        __builtin_prefetch(a.path_.corners.data() + a.next_);
+        __builtin_prefetch(a.tail_.data() + a.next_);
+    }
 }
 
 void NavAgentSystem::Step(float dt) {
+    if (!reports_.empty() || afterStep_) DeliverReports();  // a Step without the late phase after it
+    // Room for a report from every agent: the list grows only when the agents' own list did.
+    if (reports_.capacity() < agents_.capacity()) reports_.reserve(agents_.capacity());
     const NavMesh* mesh = NavMesh::Active();
     // Agents lie apart in the heap: ask for the next ones while this one walks.
     constexpr size_t kAhead = 4;
     const size_t n = agents_.size();
+    if (!adjust_) {
+        // Nothing moves agents between the walk and the write: one pass, each agent touched once.
+        // Agents, their transforms and their paths lie apart in the heap: the agent a few places
+        // ahead is asked for first, and once it has arrived, the transform and path it points to.
+        for (size_t i = 0; i < n; ++i) {
+            if (i + 2 * kAhead < n) PrefetchAgent(agents_[i + 2 * kAhead]);
+            if (i + kAhead < n) PrefetchWalkData(*agents_[i + kAhead]);
+            NavAgent& a = *agents_[i];
+            a.Advance(mesh, dt);
+            a.Commit();
+            QueueReport(a);
+        }
+        afterStep_ = true;
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) __builtin_prefetch(agents_[i + kAhead]);
         agents_[i]->Advance(mesh, dt);
     }
-    if (adjust_) adjust_(agents_, dt);
+    adjust_(agents_, dt);
     const size_t m = agents_.size();
     for (size_t i = 0; i < m; ++i) {
         if (i + kAhead < m) __builtin_prefetch(agents_[i + kAhead]);
         agents_[i]->Commit();
+        QueueReport(*agents_[i]);
     }
+    afterStep_ = true;
 }
 
 }  // namespace eng

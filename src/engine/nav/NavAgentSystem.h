@@ -27,11 +27,28 @@ public:
     using AdjustHook = std::function<void(const std::vector<NavAgent*>& agents, float dt)>;
     void SetAdjustHook(AdjustHook hook) { adjust_ = std::move(hook); }
 
+    // Walks every agent (see above); the walking reports are worked out in the same pass.
     void Step(float dt);
+    // Gives the walking reports of the last Step to the agents' listeners (after the late
+    // updates; also at the start of a Step that finds some left).
+    void DeliverReports();
 
 private:
+    friend class NavAgent;
+    struct Report {
+        NavAgent* agent;
+        bool walking;
+        bool recompute;  // the agent changed after the walk
+    };
+    void QueueReport(NavAgent& agent);
+    static void PrefetchAgent(const NavAgent* agent);
+    static void PrefetchWalkData(const NavAgent& agent);
+    void Touch(NavAgent& agent);
+
     std::vector<NavAgent*> agents_;
     AdjustHook adjust_;
+    std::vector<Report> reports_;
+    bool afterStep_ = false;  // between a Step and the delivery of its reports
 };
 
 }  // namespace eng

@@ -566,7 +566,12 @@ double SectionsController::GetSlalomProfitBonusMultiplier() const {
     return slalom && slalom->IsBought ? GlobalSettingsController::Settings().slalomSectionBonusMultiplier : 1.0;
 }
 
-float SectionsController::GetProcessingTime(const SectionBase& section) { return ProcessingTimeOf(section, Factors{}); }
+float SectionsController::GetProcessingTime(const SectionBase& section) {
+    // Clients waiting in long queues ask every frame: only the controllers a processing time
+    // reads (the boosters and the epic upgrades) are looked up.
+    const Factors f{BoostersController::Instance(), EpicUpgradesController::Instance(), nullptr, nullptr, nullptr, nullptr};
+    return ProcessingTimeOf(section, f);
+}
 
 float SectionsController::GetProcessingTime(const SectionBase& section, int standIndex) {
     return EntranceProcessingTimeOf(section, standIndex, Factors{});

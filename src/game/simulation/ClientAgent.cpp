@@ -23,8 +23,17 @@
 
 namespace slopeside {
 
+ClientAgent::~ClientAgent() {
+    // Whichever goes first, the agent never keeps a listener that is gone.
+    if (agent_) agent_->SetWalkListener(nullptr);
+}
+
 void ClientAgent::Awake() {
-    nav_ = GetComponent<eng::NavAgent>();
+    eng::NavAgent* nav = GetComponent<eng::NavAgent>();
+    nav_ = nav;
+    agent_ = nav;
+    walkListener_.self = this;
+    if (nav) nav->SetWalkListener(&walkListener_);
     animator_ = GetComponentInChildren<eng::Animator>(true);
     items_ = GetComponentInChildren<AgentItems>(true);
     for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>(true)) renderers_.emplace_back(r);
@@ -38,6 +47,8 @@ void ClientAgent::OnEnable() {
 }
 
 void ClientAgent::OnDestroy() {
+    if (agent_) agent_->SetWalkListener(nullptr);
+    agent_ = nullptr;
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -55,7 +66,7 @@ void ClientAgent::SetQueueTimeArrival(float time) {
 bool ClientAgent::IsWalking() const {
     const eng::Animator* a = animator_.Get();
     if (!a) return false;
-    // The walking flag's index, once LateUpdate has looked it up on this animator.
+    // The walking flag's index, once a walking report has looked it up on this animator.
     if (walkingParameter_ >= 0 && walkingAnimator_ == a) return a->GetBool(walkingParameter_);
     return a->GetBool(isWalkingParamName);
 }
@@ -73,7 +84,7 @@ void ClientAgent::Set(bool forceHasOwnSkis) {
     ItemGroupType = RandomUtil::GetRandomTrue(0.5f) ? AgentSkisItem::ItemGroupType::Skis : AgentSkisItem::ItemGroupType::Snowboard;
     const ClientsController* clients = ClientsController::Instance();
     HasOwnSkis = forceHasOwnSkis || !clients || clients->HasOwnSkis();
-    WalkStateType = HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault;
+    SetWalkStateType(HasOwnSkis ? WalkAnimationStateType::WalkWithSkisOnHands : WalkAnimationStateType::WalkDefault);
     SetCurrentActiveItemPlace(HasOwnSkis ? AgentSkisItem::ItemPlaceType::InHands : AgentSkisItem::ItemPlaceType::None);
     SetCurrentActiveItem(AgentItem::ItemType::None);
     if (BehaviourAction* spawn = spawnBehaviourAction.Get()) StartRoutine(spawn->Run(*this));
@@ -145,9 +156,19 @@ void ClientAgent::SetUseSkiSlopeAnimation(bool isUsing) {
 }
 
 void ClientAgent::ResetWalkStateType() {
-    WalkStateType = WalkAnimationStateType::None;
+    walkStateType_ = WalkAnimationStateType::None;
     activeWalkStateType = WalkAnimationStateType::None;
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
+}
+
+void ClientAgent::SetWalkStateType(WalkAnimationStateType type) {
+    walkStateType_ = type;
+    if (type != activeWalkStateType) WantWalkingReports();
+}
+
+void ClientAgent::WantWalkingReports() {
+    if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(true);
 }
 
 void ClientAgent::SetRenderersEnabled(bool enabled) {
@@ -160,14 +181,21 @@ void ClientAgent::SetRenderersEnabled(bool enabled) {
 void ClientAgent::Update() {
     UpdateRotation();
     UpdateJoinQueue();
-    UpdateChangeQueue();
-    UpdateQueueEmoji();
+    // The place in the queue, asked for at most once a frame.
+    int queueIndex = -1;
+    UpdateChangeQueue(queueIndex);
+    UpdateQueueEmoji(queueIndex);
 }
 
 void ClientAgent::UpdateRotation() {
-    const eng::NavAgent* nav = nav_.Get();
+    if (!mayMove_) return;  // standing since it was last seen standing
+    eng::NavAgent* nav = agent_;
     if (!nav) return;
     const eng::Vec3 v = nav->velocity();
+    if (v == eng::Vec3(0.0f)) {
+        mayMove_ = false;
+        nav->ListenerSawStandstill();
+    }
     if (glm::dot(v, v) < 1e-10f) return;  // a standing client keeps its facing
     const eng::Vec3 n = glm::normalize(v);
     const float yaw = std::atan2(n.x, n.z);
@@ -176,27 +204,37 @@ void ClientAgent::UpdateRotation() {
     transform().SetRotation(glm::slerp(transform().rotation(), target, t));
 }
 
-void ClientAgent::LateUpdate() {
-    // The walking animation follows the agent's motion.
-    eng::NavAgent* nav = nav_.Get();
+bool ClientAgent::WalkListener::OnWalkingReport(bool walking, bool changed) {
+    // Heard where the late updates run: only a client that takes part in the frame.
+    if (!self->started() || !self->isActiveAndEnabled()) return false;
+    CallHook(*self, "LateUpdate", [&] { self->ShowWalking(walking, changed); });
+    return true;
+}
+
+void ClientAgent::ShowWalking(bool walking, bool changed) {
     eng::Animator* a = animator_.Get();
-    if (!nav || !a || !nav->enabled() || !nav->isOnNavMesh()) return;
-    const bool walking = nav->remainingDistance() > nav->stoppingDistance;
-    if (walkingParameter_ < 0 || walkingAnimator_ != a) {
-        walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
-        walkingAnimator_ = a;
+    if (!a) return;
+    // Unchanged, the animator already holds the flag (only this client sets it).
+    if (changed) {
+        if (walkingParameter_ < 0 || walkingAnimator_ != a) {
+            walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
+            walkingAnimator_ = a;
+        }
+        a->SetBool(walkingParameter_, walking);
     }
-    a->SetBool(walkingParameter_, walking);
-    if (!walking || activeWalkStateType == WalkStateType) return;
+    if (!walking) return;
+    // The look is shown: no reports until it changes again.
+    if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(false);
+    if (activeWalkStateType == walkStateType_) return;
     const char* state = nullptr;
-    switch (WalkStateType) {
+    switch (walkStateType_) {
         case WalkAnimationStateType::WalkDefault: state = "WalkDefault"; break;
         case WalkAnimationStateType::WalkWithSkisOnLegs: state = "WalkWithSkisOnLegs"; break;
         case WalkAnimationStateType::WalkWithSkisOnHands: state = "WalkWithSkisOnArm"; break;
         case WalkAnimationStateType::None: break;
     }
     if (state) a->CrossFade(state, GlobalSettingsController::Settings().animatorCrossFadeDuration);
-    activeWalkStateType = WalkStateType;
+    activeWalkStateType = walkStateType_;
 }
 
 void ClientAgent::UpdateJoinQueue() {
@@ -289,7 +327,7 @@ eng::Routine ClientAgent::WaitForUse() {
     }
 }
 
-void ClientAgent::UpdateChangeQueue() {
+void ClientAgent::UpdateChangeQueue(int& queueIndex) {
     ProgressableObjective* target = ProgressableTarget.Get();
     if (!target) return;
     SectionBase* section = target->ParentSectionBase();
@@ -297,12 +335,15 @@ void ClientAgent::UpdateChangeQueue() {
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
-    if (target->GetQueueIndexByArrivalTimeAndDistance(this) < d.minClientsToChangeQueue || target->IsBusy(this)) return;
+    if (target->IsBusy(this)) return;
+    queueIndex = target->GetQueueIndexByArrivalTimeAndDistance(this);
+    if (queueIndex < d.minClientsToChangeQueue) return;
     const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target->ClientsCount());
     if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
+    queueIndex = -1;  // it leaves this queue
     const eng::Ref<ProgressableObjective> left = target;
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
@@ -314,16 +355,20 @@ void ClientAgent::UpdateChangeQueue() {
     }
 }
 
-void ClientAgent::UpdateQueueEmoji() {
+void ClientAgent::UpdateQueueEmoji(int queueIndex) {
     if (QueueTimeArrival == NotArrived) return;
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
     timeInQueue += eng::Time::deltaTime();
     if (!canPlayQueueParticlesAgain) return;
-    const ProgressableObjective* target = ProgressableTarget.Get();
-    const int index = target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
-    if (timeInQueue > d.timeAfterShowQueueEmoji || index >= d.minClientsToShowInstantQueueEmoji) {
+    // The place in the queue matters only before the wait alone shows the emoji.
+    auto index = [&] {
+        if (queueIndex >= 0) return queueIndex;
+        const ProgressableObjective* target = ProgressableTarget.Get();
+        return target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
+    };
+    if (timeInQueue > d.timeAfterShowQueueEmoji || index() >= d.minClientsToShowInstantQueueEmoji) {
         if (RandomUtil::GetRandomTrue(d.queueEmojiChance)) {
             static constexpr int kinds[] = {ClientAgentParticles::QueueAngry1, ClientAgentParticles::QueueAngry2,
                                             ClientAgentParticles::QueueAngry3};
@@ -338,6 +383,7 @@ void ClientAgent::UpdateQueueEmoji() {
 
 void ClientAgent::OnProgressableStarted() {
     if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
 }
 
 void ClientAgent::OnProgressableCompleted() {

@@ -28,6 +28,42 @@ class ProgressableObjective;
 class ClientAgent : public eng::Component {
 public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
+
+private:
+    // What every frame reads and writes, together in the cache line after the component's own
+    // fields.
+    friend class ProgressableObjective;
+    eng::NavAgent* agent_ = nullptr;  // the NavAgent beside it, until that agent goes
+
+public:
+    eng::Ref<ProgressableObjective> ProgressableTarget;
+
+private:
+    // The service point whose client list holds this client (kept by the point), so that a
+    // membership test costs nothing per frame.
+    eng::Ref<ProgressableObjective> listedIn_;
+
+public:
+    // When the client reached its place in the queue (NotArrived before); change it with
+    // SetQueueTimeArrival, so that the point's queue order follows.
+    float QueueTimeArrival = NotArrived;
+    float timeInQueue = 0.0f;
+    float changeQueueTimeProcess = 0.0f;
+
+private:
+    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
+    // Its place in that order as last worked out, and the order's change count it is for.
+    uint32_t rank_ = 0;
+    uint32_t rankSeq_ = 0;
+    uint32_t joinedSeq_ = 0;  // when it joined that list
+    // The agent may have a velocity: false once the client saw it standing, until the agent
+    // tells of its next move (nothing else gives it a velocity).
+    bool mayMove_ = false;
+
+public:
+    bool canPlayQueueParticlesAgain = true;
+
+public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
 
     // Authored references.
@@ -49,7 +85,6 @@ public:
 
     // State.
     eng::Ref<ProgressableObjective> PotentialProgressableTarget;
-    eng::Ref<ProgressableObjective> ProgressableTarget;
     eng::Ref<ProgressableObjective> PreviousProgressableTarget;
     eng::Ref<ProgressableObjective> ForcedTutorialNextProgressableTarget;
     int TravelledSnowLiftCount = 0;
@@ -61,20 +96,13 @@ public:
     bool HasRentSkis = false;
     bool IsWaitingForFreeLiftGoal = false;
     eng::Ref<CarAgent> Car;
-    WalkAnimationStateType WalkStateType = WalkAnimationStateType::None;
     eng::Ref<eng::SceneObject> TemporaryLocator;
     bool IsAgentUsingSnowLiftChairs = false;
-    // When the client reached its place in the queue (NotArrived before); change it with
-    // SetQueueTimeArrival, so that the point's queue order follows.
-    float QueueTimeArrival = NotArrived;
     bool IsSkiing = false;
     SectionType SectionToReuseAfterChangeFloor = SectionType::None;
     NonUsableObjectiveType NonSectionObjectiveToUseAfterChangeFloor = NonUsableObjectiveType::None;
     int lastProgressableStandIndex = 0;
     WalkAnimationStateType activeWalkStateType = WalkAnimationStateType::None;
-    float changeQueueTimeProcess = 0.0f;
-    float timeInQueue = 0.0f;
-    bool canPlayQueueParticlesAgain = true;
     FloorType currentFloorType = FloorType::Zero;
     std::string isWalkingParamName = "IsWalking";
     int walkingParameter_ = -1;  // its index on the animator, found on first use
@@ -84,7 +112,7 @@ public:
     // Whether the client came with a car recreated at start-up.
     bool ForcedSpawnOnNewSession = false;
 
-    eng::NavAgent* Agent() const { return nav_.Get(); }
+    eng::NavAgent* Agent() const { return agent_; }
     eng::Animator* Animator() const { return animator_.Get(); }
     AgentItems* ClientAgentItems() const { return items_.Get(); }
     bool IsWalking() const;
@@ -92,11 +120,15 @@ public:
     void SetQueueTimeArrival(float time);
     FloorType CurrentFloorType() const { return currentFloorType; }
 
+    ~ClientAgent() override;
     void Awake() override;
     void OnEnable() override;
     void OnDestroy() override;
     void Update() override;
-    void LateUpdate() override;
+
+    // How the client walks (the look shown once it walks).
+    WalkAnimationStateType WalkStateType() const { return walkStateType_; }
+    void SetWalkStateType(WalkAnimationStateType type);
 
     // Set-up after creation.
     void Set(bool forceHasOwnSkis);
@@ -140,23 +172,32 @@ private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void UpdateJoinQueue();
-    void UpdateChangeQueue();
-    void UpdateQueueEmoji();
+    void UpdateChangeQueue(int& queueIndex);
+    void UpdateQueueEmoji(int queueIndex);
     eng::Routine WaitForUse();
     void StopWaitForUse();
 
+    // The walking animation follows the agent's motion: the agent reports after each frame's
+    // walk when its walking flag changed (or while a new walking look waits to be shown).
+    // Kept apart from the client's first lines, which hold what every frame reads.
+    struct WalkListener final : eng::NavWalkListener {
+        ClientAgent* self = nullptr;
+        bool OnWalkingReport(bool walking, bool changed) override;
+        void OnStartedMoving() override { self->mayMove_ = true; }
+        void OnAgentGone() override { self->agent_ = nullptr; }
+    };
+    void ShowWalking(bool walking, bool changed);
+    // The walking look waits to be shown: the agent reports while it walks.
+    void WantWalkingReports();
+
+    WalkAnimationStateType walkStateType_ = WalkAnimationStateType::None;
     eng::Ref<eng::NavAgent> nav_;
     eng::Ref<eng::Animator> animator_;
     eng::Ref<AgentItems> items_;
     std::vector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
-    friend class ProgressableObjective;
-    // The service point whose client list holds this client (kept by the point), so that a
-    // membership test costs nothing per frame.
-    eng::Ref<ProgressableObjective> listedIn_;
-    uint32_t joinedSeq_ = 0;            // when it joined that list
-    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     bool meshesChosen_ = false;
+    WalkListener walkListener_;
 };
 
 }  // namespace slopeside

@@ -77,7 +77,7 @@ eng::Routine ClientAgentSetAnimatorCarryingLayerWeightAction::GetActionEnumerato
 
 void ClientAgentSetAnimatorWalkStateAction::Apply(ClientAgent& agent) const {
     agent.ResetWalkStateType();
-    agent.WalkStateType = type;
+    agent.SetWalkStateType(type);
 }
 
 eng::Routine ClientAgentSetAnimatorWalkStateAction::GetActionEnumerator(ClientAgent& agent) {

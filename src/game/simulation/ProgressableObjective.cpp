@@ -73,15 +73,54 @@ bool ProgressableObjective::CanUse() const {
     return c ? c->IsTrue() : true;
 }
 
+void ProgressableObjective::LogChange(size_t pos, bool insert) const {
+    if (changes_.capacity() == 0) changes_.reserve(kMaxLoggedChanges);  // one allocation for the point's life
+    if (changes_.size() >= kMaxLoggedChanges) {
+        // Places remembered before now are searched again.
+        changes_.clear();
+        logStart_ = orderSeq_;
+    }
+    changes_.push_back({static_cast<uint32_t>(pos), insert});
+    ++orderSeq_;
+}
+
 void ProgressableObjective::File(ClientAgent& agent) const {
     agent.rankedArrival_ = agent.QueueTimeArrival;
     const QueueKey key{agent.rankedArrival_, agent.joinedSeq_, agent.Id()};
-    order_.insert(std::upper_bound(order_.begin(), order_.end(), key), key);
+    const auto at = std::upper_bound(order_.begin(), order_.end(), key);
+    const size_t pos = static_cast<size_t>(at - order_.begin());
+    order_.insert(at, key);
+    LogChange(pos, true);
+    agent.rank_ = static_cast<uint32_t>(pos);
+    agent.rankSeq_ = orderSeq_;
 }
 
 void ProgressableObjective::Unfile(const ClientAgent& agent) const {
     const auto it = std::lower_bound(order_.begin(), order_.end(), KeyOf(agent));
-    if (it != order_.end() && it->client == agent.Id()) order_.erase(it);
+    if (it == order_.end() || it->client != agent.Id()) return;
+    const size_t pos = static_cast<size_t>(it - order_.begin());
+    order_.erase(it);
+    LogChange(pos, false);
+}
+
+size_t ProgressableObjective::RankOf(const ClientAgent& agent) const {
+    ClientAgent& a = const_cast<ClientAgent&>(agent);
+    if (a.rankSeq_ == orderSeq_) return a.rank_;
+    // A long way behind, searching costs less than replaying.
+    if (a.rankSeq_ >= logStart_ && a.rankSeq_ < orderSeq_ && orderSeq_ - a.rankSeq_ <= kMaxReplayed) {
+        // Keys inserted at or before its place push it back; keys removed before it pull it on.
+        uint32_t rank = a.rank_;
+        for (size_t k = a.rankSeq_ - logStart_; k < changes_.size(); ++k) {
+            const OrderChange c = changes_[k];
+            if (c.insert) rank += c.pos <= rank ? 1 : 0;
+            else rank -= c.pos < rank ? 1 : 0;
+        }
+        a.rank_ = rank;
+    } else {
+        a.rank_ = static_cast<uint32_t>(std::lower_bound(order_.begin(), order_.end(), KeyOf(agent)) - order_.begin());
+    }
+    a.rankSeq_ = orderSeq_;
+    return a.rank_;
 }
 
 void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
@@ -98,9 +137,8 @@ int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAge
     const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
     const bool busyListed = busy && busy != agent && busy->listedIn_.Get() == this;
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0);
-    const QueueKey key = KeyOf(*agent);
-    const int ahead = static_cast<int>(std::lower_bound(order_.begin(), order_.end(), key) - order_.begin());
-    return ahead - (busyListed && KeyOf(*busy) < key ? 1 : 0);
+    const int ahead = static_cast<int>(RankOf(*agent));
+    return ahead - (busyListed && KeyOf(*busy) < KeyOf(*agent) ? 1 : 0);
 }
 
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
@@ -170,8 +208,13 @@ void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
     // so this only catches the odd one out, once a frame at most.
     if (sweptFrame_ == eng::Time::frameCount()) return;
     sweptFrame_ = eng::Time::frameCount();
-    if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0)
+    if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0) {
         std::erase_if(order_, [](const QueueKey& k) { return !eng::Object::Resolve(k.client); });
+        // Places moved in ways the log does not hold: every remembered place is searched again.
+        changes_.clear();
+        ++orderSeq_;
+        logStart_ = orderSeq_;
+    }
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {

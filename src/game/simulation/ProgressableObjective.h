@@ -112,6 +112,21 @@ private:
     static QueueKey KeyOf(const ClientAgent& agent) { return {agent.rankedArrival_, agent.joinedSeq_, {}}; }
     void File(ClientAgent& agent) const;
     void Unfile(const ClientAgent& agent) const;
+    void LogChange(size_t pos, bool insert) const;
+    // A listed client's place in the order (how many keys precede its own).
+    size_t RankOf(const ClientAgent& agent) const;
+
+    // The order's changes since the log began: a client's remembered place is brought up to
+    // date by replaying the few changes after it instead of searching the order again.
+    struct OrderChange {
+        uint32_t pos;
+        bool insert;
+    };
+    static constexpr size_t kMaxLoggedChanges = 256;
+    static constexpr uint32_t kMaxReplayed = 64;
+    mutable std::vector<OrderChange> changes_;
+    mutable uint32_t orderSeq_ = 1;  // changes so far (a remembered place is for one of these)
+    mutable uint32_t logStart_ = 1;  // the sequence number changes_[0] applies to
 
     std::vector<eng::Ref<ClientAgent>> clients_;
     // The listed clients sorted by arrival time, then joining order.

@@ -115,7 +115,7 @@ using Walk = ClientAgent::WalkAnimationStateType;
 
 // On the flat a skier walks with skis on, a snowboarder carries its board.
 void SetFlatWalk(ClientAgent& pupil, bool snowboard) {
-    pupil.WalkStateType = snowboard ? Walk::WalkWithSkisOnHands : Walk::WalkWithSkisOnLegs;
+    pupil.SetWalkStateType(snowboard ? Walk::WalkWithSkisOnHands : Walk::WalkWithSkisOnLegs);
     pupil.SetCurrentActiveItemPlace(snowboard ? Place::InHands : Place::OnLegs);
 }
 
@@ -233,7 +233,7 @@ struct LessonGuard {
             eng::Tweens::Kill(p->gameObject());
             if (eng::NavAgent* nav = p->Agent(); nav && !nav->enabled()) nav->SetEnabled(true);
             p->SetUseSkiSlopeAnimation(false);
-            p->WalkStateType = Walk::WalkWithSkisOnHands;
+            p->SetWalkStateType(Walk::WalkWithSkisOnHands);
             p->SetCurrentActiveItemPlace(Place::InHands);
         }
         if (TeacherAgent* t = teacher.Get()) {

@@ -29,7 +29,7 @@ struct DescentGuard {
         ClientAgent* a = agent.Get();
         if (!a) return;
         a->SetUseSkiSlopeAnimation(false);
-        a->WalkStateType = ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands;
+        a->SetWalkStateType(ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
         a->SetCurrentActiveItemPlace(AgentSkisItem::ItemPlaceType::InHands);
         a->SetSkiTrailEffectsActive(false);
     }

@@ -155,7 +155,7 @@ eng::Vec3 RandomPointInBox(const eng::BoxCollider& box) {
 
 void PutSkisOnLegs(ClientAgent& agent) {
     if (agent.ItemGroupType != AgentSkisItem::ItemGroupType::Skis) return;
-    agent.WalkStateType = Walk::WalkWithSkisOnLegs;
+    agent.SetWalkStateType(Walk::WalkWithSkisOnLegs);
     agent.SetCurrentActiveItemPlace(AgentSkisItem::ItemPlaceType::OnLegs);
 }
 
@@ -383,7 +383,7 @@ eng::Routine UseObjectiveAfterCompleteLiftPathAction::GetActionEnumerator(Client
     const bool goesOn = agent.SectionToReuseAfterChangeFloor != SectionType::None ||
                         agent.NonSectionObjectiveToUseAfterChangeFloor != NonUsableObjectiveType::None;
     if (lift && goesOn) {
-        agent.WalkStateType = Walk::WalkDefault;
+        agent.SetWalkStateType(Walk::WalkDefault);
         agent.SetCurrentActiveItemPlace(AgentSkisItem::ItemPlaceType::InHands);
         if (agent.SectionToReuseAfterChangeFloor != SectionType::None)
             agent.ChangeFloorAndReuseProgressableObjective(lift->FloorAbove());

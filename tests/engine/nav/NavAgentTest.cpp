@@ -211,6 +211,95 @@ TEST_F(NavAgentTest, ClearPathDisableAndOutsideMovesStopOrRedirectTheWalk) {
     EXPECT_NEAR(glm::distance(a.transform().position(), Vec3(5, 0, 35)), 0.0f, 1e-4f);
 }
 
+// Records the walking reports an agent gives, one list a frame; may decline some.
+struct ReportLog : eng::NavWalkListener {
+    std::vector<std::pair<bool, bool>> frame;  // (walking, changed)
+    int decline = 0;                           // how many reports to turn down
+    bool stopAsking = true;                    // a walking report ends the reports asked for
+    NavAgent* agent = nullptr;
+    int moves = 0;  // moves told
+    void OnStartedMoving() override { ++moves; }
+    void OnAgentGone() override {}
+    bool OnWalkingReport(bool walking, bool changed) override {
+        if (decline > 0) {
+            --decline;
+            return false;
+        }
+        frame.emplace_back(walking, changed);
+        if (walking && stopAsking) agent->RequestWalkingReports(false);
+        return true;
+    }
+};
+
+// Clears its agent's path in the late updates of the frame it is armed for.
+struct LateClear : eng::Component {
+    NavAgent* agent = nullptr;
+    bool armed = false;
+    void LateUpdate() override {
+        if (armed) agent->ClearPath();
+        armed = false;
+    }
+};
+
+TEST_F(NavAgentTest, WalkingReportsComeOnChangesAndSeeTheLateUpdates) {
+    NavAgent& a = Spawn({5, 0, 5});
+    a.stoppingDistance = 0.1f;
+    ReportLog log;
+    log.agent = &a;
+    a.SetWalkListener(&log);
+    LateClear& clear = world_->CreateObject("Clear").AddComponent<LateClear>();
+    clear.agent = &a;
+    auto step = [&] {
+        log.frame.clear();
+        world_->Step(kDt);
+        return log.frame;
+    };
+    using Reports = std::vector<std::pair<bool, bool>>;
+
+    // Standing as it stood: nothing to tell.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), Reports{});
+    // It starts walking: told once, then nothing while it walks. The move is told once too,
+    // and again only after the listener saw it standing.
+    EXPECT_EQ(log.moves, 0);
+    ASSERT_TRUE(a.SetDestination({5, 0, 15}));
+    EXPECT_EQ(step(), (Reports{{true, true}}));
+    EXPECT_EQ(step(), Reports{});
+    EXPECT_EQ(log.moves, 1);
+    a.ListenerSawStandstill();
+    step();
+    EXPECT_EQ(log.moves, 2);
+    // Asked for, reports come every walking frame until the listener has what it wanted.
+    a.RequestWalkingReports(true);
+    EXPECT_EQ(step(), (Reports{{true, false}}));
+    EXPECT_EQ(step(), Reports{});
+    // A declined report comes again the next frame.
+    a.RequestWalkingReports(true);
+    log.decline = 1;
+    EXPECT_EQ(step(), Reports{});
+    EXPECT_EQ(step(), (Reports{{true, false}}));
+    // The listener's flag was set from outside: the next report counts as a change.
+    a.ForgetWalkingReport();
+    a.RequestWalkingReports(true);
+    EXPECT_EQ(step(), (Reports{{true, true}}));
+    // The path cleared in the late updates, after the walk: the report says so that frame.
+    clear.armed = true;
+    EXPECT_EQ(step(), (Reports{{false, true}}));
+    EXPECT_EQ(step(), Reports{});
+    // Walking to the end: one report when it arrives, none after.
+    ASSERT_TRUE(a.SetDestination({5, 0, 8}));
+    EXPECT_EQ(step(), (Reports{{true, true}}));
+    Reports rest;
+    for (int i = 0; i < 240; ++i)
+        for (const auto& r : step()) rest.push_back(r);
+    EXPECT_EQ(rest, (Reports{{false, true}}));
+    // Off the mesh the listener hears nothing (its flag stays as it was).
+    ASSERT_TRUE(a.SetDestination({5, 0, 15}));
+    EXPECT_EQ(step(), (Reports{{true, true}}));
+    a.Warp({500, 0, 500});
+    EXPECT_EQ(step(), Reports{});
+    a.SetWalkListener(nullptr);
+}
+
 TEST_F(NavAgentTest, TurnsTowardsTheWalkAtItsAngularSpeed) {
     for (bool update : {true, false}) {
         SCOPED_TRACE(update ? "turning" : "not turning");

@@ -33,30 +33,40 @@ protected:
 };
 
 TEST_F(QueueOrderTest, PlacesFollowEveryChangeOfTheList) {
-    auto& point = world.CreateObject("Point").AddComponent<ProgressableObjective>();
-    std::vector<ClientAgent*> clients;
-    for (int i = 0; i < 12; ++i) clients.push_back(&Client());
-    eng::Random::Seed(5);
-    for (int step = 0; step < 400; ++step) {
-        ClientAgent* c = clients[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(clients.size())))];
-        switch (eng::Random::Range(0, 7)) {
-            case 0:
-            case 1: point.AddClient(c); break;
-            case 2: point.RemoveClient(c); break;
-            case 3: c->SetQueueTimeArrival(static_cast<float>(eng::Random::Range(0, 4))); break;  // ties too
-            case 4: c->SetQueueTimeArrival(ClientAgent::NotArrived); break;
-            case 5: point.CurrentAgent = eng::Random::Range(0, 3) == 0 ? nullptr : c; break;
-            case 6: point.includeBusyAgentToCalculateQueuePosition = !point.includeBusyAgentToCalculateQueuePosition; break;
+    // Asked after every change, and asked now and then (a client's remembered place then lags
+    // the list by many changes, up to more than the point keeps).
+    for (const int askEvery : {1, 7, 97}) {
+        SCOPED_TRACE(askEvery);
+        auto& point = world.CreateObject("Point").AddComponent<ProgressableObjective>();
+        std::vector<ClientAgent*> clients;
+        for (int i = 0; i < 12; ++i) clients.push_back(&Client());
+        eng::Random::Seed(5);
+        const int steps = askEvery == 1 ? 400 : 4000;
+        for (int step = 0; step < steps; ++step) {
+            ClientAgent* c = clients[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(clients.size())))];
+            switch (eng::Random::Range(0, 7)) {
+                case 0:
+                case 1: point.AddClient(c); break;
+                case 2: point.RemoveClient(c); break;
+                case 3: c->SetQueueTimeArrival(static_cast<float>(eng::Random::Range(0, 4))); break;  // ties too
+                case 4: c->SetQueueTimeArrival(ClientAgent::NotArrived); break;
+                case 5: point.CurrentAgent = eng::Random::Range(0, 3) == 0 ? nullptr : c; break;
+                case 6: point.includeBusyAgentToCalculateQueuePosition = !point.includeBusyAgentToCalculateQueuePosition; break;
+            }
+            if (step % 50 == 49) {
+                // A listed client leaves the world; a fresh one takes its place among the candidates.
+                ClientAgent* gone = clients.front();
+                clients.erase(clients.begin());
+                world.DestroyImmediate(gone->gameObject());
+                clients.push_back(&Client());
+            }
+            for (size_t i = 0; i < clients.size(); ++i) {
+                if ((static_cast<size_t>(step) + i) % static_cast<size_t>(askEvery) != 0) continue;
+                const ClientAgent* a = clients[i];
+                ASSERT_EQ(point.GetQueueIndexByArrivalTimeAndDistance(a), Expected(point, a)) << "step " << step;
+            }
         }
-        if (step % 50 == 49) {
-            // A listed client leaves the world; a fresh one takes its place among the candidates.
-            ClientAgent* gone = clients.front();
-            clients.erase(clients.begin());
-            world.DestroyImmediate(gone->gameObject());
-            clients.push_back(&Client());
-        }
-        for (const ClientAgent* a : clients)
-            ASSERT_EQ(point.GetQueueIndexByArrivalTimeAndDistance(a), Expected(point, a)) << "step " << step;
+        for (ClientAgent* a : clients) world.DestroyImmediate(a->gameObject());
     }
 }
 

@@ -150,7 +150,7 @@ TEST_F(SkiSchoolTest, ALessonTakesTheFreeTeacherAndReleasesItBackAtItsPost) {
     EXPECT_FALSE(ready->IsTrue());
     // The pupil rides the belt standing, its navigation off.
     ASSERT_TRUE(RunUntil([&] { return !pupil.Agent()->enabled(); }, 10.0));
-    EXPECT_EQ(pupil.WalkStateType, ClientAgent::WalkAnimationStateType::None);
+    EXPECT_EQ(pupil.WalkStateType(), ClientAgent::WalkAnimationStateType::None);
     // The service ends during the first lap: that lap still ends completely.
     point->CurrentAgent.Reset();
     ASSERT_TRUE(RunUntil([&] { return lesson->CurrentLesson() && lesson->CurrentLesson()->clientPathProcess; }, 30.0));
@@ -160,7 +160,7 @@ TEST_F(SkiSchoolTest, ALessonTakesTheFreeTeacherAndReleasesItBackAtItsPost) {
     EXPECT_TRUE(teacherDescent->ReverseDirection);
     ASSERT_TRUE(RunUntil([&] { return !pupil.IsRoutineRunning(run); }, 30.0));
     EXPECT_TRUE(pupilDescent->IsCompleted());
-    EXPECT_EQ(pupil.WalkStateType, ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
+    EXPECT_EQ(pupil.WalkStateType(), ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
     // The teacher is still walking back: no new pupil yet.
     EXPECT_FALSE(ready->IsTrue());
     ASSERT_TRUE(RunUntil([&] { return ready->IsTrue(); }, 30.0));
@@ -213,7 +213,7 @@ TEST_F(SkiSchoolTest, APupilGoneMidLessonSendsTheTeacherBackBeforeItIsFree) {
     Serve(pupil);
     // A snowboarder carries its board on the flat.
     world->RunFor(0.2);
-    EXPECT_EQ(pupil.WalkStateType, ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
+    EXPECT_EQ(pupil.WalkStateType(), ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
     ASSERT_TRUE(RunUntil([&] { return lesson->CurrentLesson()->teacherPathProcess != nullptr; }, 40.0));
     world->RunFor(0.5);
     world->Destroy(pupil.gameObject());

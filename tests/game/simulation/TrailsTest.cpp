@@ -226,7 +226,7 @@ TEST_F(TrailsTest, ADescentFollowsItsLineAndEndsWithTheNextTargetOnTheLowerFloor
     world->Step(1.0f / 60.0f);
     EXPECT_EQ(PathObjects(), 0u);
     EXPECT_FALSE(skier.IsSkiing);
-    EXPECT_EQ(skier.WalkStateType, ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
+    EXPECT_EQ(skier.WalkStateType(), ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
     EXPECT_EQ(skier.NonSectionObjectiveToUseAfterChangeFloor, NonUsableObjectiveType::None);
 }
 
@@ -252,7 +252,7 @@ TEST_F(TrailsTest, PausedAndStoppedDescents) {
     skier.StopRoutine(run);
     EXPECT_TRUE(trail->pathProcesses.empty());
     EXPECT_FALSE(skier.IsSkiing);
-    EXPECT_EQ(skier.WalkStateType, ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
+    EXPECT_EQ(skier.WalkStateType(), ClientAgent::WalkAnimationStateType::WalkWithSkisOnHands);
     const eng::Vec3 stoppedAt = skier.transform().position();
     world->RunFor(1.0);
     EXPECT_LT(glm::length(skier.transform().position() - stoppedAt), 1e-3f);
