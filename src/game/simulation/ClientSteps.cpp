@@ -154,10 +154,16 @@ eng::Routine PlayLegacyAnimationAction::GetActionEnumerator(ClientAgent&) {
     const eng::Ref<eng::LegacyAnimation> player = animationComponent;
     const std::string name = clip;
     if (!player || !player->Play(name)) co_return;
-    const eng::LegacyAnimation* p = player.Get();
-    const auto playing = [player, p, &name] { return !player || p->IsPlaying(name); };
+    // One reference into this routine's frame keeps the conditions small enough to be held
+    // inside the wait without an allocation.
+    const struct {
+        eng::Ref<eng::LegacyAnimation> player;
+        const eng::LegacyAnimation* p;
+        const std::string& name;
+    } w{player, player.Get(), name};
+    const auto playing = [&w] { return !w.player || w.p->IsPlaying(w.name); };
     co_await eng::WaitUntil(playing);
-    const auto stopped = [player, p, &name] { return !player || !p->IsPlaying(name); };
+    const auto stopped = [&w] { return !w.player || !w.p->IsPlaying(w.name); };
     co_await eng::WaitUntil(stopped);
 }
 

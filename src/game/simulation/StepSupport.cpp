@@ -57,18 +57,25 @@ bool HoldsLastPose(const eng::Animator& a, const std::string& state) {
 
 eng::Routine WaitStatePlayed(eng::Ref<eng::Animator> animator, std::string state, bool orPlayedOnce) {
     if (!animator || !animator->HasState(state, 0)) co_return;
-    const bool holds = HoldsLastPose(*animator, state);
-    const eng::Animator* a = animator.Get();
-    const auto started = [a, animator, &state] {
-        if (!animator) return true;
-        return a->IsInState(0, state) || a->NextStateName(0) != state;
+    // The conditions read what they need through one reference into this routine's frame: a
+    // capture that small is kept inside the wait, so waiting allocates nothing.
+    const struct {
+        eng::Ref<eng::Animator> animator;
+        const eng::Animator* a;
+        const std::string& state;
+        bool holds;
+        bool orPlayedOnce;
+    } w{animator, animator.Get(), state, HoldsLastPose(*animator, state), orPlayedOnce};
+    const auto started = [&w] {
+        if (!w.animator) return true;
+        return w.a->IsInState(0, w.state) || w.a->NextStateName(0) != w.state;
     };
     co_await eng::WaitUntil(started);
     if (!animator || !animator->IsInState(0, state)) co_return;
-    const auto over = [a, animator, &state, holds, orPlayedOnce] {
-        if (!animator || !a->IsInState(0, state)) return true;
-        const float t = a->NormalizedTime(0);
-        return (orPlayedOnce && t > 1.0f) || (holds && t >= 1.0f);
+    const auto over = [&w] {
+        if (!w.animator || !w.a->IsInState(0, w.state)) return true;
+        const float t = w.a->NormalizedTime(0);
+        return (w.orPlayedOnce && t > 1.0f) || (w.holds && t >= 1.0f);
     };
     co_await eng::WaitUntil(over);
 }
