@@ -36,7 +36,13 @@ void ClientAgent::Awake() {
     if (nav) nav->SetWalkListener(&walkListener_);
     animator_ = GetComponentInChildren<eng::Animator>(true);
     items_ = GetComponentInChildren<AgentItems>(true);
-    for (eng::Renderer* r : GetComponentsInChildren<eng::Renderer>(true)) renderers_.emplace_back(r);
+    // Collected into a list kept between spawns, then copied at its exact size into pooled
+    // storage: a client's arrival then takes nothing from the general heap here.
+    static std::vector<eng::Renderer*> found;
+    found.clear();
+    gameObject().GetComponentsInChildren<eng::Renderer>(found, true);
+    renderers_.reserve(found.size());
+    for (eng::Renderer* r : found) renderers_.emplace_back(r);
 }
 
 void ClientAgent::OnEnable() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "game/economy/SectionType.h"
 #include "game/foundation/EventsController.h"
@@ -194,7 +195,7 @@ private:
     eng::Ref<eng::NavAgent> nav_;
     eng::Ref<eng::Animator> animator_;
     eng::Ref<AgentItems> items_;
-    std::vector<eng::Ref<eng::Renderer>> renderers_;
+    eng::PooledVector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
     bool meshesChosen_ = false;
     WalkListener walkListener_;
