@@ -36,6 +36,14 @@ const SectionType kFixedOrder[] = {
     SectionType::Jacuzzi,      SectionType::Massages,        SectionType::SkiSchool, SectionType::ObservationTower,
 };
 
+// Options that start the shipped game with its save in `data`.
+LaunchOptions ShippedGameIn(const testing_support::TempDir& data) {
+    LaunchOptions o;
+    o.contentDir = testing_support::SourceDir() / "content";
+    o.dataDir = data.path();
+    return o;
+}
+
 std::shared_ptr<eng::Content> Shipped() {
     RegisterGameTypes();
     return eng::Content::Load(testing_support::SourceDir() / "content");
@@ -204,10 +212,7 @@ TEST(DefaultContentTest, ACarsLookAheadSeesEveryVehicleAndTheBusStation) {
 
     EventsController::ClearForTesting();
     testing_support::TempDir data;
-    LaunchOptions o;
-    o.contentDir = testing_support::SourceDir() / "content";
-    o.dataDir = data.path();
-    GameHost host(o);
+    GameHost host(ShippedGameIn(data));
     host.RunFor(3.0);
     const auto stations = host.world().FindAll<BusStationWaypoint>(true);
     ASSERT_FALSE(stations.empty());
@@ -222,10 +227,7 @@ TEST(DefaultContentTest, ACarsLookAheadSeesEveryVehicleAndTheBusStation) {
 TEST(DefaultContentTest, TheDefaultGameStartsWithItsSectionsInPlace) {
     EventsController::ClearForTesting();
     testing_support::TempDir data;
-    LaunchOptions o;
-    o.contentDir = testing_support::SourceDir() / "content";
-    o.dataDir = data.path();
-    GameHost host(o);
+    GameHost host(ShippedGameIn(data));
     host.RunFor(3.0);
     const SectionsController* c = SectionsController::Instance();
     ASSERT_NE(c, nullptr);
