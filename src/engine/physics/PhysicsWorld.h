@@ -75,6 +75,8 @@ private:
         Vec3 min, max;
         // What the box was computed from: the newest transform stamp up the chain and the shape.
         uint64_t stamp = 0;
+        // Counts the changes of the box (ray indexes compare it with what they sorted).
+        uint32_t boxVersion = 0;
         Vec3 shapeA{0.0f}, shapeB{0.0f};
         // The box or the trigger flag changed since the last step's pair search.
         bool moved = true;
@@ -92,12 +94,18 @@ private:
         bool done;
     };
     enum class Kind { Enter, Exit };
+    struct MaskList;
 
     void Register(Collider& c);
     void Unregister(Collider& c, bool notify);
     void Sync(Entry& e);
     void RefreshLayers();
-    const std::vector<uint32_t>& EntriesIn(LayerMask mask);
+    MaskList& EntriesIn(LayerMask mask);
+    // Brings the list's broad phase up to date (syncing its entries first when queries sync)
+    // and lists in `candidates_`, in entry order, every entry whose bounds the segment from
+    // `origin` along `dir` over `length` may cross.
+    void RayCandidates(MaskList& list, const Vec3& origin, const Vec3& dir, float length);
+    void SortList(MaskList& list);
     void FindPairs();
     void Consider(uint32_t query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
@@ -112,14 +120,33 @@ private:
     std::vector<uint32_t> layerBits_;
     uint64_t layerChanges_ = ~0ull;  // SceneObject::layerChanges() when layerBits_ was read
     // The entries on the layers of a mask, kept for the last few masks cast with until the
-    // collider list or a layer changes: a masked ray visits only those.
+    // collider list or a layer changes: a masked ray visits only those, and through a broad
+    // phase only those whose bounds it may cross. The broad phase holds the entries' bounds
+    // sorted along one ground axis, as they were when sorted; an entry whose box changed since
+    // (a car driving) is "loose" and tested by every ray. Standing entries (parked cars) cost
+    // a ray a binary search and a look at those beside its path.
+    struct Span {
+        float lo, hi;    // bounds along the sorting axis
+        float lo2, hi2;  // along the other ground axis
+        uint32_t pos;    // position in `entries`
+    };
     struct MaskList {
         uint32_t mask = 0;
         uint64_t version = 0;
         std::vector<uint32_t> entries;
+        bool indexed = false;  // `sorted` and the fields below describe `entries`
+        int axis = 0;          // 0 (x) or 2 (z)
+        float widest = 0.0f;   // largest hi - lo in `sorted`
+        std::vector<Span> sorted;
+        std::vector<uint32_t> seen;   // by position: the box version when last sorted
+        std::vector<uint8_t> loose;   // by position
+        std::vector<uint32_t> looseList;
+        uint32_t newlyLoose = 0;      // entries turned loose since the sort
+        uint32_t raysSinceSort = 0;
     };
     std::vector<MaskList> maskLists_;
     uint64_t listVersion_ = 1;
+    std::vector<uint32_t> candidates_;
     // By collider key: the step at which its box last changed (carried pairs need both unchanged).
     std::vector<uint32_t> movedAt_;
     uint32_t step_ = 0;
