@@ -43,6 +43,14 @@ bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec
 
 constexpr float kMinCellSize = 0.25f;
 
+// The newest change stamp up an object's parent chain: Transform::worldStamp, inlined into the
+// checks that run for every collider.
+uint64_t WorldStampOf(const SceneObject& o) {
+    uint64_t newest = 0;
+    for (const SceneObject* p = &o; p; p = p->parent()) newest = std::max(newest, p->transform().stamp());
+    return newest;
+}
+
 static_assert(sizeof(OrientedBox) == 15 * sizeof(float), "OrientedBox is compared byte for byte");
 bool SameBox(const OrientedBox& a, const OrientedBox& b) { return std::memcmp(&a, &b, sizeof(OrientedBox)) == 0; }
 
@@ -74,9 +82,11 @@ void PhysicsWorld::Register(Collider& c) {
     c.entry_ = static_cast<int32_t>(entries_.size());
     Entry e{};
     e.collider = &c;
+    e.owner = &c.gameObject();
     e.id = c.Id();
     e.object = c.gameObject().Id();
     e.key = c.key_;
+    e.dirtyFor = nextSearch_;
     Sync(e);
     entries_.push_back(e);
     layerBits_.push_back(LayerMask::Layer(c.layer()).value);
@@ -140,11 +150,11 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
 void PhysicsWorld::Sync(Entry& e) {
     if (e.collider->isTrigger != e.trigger) {
         e.trigger = e.collider->isTrigger;
-        e.moved = true;
+        e.dirtyFor = nextSearch_;
         gridDirty_ = true;
     }
     // Most colliders stand still: keep their box while nothing it depends on changed.
-    const uint64_t stamp = e.collider->transform().worldStamp();
+    const uint64_t stamp = WorldStampOf(*e.owner);
     Vec3 shapeA, shapeB;
     e.collider->LocalShape(shapeA, shapeB);
     if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
@@ -155,13 +165,13 @@ void PhysicsWorld::Sync(Entry& e) {
     // was: only a box that really changed costs a pair search.
     const OrientedBox box = e.collider->ComputeWorldBox();
     const bool same = SameBox(box, e.box);
-    if (same && !e.moved) return;
+    if (same && e.dirtyFor != nextSearch_) return;
     if (!same) ++e.boxVersion;
     e.box = box;
     const Bounds b = e.box.Aabb();
     e.min = b.Min();
     e.max = b.Max();
-    e.moved = true;
+    e.dirtyFor = nextSearch_;
     if (e.trigger) gridDirty_ = true;
 }
 
@@ -288,32 +298,40 @@ void PhysicsWorld::RayCandidates(MaskList& l, const Vec3& origin, const Vec3& di
     for (uint32_t& k : candidates_) k = l.entries[k];
 }
 
+void PhysicsWorld::Prefetch(const Entry& e) {
+    // What Sync reads: the collider (its flag and shape, over its first two lines) and the
+    // change stamp at the end of its object's transform.
+    const char* c = reinterpret_cast<const char*>(e.collider);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(&e.owner->transform()) + sizeof(Transform) - 8);
+}
+
 void PhysicsWorld::SyncTransforms() {
     // Each collider and its object lie somewhere in the heap: ask for them a few entries ahead,
     // so that the misses overlap instead of following one another.
     constexpr size_t kAhead = 8;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
-        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
+        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
         Sync(entries_[i]);
     }
 }
 
-void PhysicsWorld::Consider(uint32_t query, uint32_t candidate) {
-    if (query == candidate) return;
-    const Entry& q = entries_[query];
+void PhysicsWorld::Consider(const Probe& q, uint32_t candidate) {
+    if (q.index == candidate) return;
     const Entry& t = entries_[candidate];
     // Two triggers find each other twice; keep the find from the lower key.
     if (q.trigger && q.key > t.key) return;
-    if (q.object == t.object) return;
-    if (!AabbOverlap(q.min, q.max, t.min, t.max) || !q.box.Overlaps(t.box)) return;
+    if (!AabbOverlap(q.min, q.max, t.min, t.max)) return;
+    const Entry& qe = entries_[q.index];
+    if (qe.object == t.object || !qe.box.Overlaps(t.box)) return;
     Contact k{};
     const bool qFirst = q.key < t.key;
     k.a = qFirst ? q.key : t.key;
     k.b = qFirst ? t.key : q.key;
-    k.ida = qFirst ? q.id : t.id;
-    k.idb = qFirst ? t.id : q.id;
+    k.ida = qFirst ? qe.id : t.id;
+    k.idb = qFirst ? t.id : qe.id;
     pairs_.push_back(k);
 }
 
@@ -343,26 +361,26 @@ void PhysicsWorld::FindPairs() {
     // changed colliders among all triggers and, if any trigger changed, every unchanged
     // collider among the changed triggers.
     bool movedTriggers = false;
-    for (uint32_t i : movedList_) {
-        const Entry& e = entries_[i];
-        movedAt_[e.key] = step_;
-        if (e.trigger && !movedTriggers) {
+    for (const Probe& p : movedList_) {
+        movedAt_[p.key] = step_;
+        if (p.trigger && !movedTriggers) {
             movedTriggers = true;
             movedGrid_.Begin(grid_.cellSize());
         }
-        if (e.trigger) movedGrid_.Add(i, e.min, e.max);
+        if (p.trigger) movedGrid_.Add(p.index, p.min, p.max);
     }
     if (movedTriggers) movedGrid_.Finish();
     // The carried pairs keep the order of the contact list; the new ones are sorted and merged in.
     for (const Contact& k : contacts_)
         if (movedAt_[k.a] != step_ && movedAt_[k.b] != step_) pairs_.push_back(k);
     const auto carried = static_cast<std::ptrdiff_t>(pairs_.size());
-    for (uint32_t i : movedList_) grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
+    for (const Probe& p : movedList_) grid_.Query(p.min, p.max, [&](uint32_t t) { Consider(p, t); });
     if (movedTriggers)
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            if (!entries_[i].moved)
-                movedGrid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
-    for (uint32_t i : movedList_) entries_[i].moved = false;
+            if (entries_[i].dirtyFor != step_) {
+                const Probe p = ProbeOf(i);
+                movedGrid_.Query(p.min, p.max, [&](uint32_t t) { Consider(p, t); });
+            }
     std::sort(pairs_.begin() + carried, pairs_.end());
     // Into a kept list (an in-place merge would take a buffer from the heap every step).
     scratch_.resize(pairs_.size());
@@ -373,18 +391,21 @@ void PhysicsWorld::FindPairs() {
 void PhysicsWorld::Step() {
     if (world_.quitting() || dispatching_) return;
     ++step_;
+    nextSearch_ = step_;
     // As SyncTransforms, listing the entries whose box changed (here or in a query since the
     // last step).
     constexpr size_t kAhead = 8;
     const size_t n = entries_.size();
     movedList_.clear();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
-        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
-        Sync(entries_[i]);
-        if (entries_[i].moved) movedList_.push_back(static_cast<uint32_t>(i));
+        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
+        Entry& e = entries_[i];
+        Sync(e);
+        if (e.dirtyFor == step_) movedList_.push_back({static_cast<uint32_t>(i), e.key, e.min, e.max, e.trigger});
     }
     FindPairs();
+    // From here on (the callbacks included) changes are for the next step's search.
+    nextSearch_ = step_ + 1;
 
     // Merge the sorted old and new pair lists: kept pairs stay entered, new ones wait for
     // their enter, missing ones exit.

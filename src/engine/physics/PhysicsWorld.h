@@ -12,6 +12,7 @@
 namespace eng {
 
 class Collider;
+class SceneObject;
 class World;
 
 // The colliders of one world: trigger events after every fixed step, and ray casts.
@@ -65,21 +66,24 @@ public:
 private:
     friend class Collider;
 
-    struct Entry {
+    // What the step and the ray casts check for every entry sits in its first cache line.
+    struct alignas(64) Entry {
         Collider* collider;
-        ObjectId id;
-        ObjectId object;
-        uint32_t key;
-        bool trigger;
-        OrientedBox box;
-        Vec3 min, max;
+        const SceneObject* owner;  // the collider's object (a component never changes object)
         // What the box was computed from: the newest transform stamp up the chain and the shape.
         uint64_t stamp = 0;
+        Vec3 shapeA{0.0f}, shapeB{0.0f};
         // Counts the changes of the box (ray indexes compare it with what they sorted).
         uint32_t boxVersion = 0;
-        Vec3 shapeA{0.0f}, shapeB{0.0f};
-        // The box or the trigger flag changed since the last step's pair search.
-        bool moved = true;
+        uint32_t key;
+        bool trigger;
+        // The step whose pair search must look at this entry again (its box or trigger flag
+        // changed): pending while it equals `nextSearch_`.
+        uint32_t dirtyFor = 0;
+        Vec3 min, max;
+        ObjectId id;
+        ObjectId object;
+        OrientedBox box;
     };
     // A pair of colliders by key, lower key first.
     struct Contact {
@@ -99,6 +103,7 @@ private:
     void Register(Collider& c);
     void Unregister(Collider& c, bool notify);
     void Sync(Entry& e);
+    static void Prefetch(const Entry& e);
     void RefreshLayers();
     MaskList& EntriesIn(LayerMask mask);
     // Brings the list's broad phase up to date (syncing its entries first when queries sync)
@@ -107,7 +112,18 @@ private:
     void RayCandidates(MaskList& list, const Vec3& origin, const Vec3& dir, float length);
     void SortList(MaskList& list);
     void FindPairs();
-    void Consider(uint32_t query, uint32_t candidate);
+    // An entry to look up in a trigger grid, with what the look-up needs at hand (the entries
+    // themselves are long out of cache by the pair search).
+    struct Probe {
+        uint32_t index, key;
+        Vec3 min, max;
+        bool trigger;
+    };
+    Probe ProbeOf(uint32_t index) const {
+        const Entry& e = entries_[index];
+        return {index, e.key, e.min, e.max, e.trigger};
+    }
+    void Consider(const Probe& query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
     void NotifyObject(Kind kind, ObjectId receiver, ObjectId other);
     Contact* FindContact(uint32_t a, uint32_t b);
@@ -150,7 +166,10 @@ private:
     // By collider key: the step at which its box last changed (carried pairs need both unchanged).
     std::vector<uint32_t> movedAt_;
     uint32_t step_ = 0;
-    std::vector<uint32_t> movedList_;  // entries changed this step
+    std::vector<Probe> movedList_;     // entries changed this step
+    // The step number of the next pair search: the current one during a step's sync and pair
+    // search, the next one otherwise.
+    uint32_t nextSearch_ = 1;
     bool gridDirty_ = true;            // triggers added, removed, moved or flags changed
     std::vector<Contact> contacts_;  // sorted
     std::vector<Contact> pairs_;     // found this step, then sorted

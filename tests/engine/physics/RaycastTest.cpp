@@ -241,7 +241,9 @@ TEST_F(RaycastTest, RaysAmongParkedAndDrivingBoxesFindWhatTestingEveryBoxFinds) 
             ASSERT_EQ(got, want) << "round " << round << " ray " << k;
             RaycastHit first;
             ASSERT_EQ(Physics::Raycast(ray, maxDistance, vehicles, first, triggers), !want.empty());
-            if (!want.empty()) EXPECT_EQ(NameOf(first), want.front().second);
+            if (!want.empty()) {
+                EXPECT_EQ(NameOf(first), want.front().second);
+            }
             hits += static_cast<int>(want.size());
         }
     }
