@@ -256,9 +256,13 @@ void PhysicsWorld::RayCandidates(MaskList& l, const Vec3& origin, const Vec3& di
         SortList(l);
     } else {
         // Entries whose box changed since the sort leave the sorted spans.
+        constexpr size_t kAhead = 8;
         for (size_t k = 0; k < n; ++k) {
             Entry& e = entries_[l.entries[k]];
-            if (autoSyncTransforms) Sync(e);
+            if (autoSyncTransforms) {
+                if (k + kAhead < n) Prefetch(entries_[l.entries[k + kAhead]]);
+                Sync(e);
+            }
             if (!l.loose[k] && e.boxVersion != l.seen[k]) {
                 l.loose[k] = 1;
                 l.looseList.push_back(static_cast<uint32_t>(k));
