@@ -303,12 +303,14 @@ void PhysicsWorld::RayCandidates(MaskList& l, const Vec3& origin, const Vec3& di
 }
 
 void PhysicsWorld::Prefetch(const Entry& e) {
-    // What Sync reads: the collider (its flag and shape, over its first two lines) and the
-    // change stamp at the end of its object's transform.
+    // What Sync reads: the collider (its flag and shape, over its first two lines) and its
+    // object's transform (the change stamp at its end; the pose, when the box is recomputed).
     const char* c = reinterpret_cast<const char*>(e.collider);
     __builtin_prefetch(c);
     __builtin_prefetch(c + 64);
-    __builtin_prefetch(reinterpret_cast<const char*>(&e.owner->transform()) + sizeof(Transform) - 8);
+    const char* t = reinterpret_cast<const char*>(&e.owner->transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + sizeof(Transform) - 8);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -327,15 +329,14 @@ void PhysicsWorld::Consider(const Probe& q, uint32_t candidate) {
     const Entry& t = entries_[candidate];
     // Two triggers find each other twice; keep the find from the lower key.
     if (q.trigger && q.key > t.key) return;
-    if (!AabbOverlap(q.min, q.max, t.min, t.max)) return;
-    const Entry& qe = entries_[q.index];
-    if (qe.object == t.object || !qe.box.Overlaps(t.box)) return;
+    if (q.object == t.object) return;
+    if (!AabbOverlap(q.min, q.max, t.min, t.max) || !q.box.Overlaps(t.box)) return;
     Contact k{};
     const bool qFirst = q.key < t.key;
     k.a = qFirst ? q.key : t.key;
     k.b = qFirst ? t.key : q.key;
-    k.ida = qFirst ? qe.id : t.id;
-    k.idb = qFirst ? t.id : qe.id;
+    k.ida = qFirst ? q.id : t.id;
+    k.idb = qFirst ? t.id : q.id;
     pairs_.push_back(k);
 }
 
@@ -405,7 +406,7 @@ void PhysicsWorld::Step() {
         if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
         Entry& e = entries_[i];
         Sync(e);
-        if (e.dirtyFor == step_) movedList_.push_back({static_cast<uint32_t>(i), e.key, e.min, e.max, e.trigger});
+        if (e.dirtyFor == step_) movedList_.push_back(ProbeOf(static_cast<uint32_t>(i)));
     }
     FindPairs();
     // From here on (the callbacks included) changes are for the next step's search.

@@ -118,10 +118,12 @@ private:
         uint32_t index, key;
         Vec3 min, max;
         bool trigger;
+        ObjectId id, object;
+        OrientedBox box;
     };
     Probe ProbeOf(uint32_t index) const {
         const Entry& e = entries_[index];
-        return {index, e.key, e.min, e.max, e.trigger};
+        return {index, e.key, e.min, e.max, e.trigger, e.id, e.object, e.box};
     }
     void Consider(const Probe& query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
