@@ -36,7 +36,8 @@ class World;
 //
 // Queries see each collider where its transform is at the moment of the query
 // (`autoSyncTransforms`); turn that off to read the boxes of the last fixed step instead.
-// A query skips the colliders outside its layer mask before it looks at them at all.
+// A query skips the colliders outside its layer mask before it looks at them at all, and
+// tests exactly only those whose bounds lie near its path (see MaskList).
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(World& world);
