@@ -184,4 +184,26 @@ TEST_F(AnimatorTest, AnimatorsWithTheSameStatesShareOneTableAndStatesAddedLaterS
     EXPECT_TRUE(a.Play("Eat")) << "the shared table still plays";
 }
 
+// A table whose states name no layer keeps them all on the first; a state given later for
+// another layer plays there, and the first layer's states stay where they were.
+TEST_F(AnimatorTest, StatesAddedForAnotherLayerToATableWithoutLayersPlayOnIt) {
+    auto tree = std::make_unique<eng::SceneObject>("Walker");
+    eng::Animator& a = Read<eng::Animator>(*tree, "Animator", R"({
+      "layers": [{"name": "Base"}, {"name": "Wave"}],
+      "states": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Walk", "length": 1.0, "loop": true}]})");
+    Adopt(std::move(tree));
+    EXPECT_TRUE(a.IsInState(0, "Idle"));
+    EXPECT_FALSE(a.Play("Walk", 1)) << "no state of the second layer yet";
+    eng::AnimatorStateData wave;
+    wave.name = "Hello";
+    wave.layer = "Wave";
+    wave.length = 0.5f;
+    a.states.push_back(wave);
+    EXPECT_TRUE(a.Play("Hello"));
+    EXPECT_TRUE(a.IsInState(1, "Hello"));
+    EXPECT_TRUE(a.Play("Walk"));
+    EXPECT_TRUE(a.IsInState(0, "Walk"));
+    EXPECT_TRUE(a.IsInState(1, "Hello"));
+}
+
 }  // namespace
