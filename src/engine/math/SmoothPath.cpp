@@ -80,18 +80,36 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     length_ = static_cast<float>(total);
 }
 
-void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t) const {
+size_t SmoothPath::SampleAt(float d, uint32_t& hint) const {
+    // The hinted sample or the next one (a step along the path rarely crosses two samples),
+    // else a binary search. Each is taken only when it is the last sample at most d, so the
+    // answer is the one the search gives.
+    const size_t n = table_.size();
+    const auto isLastAtMost = [&](size_t k) { return k < n && table_[k] <= d && (k + 1 == n || table_[k + 1] > d); };
+    size_t k;
+    if (isLastAtMost(hint)) {
+        k = hint;
+    } else if (isLastAtMost(static_cast<size_t>(hint) + 1)) {
+        k = static_cast<size_t>(hint) + 1;
+    } else {
+        auto it = std::upper_bound(table_.begin(), table_.end(), d);
+        k = it == table_.begin() ? 0 : static_cast<size_t>(it - table_.begin()) - 1;
+    }
+    hint = static_cast<uint32_t>(k);
+    return k;
+}
+
+void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t, uint32_t& hint) const {
     if (ends == Ends::Auto) ends = closed_ ? Ends::Wrap : Ends::Clamp;
     float d = distance;
     if (!std::isfinite(d)) d = 0.0f;
-    if (ends == Ends::Wrap && length_ > 0.0f) {
+    // fmod leaves a distance already on the path as it is: skip it there.
+    if (ends == Ends::Wrap && length_ > 0.0f && !(d >= 0.0f && d < length_)) {
         d = std::fmod(d, length_);
         if (d < 0.0f) d += length_;
     }
     d = std::clamp(d, 0.0f, length_);
-    // The last sample whose distance is at most d.
-    auto it = std::upper_bound(table_.begin(), table_.end(), d);
-    size_t k = it == table_.begin() ? 0 : static_cast<size_t>(it - table_.begin()) - 1;
+    size_t k = SampleAt(d, hint);
     const size_t lastSample = table_.size() - 1;
     k = std::min(k, lastSample - 1);
     const float span = table_[k + 1] - table_[k];
@@ -131,7 +149,7 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends) const {
     return Direction(pieces_[s], t);
 }
 
-void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const {
+void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const {
     if (pieces_.empty()) {
         point = anchors_.empty() ? kVec3Zero : anchors_.front();
         direction = kVec3Zero;
@@ -139,7 +157,7 @@ void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& di
     }
     uint32_t s;
     float t;
-    Locate(distance, ends, s, t);
+    Locate(distance, ends, s, t, hint);
     point = Point(pieces_[s], t);
     direction = Direction(pieces_[s], t);
 }
