@@ -25,7 +25,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     closed_ = closed;
     pieces_.clear();
     table_.clear();
-    speed_.clear();
+    slope_.clear();
     length_ = 0.0f;
 
     const size_t n = anchors_.size();
@@ -60,7 +60,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     const float g = std::sqrt(0.6f);
     const float h = 1.0f / kSamplesPerPiece;
     table_.resize(count * kSamplesPerPiece + 1);
-    speed_.resize(count * kSamplesPerPiece);
+    slope_.resize(count * kSamplesPerPiece);
     double total = 0.0;
     for (size_t s = 0; s < count; ++s) {
         const Piece& pc = pieces_[s];
@@ -68,7 +68,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
             const size_t i = s * kSamplesPerPiece + k;
             const float t0 = static_cast<float>(k) * h, mid = t0 + 0.5f * h;
             table_[i] = static_cast<float>(total);
-            speed_[i] = {glm::length(Velocity(pc, t0)), glm::length(Velocity(pc, t0 + h))};
+            slope_[i] = {glm::length(Velocity(pc, t0)), glm::length(Velocity(pc, t0 + h))};
             const float len = (5.0f * glm::length(Velocity(pc, mid - g * 0.5f * h)) +
                                8.0f * glm::length(Velocity(pc, mid)) +
                                5.0f * glm::length(Velocity(pc, mid + g * 0.5f * h))) *
@@ -78,6 +78,14 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     }
     table_.back() = static_cast<float>(total);
     length_ = static_cast<float>(total);
+    // The speeds become the slopes of each interval's inverse, dt per whole interval at both
+    // ends, worked out here once instead of at every query; −1 where the curve nearly stops
+    // and the interval is inverted linearly.
+    for (size_t k = 0; k < slope_.size(); ++k) {
+        const float span = table_[k + 1] - table_[k];
+        const float v0 = slope_[k].x, v1 = slope_[k].y;
+        slope_[k] = span > 0.0f && v0 > 1e-3f * span / h && v1 > 1e-3f * span / h ? Vec2(span / v0, span / v1) : Vec2(-1.0f);
+    }
 }
 
 size_t SmoothPath::SampleAt(float d, uint32_t& hint) const {
@@ -119,9 +127,8 @@ void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t, ui
         // t as a cubic of the distance, with slopes dt/ds = 1 / speed at both samples; where
         // the curve nearly stops, linear.
         const float u = std::clamp((d - table_[k]) / span, 0.0f, 1.0f);
-        const float v0 = speed_[k].x, v1 = speed_[k].y;
-        if (v0 > 1e-3f * span / h && v1 > 1e-3f * span / h) {
-            const float m0 = span / v0, m1 = span / v1;  // dt per whole interval at each end
+        const float m0 = slope_[k].x, m1 = slope_[k].y;  // dt per whole interval at each end
+        if (m0 >= 0.0f) {
             const float u2 = u * u, u3 = u2 * u;
             dt = (-2.0f * u3 + 3.0f * u2) * h + (u3 - 2.0f * u2 + u) * m0 + (u3 - u2) * m1;
             dt = std::clamp(dt, 0.0f, h);

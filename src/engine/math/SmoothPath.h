@@ -72,7 +72,9 @@ private:
     bool closed_ = false;
     std::vector<Piece> pieces_;
     std::vector<float> table_;  // distance at sample k, kSamplesPerPiece samples per piece
-    std::vector<Vec2> speed_;   // |dp/dt| at the start and end of the interval after sample k
+    // Of the interval after sample k: the slopes dt/ds at its start and end (as a share of the
+    // interval), from |dp/dt| there; −1 when it is inverted linearly.
+    std::vector<Vec2> slope_;
     float length_ = 0.0f;
 };
 

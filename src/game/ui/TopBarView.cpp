@@ -93,6 +93,11 @@ void TopBarView::WriteRate() {
 
 void TopBarView::OnPostEverythingLoaded(const Payload&) { WriteCounters(); }
 
+// Until everything is loaded the rate keeps the text it has.
+void TopBarView::Update() {
+    if (const eng::Text* t = cashPerMinute.Get(); t && !t->hasNumberSource()) WriteRate();
+}
+
 void TopBarView::OnMoneyValueChanged(const Payload& p) {
     const bool* punch = p.TryGet<bool>();
     ShowCounters(punch && *punch, false);

@@ -29,6 +29,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void Update() override;
 
     // Writes both counters: the wallet minus what is still flying in; punches as asked.
     void ShowCounters(bool punchCash, bool punchDiamonds);
