@@ -159,8 +159,8 @@ TEST_F(QueryTest, FindFirstActiveForgetsDestroyedComponents) {
 }
 
 // Lookup types of every kind: a plain component, one derived from it, an interface that is
-// not a component (found through a second base, at an offset in the object), and many
-// distinct types, more than a cast table holds, so that remembered casts get replaced.
+// not a component (found through a second base, at an offset in the object; or first, with
+// the component part at an offset), and many distinct types.
 struct CastTagged {
     virtual ~CastTagged() = default;
     int tag = 7;
