@@ -70,8 +70,9 @@ struct Symbol {
 };
 
 // Names each address through addr2line, one run per object file (the executable and the
-// shared libraries). Return addresses point past the call: one byte back lands inside it.
-std::map<void*, Symbol> Symbolize(const std::vector<void*>& addresses) {
+// shared libraries): the functions inlined there, innermost first. Return addresses point
+// past the call: one byte back lands inside it.
+std::map<void*, std::vector<Symbol>> Symbolize(const std::vector<void*>& addresses) {
     std::map<std::string, std::vector<std::pair<void*, uintptr_t>>> byFile;
     for (void* a : addresses) {
         Dl_info info{};
@@ -81,12 +82,13 @@ std::map<void*, Symbol> Symbolize(const std::vector<void*>& addresses) {
         if (file.empty() || file.find('/') == std::string::npos) file = "/proc/self/exe";
         byFile[file].emplace_back(a, offset);
     }
-    std::map<void*, Symbol> out;
+    std::map<void*, std::vector<Symbol>> out;
     for (const auto& [file, list] : byFile) {
         constexpr size_t kBatch = 200;  // keeps the command line short
         for (size_t begin = 0; begin < list.size(); begin += kBatch) {
             const size_t end = std::min(list.size(), begin + kBatch);
-            std::string cmd = "addr2line -C -f -e '" + file + "'";
+            // -a prints each address before its functions, which tells the groups apart.
+            std::string cmd = "addr2line -a -i -C -f -e '" + file + "'";
             char hex[32];
             for (size_t i = begin; i < end; ++i) {
                 std::snprintf(hex, sizeof hex, " 0x%lx", static_cast<unsigned long>(list[i].second));
@@ -94,30 +96,36 @@ std::map<void*, Symbol> Symbolize(const std::vector<void*>& addresses) {
             }
             std::FILE* p = popen(cmd.c_str(), "r");
             if (!p) continue;
-            char line[4096];
-            for (size_t i = begin; i < end; ++i) {
-                Symbol s;
-                if (!std::fgets(line, sizeof line, p)) break;
-                s.function.assign(line, std::strcspn(line, "\n"));
-                if (!std::fgets(line, sizeof line, p)) break;
-                s.where.assign(line, std::strcspn(line, "\n"));
-                if (const size_t slash = s.where.rfind('/'); slash != std::string::npos) s.where.erase(0, slash + 1);
-                out[list[i].first] = std::move(s);
+            // Lines of any length: some template names run to many kilobytes.
+            char* line = nullptr;
+            size_t capacity = 0;
+            auto next = [&](std::string& text) {
+                const ssize_t n = getline(&line, &capacity, p);
+                if (n < 0) return false;
+                text.assign(line, std::strcspn(line, "\n"));
+                return true;
+            };
+            size_t i = begin - 1;
+            std::vector<Symbol>* chain = nullptr;
+            std::string text;
+            while (next(text)) {
+                if (text.rfind("0x", 0) == 0) {
+                    if (++i >= end) break;
+                    chain = &out[list[i].first];
+                    continue;
+                }
+                if (!chain) continue;
+                Symbol sym;
+                sym.function = std::move(text);
+                if (!next(sym.where)) break;
+                if (const size_t slash = sym.where.rfind('/'); slash != std::string::npos) sym.where.erase(0, slash + 1);
+                chain->push_back(std::move(sym));
             }
+            std::free(line);
             pclose(p);
         }
     }
     return out;
-}
-
-// Frames that only say how the memory was asked for, not who asked.
-bool IsPlumbing(const std::string& f) {
-    static const char* const kPrefixes[] = {"bench::", "operator new", "std::", "__gnu_cxx::", "void std::",
-                                            "(anonymous namespace)::Allocate", "(anonymous namespace)::Record",
-                                            "backtrace", "malloc"};
-    for (const char* p : kPrefixes)
-        if (f.rfind(p, 0) == 0) return true;
-    return f == "??";
 }
 
 // A function's name without its template arguments and parameters ("f<>()"), so that
@@ -146,6 +154,25 @@ std::string Shorten(const std::string& name) {
         }
     }
     return out;
+}
+
+// Frames that only say how the memory was asked for, not who asked: the allocator, the
+// standard library and the JSON library, by function name and, for their inlined parts (whose
+// names lose their namespace), by the header they come from.
+bool IsPlumbing(const Symbol& sym) {
+    static const char* const kNames[] = {"bench::", "operator new", "std::", "__gnu_cxx::", "void std::", "nlohmann::",
+                                         "boost::", "decltype ()", "make_unique<", "construct_at<", "backtrace",
+                                         "malloc", "Record", "Allocate", "_M_"};
+    static const char* const kFiles[] = {"AllocationSites.cpp", "HeapCounter.cpp", "std_", "stl_", "new_allocator",
+                                         "alloc_traits", "allocator.h", "basic_string", "unique_ptr", "shared_ptr",
+                                         "vector.tcc", "hashtable", "char_traits", "json", "ordered_map",
+                                         "to_json", "from_json", "invoke.h", "refwrap.h", "move.h"};
+    const std::string name = Shorten(sym.function);
+    for (const char* p : kNames)
+        if (name.rfind(p, 0) == 0) return true;
+    for (const char* p : kFiles)
+        if (sym.where.rfind(p, 0) == 0) return true;
+    return name == "??";
 }
 
 }  // namespace
@@ -181,22 +208,24 @@ void AllocationSites::Report(std::FILE* out, double frames) {
     for (const Site* s : sites) addresses.insert(addresses.end(), s->frames, s->frames + s->depth);
     std::sort(addresses.begin(), addresses.end());
     addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
-    const std::map<void*, Symbol> names = Symbolize(addresses);
+    const std::map<void*, std::vector<Symbol>> names = Symbolize(addresses);
+    // A stack's named functions, innermost first, without the allocation plumbing.
+    auto named = [&](const Site& site) {
+        std::vector<const Symbol*> chain;
+        for (int i = 0; i < site.depth; ++i)
+            if (const auto it = names.find(site.frames[i]); it != names.end())
+                for (const Symbol& sym : it->second)
+                    if (!IsPlumbing(sym)) chain.push_back(&sym);
+        return chain;
+    };
 
     const double perFrame = frames > 0 ? 1.0 / frames : 1.0;
     // First by the function that asked (the first frame that is not allocation plumbing),
     // then the stacks themselves.
-    auto caller = [&](const Site& s, int& at) -> std::string {
-        for (at = 0; at < s.depth; ++at) {
-            const auto it = names.find(s.frames[at]);
-            if (it != names.end() && !IsPlumbing(it->second.function)) return Shorten(it->second.function);
-        }
-        return "??";
-    };
     std::map<std::string, uint64_t> byCaller;
-    for (const Site* s : sites) {
-        int at = 0;
-        byCaller[caller(*s, at)] += s->count;
+    for (const Site* site : sites) {
+        const std::vector<const Symbol*> chain = named(*site);
+        byCaller[chain.empty() ? "??" : Shorten(chain.front()->function) + "  " + chain.front()->where] += site->count;
     }
     std::vector<std::pair<std::string, uint64_t>> callers(byCaller.begin(), byCaller.end());
     std::sort(callers.begin(), callers.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -207,16 +236,12 @@ void AllocationSites::Report(std::FILE* out, double frames) {
         std::fprintf(out, "  %8.3f a frame  %s\n", static_cast<double>(count) * perFrame, name.c_str());
     if (sites.size() > static_cast<size_t>(top)) sites.resize(static_cast<size_t>(top));
     std::fprintf(out, "the top %zu stacks:\n", sites.size());
-    for (const Site* s : sites) {
-        std::fprintf(out, "  %8.3f a frame, %6.0f B each\n", static_cast<double>(s->count) * perFrame,
-                     static_cast<double>(s->bytes) / static_cast<double>(s->count));
-        int shown = 0;
-        for (int i = 0; i < s->depth && shown < 8; ++i) {
-            const auto it = names.find(s->frames[i]);
-            if (it == names.end() || IsPlumbing(it->second.function)) continue;
-            std::fprintf(out, "      %s  %s\n", Shorten(it->second.function).c_str(), it->second.where.c_str());
-            ++shown;
-        }
+    for (const Site* site : sites) {
+        std::fprintf(out, "  %8.3f a frame, %6.0f B each\n", static_cast<double>(site->count) * perFrame,
+                     static_cast<double>(site->bytes) / static_cast<double>(site->count));
+        const std::vector<const Symbol*> chain = named(*site);
+        for (size_t i = 0; i < chain.size() && i < 10; ++i)
+            std::fprintf(out, "      %s  %s\n", Shorten(chain[i]->function).c_str(), chain[i]->where.c_str());
     }
     if (g_other) std::fprintf(out, "  (%llu allocations from stacks past the table)\n", static_cast<unsigned long long>(g_other));
     for (Site& s : g_sites) s = Site{};
