@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng::detail {
@@ -47,4 +49,11 @@ namespace eng {
 // general heap when a client is spawned or destroyed in steady state.
 template <class T>
 using PooledVector = std::vector<T, detail::BlockAllocator<T>>;
+
+// A shared object whose block (object and counts together) comes from the pooled blocks: for
+// the small shared state that routines create all the time (a descent, a lesson, a flag).
+template <class T, class... A>
+std::shared_ptr<T> MakePooledShared(A&&... args) {
+    return std::allocate_shared<T>(detail::BlockAllocator<T>(), std::forward<A>(args)...);
+}
 }  // namespace eng
