@@ -213,7 +213,7 @@ void ClientsController::OnPrepareSaveData(const Payload&) {
 }
 
 void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControllerSaveData& d) {
-    j = nlohmann::ordered_json{{"PreviousSessionAgentsCount", d.PreviousSessionAgentsCount}};
+    saved::RecordWriter{j}("PreviousSessionAgentsCount", d.PreviousSessionAgentsCount);
 }
 
 void from_json(const nlohmann::ordered_json& j, ClientsController::ClientsControllerSaveData& d) {
