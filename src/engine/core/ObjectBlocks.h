@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,6 +50,9 @@ namespace eng {
 // general heap when a client is spawned or destroyed in steady state.
 template <class T>
 using PooledVector = std::vector<T, detail::BlockAllocator<T>>;
+// The same for a deque (its map and its blocks, 512 bytes each, are pooled).
+template <class T>
+using PooledDeque = std::deque<T, detail::BlockAllocator<T>>;
 
 // A shared object whose block (object and counts together) comes from the pooled blocks: for
 // the small shared state that routines create all the time (a descent, a lesson, a flag).

@@ -47,7 +47,7 @@ public:
     template <class T> void SetData(const std::string& key, const T& value) {
         if (!CurrentData) CurrentData.emplace();
         Json& slot = CurrentData->Slot(key);
-        if constexpr (std::is_same_v<T, std::nullptr_t>) slot = nullptr;
+        if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, Json>) slot = value;
         else Json::json_serializer<T, void>::to_json(slot, value);
     }
     // A fresh copy of the stored value; false when there is no document, no such key or a

@@ -71,7 +71,7 @@ public:
     eng::Ref<BehaviourAction> spawnBehaviourAction;
     eng::Ref<BehaviourAction> payBehaviourAction;
     eng::Ref<ClientAgentParticles> clientAgentParticles;
-    std::vector<eng::Ref<eng::TrailRenderer>> skiTrailEffects;
+    eng::PooledVector<eng::Ref<eng::TrailRenderer>> skiTrailEffects;
     eng::Ref<eng::TrailRenderer> snowboardTrailEffect;
     eng::Ref<eng::SceneObject> animatorObject;  // the animator's own object (turned for snowboarders)
 

@@ -99,7 +99,10 @@ private:
 eng::Routine UseRestaurantTableAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<ClientAgent> client(&agent);
     const std::string state = animatorStateName;
-    std::vector<RestaurantTable*> tables;
+    // Kept between calls (only read before the first wait): clients sit down all the time.
+    static std::vector<RestaurantTable*> kept;
+    std::vector<RestaurantTable*>& tables = kept;
+    tables.clear();
     for (const auto& t : restaurantTables)
         if (t && t->HasFreeAnyPlace()) tables.push_back(t.Get());
     if (tables.empty()) {
