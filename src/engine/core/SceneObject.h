@@ -116,7 +116,7 @@ public:
     template <class T, class F> void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) f(*t);
+            if (auto* t = CachedCast<T>(c.get())) f(*t);
         for (const auto& ch : children_) ch->ForEachComponentInChildren<T>(f, includeInactive);
     }
     template <class T> T* GetComponentInParent(bool includeInactive = false) const {
