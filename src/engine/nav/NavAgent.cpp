@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -28,12 +29,17 @@ float DeltaAngle(float a, float b) {
 
 NavAgent::~NavAgent() {
     if (listener_) listener_->OnAgentGone();
-    if (system_) system_->Remove(*this);
+    if (system_) {
+        transform().Unwatch();
+        system_->Remove(*this);
+    }
 }
 
 void NavAgent::OnEnable() {
+    Transform::SetMoveHandler(&NavAgent::OnTransformMoved);
     NavAgentSystem::For(world()).Add(*this);
     meshVersion_ = 0;
+    readTransform_ = true;
     const NavMesh* mesh = NavMesh::Active();
     Place(mesh, transform().position());
     WriteTransform();
@@ -42,7 +48,36 @@ void NavAgent::OnEnable() {
 void NavAgent::OnDisable() {
     ClearPath();
     onMesh_ = false;
+    transform().Unwatch();
+    readTransform_ = true;
     if (system_) system_->Remove(*this);
+}
+
+void NavAgent::OnTransformMoved(Transform& t) {
+    for (const auto& c : t.gameObject().components())
+        if (auto* a = dynamic_cast<NavAgent*>(c.get()); a && a->system_) {
+            a->readTransform_ = true;
+            a->Wake();
+        }
+}
+
+void NavAgent::TrackTransform(Transform& t) {
+    if (!t.parent()) t.Watch();
+    else t.Unwatch();
+    readTransform_ = !t.watched();
+}
+
+void NavAgent::Wake() {
+    if (system_) system_->Wake(*this);
+}
+
+bool NavAgent::Standing() const {
+    if (repath_ || readTransform_ || rotationDirty_ || position_ != written_) return false;
+    if (velocity_ != Vec3(0.0f) || currentSpeed_ != 0.0f) return false;
+    // A walk left to go (a stopped agent keeps its path and counts as walking).
+    if (onMesh_ && next_ < path_.corners.size() && !arrived_) return false;
+    // Walking agents report every frame while their listener asks.
+    return !(listener_ && onMesh_ && Walking());
 }
 
 Vec3 NavAgent::PlacementExtents() const {
@@ -68,13 +103,20 @@ bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
 }
 
 void NavAgent::WriteTransform() {
-    transform().SetPosition(position_);
-    written_ = transform().position();
+    Transform& t = transform();
+    t.Unwatch();  // its own write is no outside move
+    t.SetPosition(position_);
+    written_ = t.position();
+    TrackTransform(t);
 }
 
 void NavAgent::Sync(const NavMesh* mesh) {
     const uint64_t version = mesh ? mesh->version() : 0;
-    const Vec3 p = transform().position();
+    // A watched transform that told of no move still holds what was written.
+    if (version == meshVersion_ && !readTransform_) return;
+    Transform& t = transform();
+    const Vec3 p = t.position();
+    TrackTransform(t);
     if (version == meshVersion_ && p == written_) return;
     // The mesh changed, or something else moved the transform: stand on the mesh from there.
     Touched();
@@ -150,7 +192,13 @@ void NavAgent::ClearPath() {
 
 void NavAgent::Stop() {
     currentSpeed_ = 0.0f;
-    velocity_ = Vec3(0.0f);
+    SetVelocity(Vec3(0.0f));
+}
+
+void NavAgent::SetVelocity(const Vec3& v) {
+    if (std::memcmp(&v, &velocity_, sizeof(Vec3)) == 0) return;
+    velocity_ = v;
+    if (listener_) listener_->OnVelocityChanged(v);
 }
 
 Vec3 NavAgent::destination() const { return hasPath() ? path_.end : position_; }
@@ -254,7 +302,7 @@ void NavAgent::Walk(float dt) {
     }
     arrived_ = arrives;
     if (arrives || currentSpeed_ <= 0.0f) Stop();
-    else velocity_ = direction_ * currentSpeed_;
+    else SetVelocity(direction_ * currentSpeed_);
 }
 
 void NavAgent::Turn(float dt) {
