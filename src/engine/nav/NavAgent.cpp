@@ -1,6 +1,7 @@
 #include "engine/nav/NavAgent.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -94,11 +95,15 @@ bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
     meshVersion_ = mesh ? mesh->version() : 0;
     position_ = p;
     onMesh_ = false;
-    if (!mesh) return false;
+    if (!mesh) {
+        Recount();
+        return false;
+    }
     if (std::optional<Vec3> q = mesh->NearestPointInBox(p, PlacementExtents())) {
         position_ = *q;
         onMesh_ = true;
     }
+    Recount();
     return onMesh_;
 }
 
@@ -176,6 +181,7 @@ bool NavAgent::FollowNewPath() {
     arrived_ = false;
     // The first corner is where the path starts; skip it when the agent stands there.
     next_ = n > 1 && glm::distance(path_.corners[0], position_) <= 1e-3f ? 1 : 0;
+    Recount();
     AimAtNextCorner();
     return true;
 }
@@ -185,6 +191,7 @@ void NavAgent::ClearPath() {
     path_.Clear();
     tail_.clear();
     next_ = 0;
+    remaining_ = 0.0f;
     repath_ = false;
     arrived_ = false;
     Stop();
@@ -205,12 +212,21 @@ Vec3 NavAgent::destination() const { return hasPath() ? path_.end : position_; }
 
 Vec3 NavAgent::steeringTarget() const { return next_ < path_.corners.size() ? path_.corners[next_] : position_; }
 
+float NavAgent::CountRemaining() const {
+    if (next_ >= path_.corners.size()) return 0.0f;
+    return glm::distance(position_, path_.corners[next_]) + tail_[next_];
+}
+
+void NavAgent::Recount() { remaining_ = CountRemaining(); }
+
 float NavAgent::remainingDistance() const {
     if (repath_) return kUnknownDistance;
-    if (next_ >= path_.corners.size()) return 0.0f;
-    const float remaining = glm::distance(position_, path_.corners[next_]) + tail_[next_];
+#ifndef NDEBUG
+    const float fresh = CountRemaining();
+    assert(std::memcmp(&remaining_, &fresh, sizeof(float)) == 0);  // every change recounted
+#endif
     // Rounding must not leave an arrived agent a hair beyond its stopping distance.
-    return arrived_ ? std::min(remaining, std::max(stoppingDistance, 0.0f)) : remaining;
+    return arrived_ ? std::min(remaining_, std::max(stoppingDistance, 0.0f)) : remaining_;
 }
 
 bool NavAgent::Warp(const Vec3& p) {
@@ -228,6 +244,7 @@ void NavAgent::Move(const Vec3& offset) {
     if (!reached) return;
     Touched();
     position_ = *reached;
+    Recount();
     WriteTransform();
     arrived_ = false;
     if (hasPath()) repath_ = true;
@@ -300,6 +317,7 @@ void NavAgent::Walk(float dt) {
         position_ = path_.corners.back();
         next_ = n;
     }
+    Recount();
     arrived_ = arrives;
     if (arrives || currentSpeed_ <= 0.0f) Stop();
     else SetVelocity(direction_ * currentSpeed_);

@@ -122,6 +122,7 @@ public:
     void SetNextPosition(const Vec3& p) {
         Touched();
         position_ = p;
+        Recount();
     }
 
     // The listener told after each frame whether the agent walks; nullptr for none. It must
@@ -180,18 +181,32 @@ private:
     void Touched();
     bool Walking() const { return onMesh_ && remainingDistance() > stoppingDistance; }
 
+    // Sets remaining_ from the position, the path and the corner walked towards; called
+    // wherever one of them changes.
+    void Recount();
+    float CountRemaining() const;
+
+    // What the game's waits ask every frame (on the mesh, pending, the path's status and
+    // corners, the velocity, the remaining distance), together beside the settings above, so
+    // that an answer costs the agent's first lines and not its path's memory.
+    Vec3 velocity_{0.0f};
+    float remaining_ = 0.0f;  // the remaining distance without a pending path, before the arrival's clamp
+    bool onMesh_ = false;
+    bool repath_ = false;
+    bool arrived_ = false;  // reached the stopping point of the current path
+    bool stopped_ = false;
+    NavAgentSystem* system_ = nullptr;
+    NavPath path_;
     // Read with the settings above on every walk: kept beside them.
     NavWalkListener* listener_ = nullptr;
     bool reported_ = false;      // the walking flag the listener was last told
     bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
     bool wantsReports_ = false;  // report every frame while walking
     int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
-    NavPath path_;
     std::vector<float> tail_;  // tail_[i]: length of the path from corner i to its end
     size_t next_ = 0;          // index of the corner walked towards
     Vec3 position_{0.0f};
     Vec3 written_{0.0f};  // what was last written to the transform
-    Vec3 velocity_{0.0f};
     Vec3 direction_{0.0f};
     Vec3 requested_{0.0f};  // the target asked for, to recompute the path
     float currentSpeed_ = 0.0f;
@@ -199,14 +214,9 @@ private:
     float yaw_ = 0.0f;
     bool turning_ = false;
     bool rotationDirty_ = false;
-    bool onMesh_ = false;
-    bool stopped_ = false;
-    bool repath_ = false;
-    bool arrived_ = false;  // reached the stopping point of the current path
     // The transform may differ from written_: it has a parent, or it told of a move.
     bool readTransform_ = true;
     uint64_t meshVersion_ = 0;
-    NavAgentSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
 };
 
