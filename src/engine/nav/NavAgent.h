@@ -50,7 +50,8 @@ protected:
 // move of its transform (a root transform tells of moves; an agent whose object has a parent
 // looks at its transform every frame). Its settings may change while it stands: none of them
 // matters to a standing agent, except that its walking flag is worked out with the stopping
-// distance it had when it came to stand (a negative stopping distance makes it walk).
+// distance it had when it came to stand (a negative stopping distance makes it walk). An object
+// carries at most one agent: a second would not take the first one's writes for outside moves.
 class NavAgent : public Component {
 public:
     static constexpr float kUnknownDistance = 1.0e9f;
