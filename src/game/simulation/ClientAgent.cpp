@@ -198,13 +198,17 @@ void ClientAgent::HeadFor(const eng::Vec3& v) {
     turns_ = !(glm::dot(v, v) < 1e-10f);  // a standing client keeps its facing
     if (!turns_) return;
     const eng::Vec3 n = glm::normalize(v);
-    heading_ = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
+    const eng::Quat heading = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
+    headingW_ = heading.w;
+    headingY_ = heading.y;
 }
 
 void ClientAgent::UpdateRotation() {
     if (!turns_) return;
+    // The heading as the turn about the up axis built it (its x and z are zero times its y).
+    const eng::Quat heading(headingW_, 0.0f * headingY_, headingY_, 0.0f * headingY_);
     const float t = std::clamp(eng::Time::deltaTime() * 30.0f, 0.0f, 1.0f);
-    transform().SetRotation(glm::slerp(transform().rotation(), heading_, t));
+    transform().SetRotation(glm::slerp(transform().rotation(), heading, t));
 }
 
 bool ClientAgent::WalkListener::OnWalkingReport(bool walking, bool changed) {

@@ -59,8 +59,10 @@ private:
     uint32_t joinedSeq_ = 0;  // when it joined that list
     // Where the client turns to, worked out from its agent's velocity whenever that changes (the
     // agent tells), so that turning reads neither the agent nor any trigonometry per frame.
-    bool turns_ = false;  // the velocity is not (nearly) zero: the client turns towards heading_
-    eng::Quat heading_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool turns_ = false;  // the velocity is not (nearly) zero: the client turns to the heading
+    // The heading is a turn about the up axis: only its w and y parts are not zero.
+    float headingW_ = 1.0f;
+    float headingY_ = 0.0f;
 
 public:
     bool canPlayQueueParticlesAgain = true;
