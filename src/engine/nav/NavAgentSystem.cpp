@@ -153,7 +153,7 @@ void NavAgentSystem::Step(float dt) {
         std::fill(awake_.begin(), awake_.end(), uint8_t{1});
     }
     // Agents lie apart in the heap: ask for the next ones while this one walks.
-    constexpr size_t kAhead = 4;
+    constexpr size_t kAhead = 8;
     const size_t n = agents_.size();
     if (!adjust_) {
         // Nothing moves agents between the walk and the write: one pass, each agent touched once,
