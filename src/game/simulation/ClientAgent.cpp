@@ -186,11 +186,14 @@ void ClientAgent::SetRenderersEnabled(bool enabled) {
 
 void ClientAgent::Update() {
     UpdateRotation();
-    UpdateJoinQueue();
-    // The place in the queue, asked for at most once a frame.
-    int queueIndex = -1;
-    UpdateChangeQueue(queueIndex);
-    UpdateQueueEmoji(queueIndex);
+    ProgressableObjective* target = ProgressableTarget.Get();
+    // A client already listed at its target (the common case) changes nothing by joining.
+    if (target && (target->IsMarkedUnused || listedIn_.Id() != target->Id())) {
+        UpdateJoinQueue();
+        target = ProgressableTarget.Get();
+    }
+    if (target) UpdateChangeQueue(*target);
+    UpdateQueueEmoji();
 }
 
 void ClientAgent::UpdateRotation() {
@@ -333,24 +336,20 @@ eng::Routine ClientAgent::WaitForUse() {
     }
 }
 
-void ClientAgent::UpdateChangeQueue(int& queueIndex) {
-    ProgressableObjective* target = ProgressableTarget.Get();
-    if (!target) return;
-    SectionBase* section = target->ParentSectionBase();
+void ClientAgent::UpdateChangeQueue(ProgressableObjective& target) {
+    SectionBase* section = target.ParentSectionBase();
     if (!section || section->Type() == SectionType::ToiToi || !section->AsUnite()) return;
+    if (target.IsBusy(this)) return;
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
-    if (target->IsBusy(this)) return;
-    queueIndex = target->GetQueueIndexByArrivalTimeAndDistance(this);
-    if (queueIndex < d.minClientsToChangeQueue) return;
-    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target->ClientsCount());
+    if (!target.QueueIndexAtLeast(this, d.minClientsToChangeQueue)) return;
+    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target.ClientsCount());
     if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
-    queueIndex = -1;  // it leaves this queue
-    const eng::Ref<ProgressableObjective> left = target;
+    const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
     if (left && left->HasChangeQueueAction()) {
@@ -361,7 +360,7 @@ void ClientAgent::UpdateChangeQueue(int& queueIndex) {
     }
 }
 
-void ClientAgent::UpdateQueueEmoji(int queueIndex) {
+void ClientAgent::UpdateQueueEmoji() {
     if (QueueTimeArrival == NotArrived) return;
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
@@ -369,12 +368,12 @@ void ClientAgent::UpdateQueueEmoji(int queueIndex) {
     timeInQueue += eng::Time::deltaTime();
     if (!canPlayQueueParticlesAgain) return;
     // The place in the queue matters only before the wait alone shows the emoji.
-    auto index = [&] {
-        if (queueIndex >= 0) return queueIndex;
+    auto farBack = [&] {
         const ProgressableObjective* target = ProgressableTarget.Get();
-        return target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
+        return target ? target->QueueIndexAtLeast(this, d.minClientsToShowInstantQueueEmoji)
+                      : 0 >= d.minClientsToShowInstantQueueEmoji;
     };
-    if (timeInQueue > d.timeAfterShowQueueEmoji || index() >= d.minClientsToShowInstantQueueEmoji) {
+    if (timeInQueue > d.timeAfterShowQueueEmoji || farBack()) {
         if (RandomUtil::GetRandomTrue(d.queueEmojiChance)) {
             static constexpr int kinds[] = {ClientAgentParticles::QueueAngry1, ClientAgentParticles::QueueAngry2,
                                             ClientAgentParticles::QueueAngry3};

@@ -173,8 +173,8 @@ private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void UpdateJoinQueue();
-    void UpdateChangeQueue(int& queueIndex);
-    void UpdateQueueEmoji(int queueIndex);
+    void UpdateChangeQueue(ProgressableObjective& target);
+    void UpdateQueueEmoji();
     eng::Routine WaitForUse();
     void StopWaitForUse();
 

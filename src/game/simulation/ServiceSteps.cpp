@@ -203,10 +203,15 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_await eng::NextFrame();
         co_return;
     }
+    // The flag outlives this run when the client leaves first; the condition, asked every frame,
+    // reads it through one reference into this frame, which fits a condition's inline storage.
     const auto done = std::make_shared<bool>(false);
     counter->Use(agent, [done] { *done = true; });
-    const eng::Ref<ClientAgent> client(&agent);
-    const auto returned = [done, client] { return *done || !client; };
+    const struct {
+        const bool* done;
+        eng::Ref<ClientAgent> client;
+    } w{done.get(), eng::Ref<ClientAgent>(&agent)};
+    const auto returned = [&w] { return *w.done || !w.client; };
     co_await eng::WaitUntil(returned);
 }
 

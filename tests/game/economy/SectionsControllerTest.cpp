@@ -46,7 +46,7 @@ protected:
             d.sectionType = type;
             d.boosterType = kind;
             d.bonusPerLevelMultiplier = value;
-            boosters.boostersList.push_back({&d, 1});
+            boosters.AddBooster({&d, 1});
         }
         auto& puzzles = o.AddComponent<PuzzlesController>();
         auto& group = cat.Add<PuzzleGroupData>();
@@ -72,7 +72,7 @@ protected:
         manager.epicUpgradeGroupType = EpicUpgradeGroupType::Managers;
         manager.sectionType = type;
         manager.bonusValue = &managerValue;
-        epic.upgradesList = {{&staff, 1}, {&manager, 1}};
+        epic.SetUpgrades({{&staff, 1}, {&manager, 1}});
         o.AddComponent<AdCampaignController>().CurrentBonusTimeLeft = b.campaign ? 60.0f : 0.0f;
     }
     SectionUniversal& Automat(double base = 10, float time = 10) {
