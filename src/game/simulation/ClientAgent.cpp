@@ -192,8 +192,10 @@ void ClientAgent::Update() {
         UpdateJoinQueue();
         target = ProgressableTarget.Get();
     }
-    if (target) UpdateChangeQueue(*target);
-    UpdateQueueEmoji();
+    // The clients controller, looked up at most once (again after the client left a queue).
+    const ClientsController* clients = nullptr;
+    if (target) UpdateChangeQueue(*target, clients);
+    UpdateQueueEmoji(clients);
 }
 
 void ClientAgent::UpdateRotation() {
@@ -285,12 +287,15 @@ void ClientAgent::StopWaitForUse() {
 
 eng::Routine ClientAgent::WaitForUse() {
     SetQueueTimeArrival(NotArrived);
-    const eng::Ref<eng::NavAgent> nav = nav_;
+    // The agent through the pointer it clears when it goes (read again after every wait): no
+    // handle to resolve on each look.
+    eng::NavAgent* nav = agent_;
     eng::Vec3 lastPlace(std::numeric_limits<float>::max());
     if (nav) nav->autoBraking = false;
     for (;;) {
         ProgressableObjective* target = ProgressableTarget.Get();
         if (!target) co_return;
+        nav = agent_;
         const int index = target->GetQueueIndexByArrivalTimeAndDistance(this);
         const eng::Vec3 place = target->GetQueuePosition(index);
         if (nav) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
@@ -303,7 +308,8 @@ eng::Routine ClientAgent::WaitForUse() {
         const eng::Vec3 moved = place - lastPlace;
         if (nav && (glm::dot(moved, moved) > 1e-6f || nav->pathStatus() != eng::NavPathStatus::Complete || nav->pathPending())) {
             lastPlace = place;
-            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(nav, place);
+            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent>(nav), place);
+            nav = agent_;
         }
         target = ProgressableTarget.Get();
         if (!target) co_return;
@@ -317,7 +323,7 @@ eng::Routine ClientAgent::WaitForUse() {
             continue;
         }
         if (target->IsFirstInQueue(this) && target->CanUse()) {
-            if (nav) co_await NavMeshUtil::WaitForCompletePath(nav, target->GetQueuePosition(0));
+            if (nav) co_await NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent>(nav), target->GetQueuePosition(0));
             target = ProgressableTarget.Get();
             if (!target) co_return;
             bool oldBusy = false;
@@ -336,11 +342,11 @@ eng::Routine ClientAgent::WaitForUse() {
     }
 }
 
-void ClientAgent::UpdateChangeQueue(ProgressableObjective& target) {
+void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients) {
     SectionBase* section = target.ParentSectionBase();
     if (!section || section->Type() == SectionType::ToiToi || !section->AsUnite()) return;
     if (target.IsBusy(this)) return;
-    const ClientsController* clients = ClientsController::Instance();
+    clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
     if (!target.QueueIndexAtLeast(this, d.minClientsToChangeQueue)) return;
@@ -349,6 +355,7 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target) {
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
+    clients = nullptr;  // leaving may change anything
     const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
@@ -360,9 +367,9 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target) {
     }
 }
 
-void ClientAgent::UpdateQueueEmoji() {
+void ClientAgent::UpdateQueueEmoji(const ClientsController* clients) {
     if (QueueTimeArrival == NotArrived) return;
-    const ClientsController* clients = ClientsController::Instance();
+    if (!clients) clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
     timeInQueue += eng::Time::deltaTime();

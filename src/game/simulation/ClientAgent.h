@@ -22,6 +22,7 @@ namespace slopeside {
 class BehaviourAction;
 class CarAgent;
 class ClientAgentParticles;
+class ClientsController;
 class ProgressableObjective;
 
 // One visitor: walks on the navigation mesh, queues at service points, is served, pays, is
@@ -173,8 +174,9 @@ private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void UpdateJoinQueue();
-    void UpdateChangeQueue(ProgressableObjective& target);
-    void UpdateQueueEmoji();
+    // `clients` is the clients controller once looked up (nullptr before).
+    void UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients);
+    void UpdateQueueEmoji(const ClientsController* clients);
     eng::Routine WaitForUse();
     void StopWaitForUse();
 
