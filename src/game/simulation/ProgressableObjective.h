@@ -58,7 +58,8 @@ public:
     }
 
     bool IsBusy() const { return CurrentAgent.Alive(); }
-    bool IsBusy(const ClientAgent* agent) const { return agent && CurrentAgent.Get() == agent; }
+    // By id: the live client `agent` holds the point exactly when the held id is its own.
+    bool IsBusy(const ClientAgent* agent) const { return agent && CurrentAgent.Id() == agent->Id(); }
     bool IsProgressing() const { return isProgressing_; }
     bool IsProgressing(const ClientAgent* agent) const { return isProgressing_ && IsBusy(agent); }
     bool CanUse() const;
