@@ -7,7 +7,6 @@
 
 namespace eng {
 namespace {
-World* g_current = nullptr;
 constexpr int kLists = 3;
 constexpr uint8_t kListMask[kLists] = {kCallUpdate, kCallFixedUpdate, kCallLateUpdate};
 enum { kUpdate = 0, kFixed = 1, kLate = 2 };
@@ -15,8 +14,8 @@ enum { kUpdate = 0, kFixed = 1, kLate = 2 };
 
 World::World() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad", -1)) {
     persistent_->loaded_ = true;
-    previous_ = g_current;
-    g_current = this;
+    previous_ = current_;
+    current_ = this;
     ++structureVersion_;  // lookups now search another world
 }
 
@@ -29,20 +28,19 @@ World::~World() {
         scenes_.pop_back();
     }
     while (!persistent_->roots_.empty()) DestroyImmediate(*persistent_->roots_.back());
-    if (g_current == this) g_current = previous_;
+    if (current_ == this) current_ = previous_;
     ++structureVersion_;
 }
 
 World& World::Current() {
-    if (!g_current) throw std::logic_error("no world exists");
-    return *g_current;
+    if (!current_) throw std::logic_error("no world exists");
+    return *current_;
 }
-World* World::CurrentOrNull() { return g_current; }
 
-World::Scope::Scope(World& world) : previous_(g_current) { g_current = &world; }
-World::Scope::~Scope() { g_current = previous_; }
-World::NoWorldScope::NoWorldScope() : previous_(g_current) { g_current = nullptr; }
-World::NoWorldScope::~NoWorldScope() { g_current = previous_; }
+World::Scope::Scope(World& world) : previous_(current_) { current_ = &world; }
+World::Scope::~Scope() { current_ = previous_; }
+World::NoWorldScope::NoWorldScope() : previous_(current_) { current_ = nullptr; }
+World::NoWorldScope::~NoWorldScope() { current_ = previous_; }
 
 size_t World::NextLookupSlot() {
     static size_t next = 0;

@@ -45,7 +45,7 @@ public:
     World& operator=(const World&) = delete;
 
     static World& Current();
-    static World* CurrentOrNull();
+    static World* CurrentOrNull() { return current_; }  // inline: controller lookups ask it often
     // Makes a world current for a scope (several worlds may live side by side; each frame of
     // Step runs with its own world current).
     class Scope {
@@ -276,6 +276,7 @@ private:
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;
+    inline static World* current_ = nullptr;
     inline static uint64_t structureVersion_ = 1;
 };
 

@@ -82,6 +82,20 @@ protected:
 private:
     mutable const SectionData* curvesFor_ = nullptr;
     mutable SectionCurves curves_;
+
+    // The processing time last worked out (SectionsController::GetProcessingTime) and what it
+    // was worked out from: clients in long queues ask for it every frame.
+    friend class SectionsController;
+    struct ProcessingMemo {
+        const void* world = nullptr;
+        uint64_t structure = 0;  // eng::World::structureVersion() (the controllers found)
+        uint64_t bonuses = 0;    // BonusVersion::Current() (their lists and levels)
+        const SectionData* data = nullptr;
+        int level = 0;
+        float base = 0.0f, multiplier = 0.0f;  // the curve's values
+        float value = 0.0f;
+    };
+    mutable ProcessingMemo processingMemo_;
 };
 
 }  // namespace slopeside

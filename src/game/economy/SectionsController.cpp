@@ -567,10 +567,23 @@ double SectionsController::GetSlalomProfitBonusMultiplier() const {
 }
 
 float SectionsController::GetProcessingTime(const SectionBase& section) {
-    // Clients waiting in long queues ask every frame: only the controllers a processing time
-    // reads (the boosters and the epic upgrades) are looked up.
+    // Clients waiting in long queues ask every frame. The answer is kept with what it depends
+    // on: the section's definition and level, its curve's values, the controllers a processing
+    // time reads (found again only when the world's objects changed) and their bonuses.
+    const IUniteProgressableSection* u = section.AsUnite();
+    const UpgradeProcessingData* curve = u ? section.Curves().processing : nullptr;
+    SectionBase::ProcessingMemo& m = section.processingMemo_;
+    const void* world = eng::World::CurrentOrNull();
+    const int level = u ? u->ProcessingLevel : 0;
+    const float base = curve ? curve->baseProcessingTime : 0.0f;
+    const float multiplier = curve ? curve->processingLevelBonusMultiplier : 0.0f;
+    if (m.structure == eng::World::structureVersion() && m.bonuses == BonusVersion::Current() && m.world == world &&
+        m.data == section.data && m.level == level && m.base == base && m.multiplier == multiplier)
+        return m.value;
     const Factors f{BoostersController::Instance(), EpicUpgradesController::Instance(), nullptr, nullptr, nullptr, nullptr};
-    return ProcessingTimeOf(section, f);
+    m = {world, eng::World::structureVersion(), BonusVersion::Current(), section.data, level, base, multiplier,
+         ProcessingTimeOf(section, f)};
+    return m.value;
 }
 
 float SectionsController::GetProcessingTime(const SectionBase& section, int standIndex) {

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "game/economy/SectionType.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/MonoSingleton.h"
+#include "game/progression/BonusVersion.h"
 
 namespace slopeside {
 
@@ -28,14 +31,28 @@ struct Booster {
 
 // Owns the boosters and answers the economy's multiplier queries. This holds the boosters'
 // state and the queries the economy reads; buying levels, saving and the panels come with
-// the boosters' own work.
+// the boosters' own work. Every change goes through the setters, which count it (BonusVersion).
 class BoostersController : public MonoSingleton<BoostersController> {
 public:
-    std::vector<Booster> boostersList;
+    const std::vector<Booster>& Boosters() const { return boosters_; }
+    void SetBoosters(std::vector<Booster> list) {
+        boosters_ = std::move(list);
+        BonusVersion::Changed();
+    }
+    void AddBooster(const Booster& booster) {
+        boosters_.push_back(booster);
+        BonusVersion::Changed();
+    }
+    // Ignored for an index past the list.
+    void SetLevel(size_t index, int level) {
+        if (index >= boosters_.size()) return;
+        boosters_[index].Level = level;
+        BonusVersion::Changed();
+    }
 
     // The first booster of that section kind and bonus kind, or none.
     const Booster* GetBooster(SectionType sectionType, BoosterType boosterType) const {
-        for (const Booster& b : boostersList)
+        for (const Booster& b : boosters_)
             if (b.Data && b.Data->sectionType == sectionType && b.Data->boosterType == boosterType) return &b;
         return nullptr;
     }
@@ -46,6 +63,9 @@ public:
     float GetBonusMultiplierBySection(SectionType sectionType, BoosterType boosterType) const {
         return GetBonusMultiplier(GetBooster(sectionType, boosterType));
     }
+
+private:
+    std::vector<Booster> boosters_;
 };
 
 }  // namespace slopeside

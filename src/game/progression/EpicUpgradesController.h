@@ -1,11 +1,14 @@
 #pragma once
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/economy/SectionType.h"
 #include "game/foundation/DataAssets.h"
 #include "game/foundation/MonoSingleton.h"
 #include "game/progression/BonusFloatVariableData.h"
+#include "game/progression/BonusVersion.h"
 
 namespace slopeside {
 
@@ -53,18 +56,28 @@ struct EpicUpgrade {
 
 // Owns the epic upgrades and answers the current-bonus queries of the Parts that apply them.
 // This holds their state and those queries; buying, saving and the window come with the epic
-// upgrades' own work.
+// upgrades' own work. Every change goes through the setters, which count it (BonusVersion).
 class EpicUpgradesController : public MonoSingleton<EpicUpgradesController> {
 public:
-    std::vector<EpicUpgrade> upgradesList;
+    const std::vector<EpicUpgrade>& Upgrades() const { return upgrades_; }
+    void SetUpgrades(std::vector<EpicUpgrade> list) {
+        upgrades_ = std::move(list);
+        BonusVersion::Changed();
+    }
+    // Ignored for an index past the list.
+    void SetLevel(size_t index, int level) {
+        if (index >= upgrades_.size()) return;
+        upgrades_[index].Level = level;
+        BonusVersion::Changed();
+    }
 
     const EpicUpgrade* GetEpicUpgradeByType(EpicUpgradeType type) const {
-        for (const EpicUpgrade& u : upgradesList)
+        for (const EpicUpgrade& u : upgrades_)
             if (u.Data && u.Data->epicUpgradeType == type) return &u;
         return nullptr;
     }
     const EpicUpgrade* GetManagerEpicUpgradeBySectionType(SectionType sectionType) const {
-        for (const EpicUpgrade& u : upgradesList) {
+        for (const EpicUpgrade& u : upgrades_) {
             if (!u.Data || u.Data->epicUpgradeGroupType != EpicUpgradeGroupType::Managers) continue;
             const auto* m = dynamic_cast<const EpicUpgradeDataManager*>(u.Data);
             if (m && m->sectionType == sectionType) return &u;
@@ -76,6 +89,9 @@ public:
         if (!upgrade.Data || !upgrade.Data->bonusValue) return -1.0f;
         return upgrade.Data->bonusValue->value * static_cast<float>(upgrade.Level);
     }
+
+private:
+    std::vector<EpicUpgrade> upgrades_;
 };
 
 }  // namespace slopeside

@@ -187,11 +187,16 @@ void ClientAgent::SetRenderersEnabled(bool enabled) {
 
 void ClientAgent::Update() {
     UpdateRotation();
-    UpdateJoinQueue();
-    // The place in the queue, asked for at most once a frame.
-    int queueIndex = -1;
-    UpdateChangeQueue(queueIndex);
-    UpdateQueueEmoji(queueIndex);
+    ProgressableObjective* target = ProgressableTarget.Get();
+    // A client already listed at its target (the common case) changes nothing by joining.
+    if (target && (target->IsMarkedUnused || listedIn_.Id() != target->Id())) {
+        UpdateJoinQueue();
+        target = ProgressableTarget.Get();
+    }
+    // The clients controller, looked up at most once (again after the client left a queue).
+    const ClientsController* clients = nullptr;
+    if (target) UpdateChangeQueue(*target, clients);
+    UpdateQueueEmoji(clients);
 }
 
 void ClientAgent::HeadFor(const eng::Vec3& v) {
@@ -285,15 +290,22 @@ void ClientAgent::StopWaitForUse() {
 
 eng::Routine ClientAgent::WaitForUse() {
     SetQueueTimeArrival(NotArrived);
-    const eng::Ref<eng::NavAgent> nav = nav_;
+    // The agent through the pointer it clears when it goes (read again after every wait): no
+    // handle to resolve on each look.
+    eng::NavAgent* nav = agent_;
     eng::Vec3 lastPlace(std::numeric_limits<float>::max());
     if (nav) nav->autoBraking = false;
     for (;;) {
         ProgressableObjective* target = ProgressableTarget.Get();
         if (!target) co_return;
+        nav = agent_;
         const int index = target->GetQueueIndexByArrivalTimeAndDistance(this);
         const eng::Vec3 place = target->GetQueuePosition(index);
-        if (nav) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
+        // The remaining distance reads the path's corners: read once per look unless the agent
+        // was given a new destination meanwhile (nothing else in between changes the agent).
+        float remaining = -1.0f;
+        auto remainingDistance = [&] { return remaining >= 0.0f ? remaining : (remaining = nav->remainingDistance()); };
+        if (nav) nav->autoBraking = !nav->isOnNavMesh() || remainingDistance() < 4.0f * nav->radius;
         if (target->IsBusy(this)) {
             co_await eng::WaitForSeconds(updateQueueTimeInterval);
             continue;
@@ -303,21 +315,24 @@ eng::Routine ClientAgent::WaitForUse() {
         const eng::Vec3 moved = place - lastPlace;
         if (nav && (glm::dot(moved, moved) > 1e-6f || nav->pathStatus() != eng::NavPathStatus::Complete || nav->pathPending())) {
             lastPlace = place;
-            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(nav, place);
+            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent>(nav), place);
+            nav = agent_;
+            remaining = -1.0f;
         }
         target = ProgressableTarget.Get();
         if (!target) co_return;
-        if (nav && nav->remainingDistance() <= 2.0f * nav->radius && QueueTimeArrival == NotArrived)
+        if (nav && QueueTimeArrival == NotArrived && remainingDistance() <= 2.0f * nav->radius)
             SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
         // Still walking up (also after the first arrival, when the queue has moved on): look again
-        // in half a second.
-        if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
+        // in half a second. The test is NavMeshUtil::IsAgentPathComplete's.
+        if (nav && !(nav->isOnNavMesh() && !nav->pathPending() && (!nav->hasPath() || nav->velocity() == eng::Vec3(0.0f)) &&
+                     remainingDistance() <= nav->stoppingDistance)) {
             co_await eng::WaitForSeconds(0.25);
             co_await eng::WaitForSeconds(0.25);
             continue;
         }
         if (target->IsFirstInQueue(this) && target->CanUse()) {
-            if (nav) co_await NavMeshUtil::WaitForCompletePath(nav, target->GetQueuePosition(0));
+            if (nav) co_await NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent>(nav), target->GetQueuePosition(0));
             target = ProgressableTarget.Get();
             if (!target) co_return;
             bool oldBusy = false;
@@ -336,24 +351,21 @@ eng::Routine ClientAgent::WaitForUse() {
     }
 }
 
-void ClientAgent::UpdateChangeQueue(int& queueIndex) {
-    ProgressableObjective* target = ProgressableTarget.Get();
-    if (!target) return;
-    SectionBase* section = target->ParentSectionBase();
+void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients) {
+    SectionBase* section = target.ParentSectionBase();
     if (!section || section->Type() == SectionType::ToiToi || !section->AsUnite()) return;
-    const ClientsController* clients = ClientsController::Instance();
+    if (target.IsBusy(this)) return;
+    clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
-    if (target->IsBusy(this)) return;
-    queueIndex = target->GetQueueIndexByArrivalTimeAndDistance(this);
-    if (queueIndex < d.minClientsToChangeQueue) return;
-    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target->ClientsCount());
+    if (!target.QueueIndexAtLeast(this, d.minClientsToChangeQueue)) return;
+    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target.ClientsCount());
     if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
-    queueIndex = -1;  // it leaves this queue
-    const eng::Ref<ProgressableObjective> left = target;
+    clients = nullptr;  // leaving may change anything
+    const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();
     IncrementPreviousTargetObjectiveCounter();
     if (left && left->HasChangeQueueAction()) {
@@ -370,20 +382,20 @@ void ClientAgent::UpdateChangeQueue(int& queueIndex) {
     }
 }
 
-void ClientAgent::UpdateQueueEmoji(int queueIndex) {
+void ClientAgent::UpdateQueueEmoji(const ClientsController* clients) {
     if (QueueTimeArrival == NotArrived) return;
-    const ClientsController* clients = ClientsController::Instance();
+    if (!clients) clients = ClientsController::Instance();
     if (!clients) return;
     const ClientsData& d = clients->Data();
     timeInQueue += eng::Time::deltaTime();
     if (!canPlayQueueParticlesAgain) return;
     // The place in the queue matters only before the wait alone shows the emoji.
-    auto index = [&] {
-        if (queueIndex >= 0) return queueIndex;
+    auto farBack = [&] {
         const ProgressableObjective* target = ProgressableTarget.Get();
-        return target ? target->GetQueueIndexByArrivalTimeAndDistance(this) : 0;
+        return target ? target->QueueIndexAtLeast(this, d.minClientsToShowInstantQueueEmoji)
+                      : 0 >= d.minClientsToShowInstantQueueEmoji;
     };
-    if (timeInQueue > d.timeAfterShowQueueEmoji || index() >= d.minClientsToShowInstantQueueEmoji) {
+    if (timeInQueue > d.timeAfterShowQueueEmoji || farBack()) {
         if (RandomUtil::GetRandomTrue(d.queueEmojiChance)) {
             static constexpr int kinds[] = {ClientAgentParticles::QueueAngry1, ClientAgentParticles::QueueAngry2,
                                             ClientAgentParticles::QueueAngry3};

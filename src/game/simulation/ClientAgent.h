@@ -22,6 +22,7 @@ namespace slopeside {
 class BehaviourAction;
 class CarAgent;
 class ClientAgentParticles;
+class ClientsController;
 class ProgressableObjective;
 
 // One visitor: walks on the navigation mesh, queues at service points, is served, pays, is
@@ -178,8 +179,9 @@ private:
     void UpdateRotation();
     void HeadFor(const eng::Vec3& velocity);
     void UpdateJoinQueue();
-    void UpdateChangeQueue(int& queueIndex);
-    void UpdateQueueEmoji(int queueIndex);
+    // `clients` is the clients controller once looked up (nullptr before).
+    void UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients);
+    void UpdateQueueEmoji(const ClientsController* clients);
     eng::Routine WaitForUse();
     void StopWaitForUse();
 

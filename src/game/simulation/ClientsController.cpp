@@ -18,11 +18,6 @@
 
 namespace slopeside {
 
-const ClientsData& ClientsController::Data() const {
-    static const ClientsData defaults;
-    return data ? *data : defaults;
-}
-
 void ClientsController::OnEnable() {
     EventsController::RegisterListener(SceneEvent::EverythingLoaded, this, &ClientsController::OnEverythingLoaded);
     EventsController::RegisterListener(SceneEvent::PostEverythingLoaded, this, &ClientsController::OnPostEverythingLoaded);

@@ -31,7 +31,8 @@ public:
     };
     static constexpr const char* SaveKey = "clientsControllerData";
 
-    const ClientsData& Data() const;
+    // The authored values, or the defaults without an asset.
+    const ClientsData& Data() const { return data ? *data : kDefaults; }
     // The living clients in the order they came.
     const std::vector<eng::Ref<ClientAgent>>& Agents() const;
     // How many clients are inside, without closing the list's gaps (for per-frame counts).
@@ -89,6 +90,7 @@ public:
     double OldestInsideSeconds() const;
 
 private:
+    inline static const ClientsData kDefaults{};
     void OnEverythingLoaded(const Payload&);
     void OnPostEverythingLoaded(const Payload&);
     void OnPrepareSaveData(const Payload&);

@@ -14,8 +14,7 @@
 
 namespace slopeside {
 
-SectionBase* ProgressableObjective::ParentSectionBase() {
-    if (SectionBase* s = parentSection_.Get()) return s;
+SectionBase* ProgressableObjective::FindParentSection() {
     SectionBase* s = GetComponentInParent<SectionBase>(true);
     parentSection_ = s;
     return s;
@@ -124,7 +123,7 @@ size_t ProgressableObjective::RankOf(const ClientAgent& agent) const {
 }
 
 void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
-    if (agent.listedIn_.Get() != this || agent.rankedArrival_ == agent.QueueTimeArrival) return;
+    if (agent.listedIn_.Id() != Id() || agent.rankedArrival_ == agent.QueueTimeArrival) return;
     Unfile(agent);
     File(agent);
 }
@@ -132,13 +131,29 @@ void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
 int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
     // Ahead of a listed client: the listed clients that arrived earlier, or at the same time
     // and joined earlier. The one being served counts unless the point leaves it out.
-    const bool listed = agent && agent->listedIn_.Get() == this;
+    const bool listed = agent && agent->listedIn_.Id() == Id();
     if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
     const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    const bool busyListed = busy && busy != agent && busy->listedIn_.Get() == this;
+    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0);
     const int ahead = static_cast<int>(RankOf(*agent));
     return ahead - (busyListed && KeyOf(*busy) < KeyOf(*agent) ? 1 : 0);
+}
+
+bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) const {
+    // The same count as GetQueueIndexByArrivalTimeAndDistance: a listed client's index is at
+    // least k when the key k places from the front (one more when the served client, left
+    // out, stands ahead) comes before its own.
+    const bool listed = agent && agent->listedIn_.Id() == Id();
+    if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
+    if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0) >= k;
+    const QueueKey own = KeyOf(*agent);
+    const int64_t ahead = static_cast<int64_t>(k) + (busyListed && KeyOf(*busy) < own ? 1 : 0);
+    if (ahead <= 0) return true;
+    if (ahead > static_cast<int64_t>(order_.size())) return false;
+    return order_[static_cast<size_t>(ahead - 1)] < own;
 }
 
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
@@ -218,7 +233,7 @@ void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {
-    return agent && agent->listedIn_.Get() == this;
+    return agent && agent->listedIn_.Id() == Id();
 }
 
 void ProgressableObjective::Update() {

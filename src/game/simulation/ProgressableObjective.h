@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
+#include "game/economy/SectionBase.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientAgent.h"
 
@@ -16,7 +17,6 @@ class BehaviourAction;
 class ClientAgent;
 class Condition;
 class IProgressableSection;
-class SectionBase;
 
 // A service point: one client at a time is served here for its section's processing time.
 // Every client that targets the point joins its list; the list's order by arrival time in the
@@ -52,10 +52,14 @@ public:
 
     // The section that owns the point: the nearest section among its ancestors.
     IProgressableSection* ParentSection();
-    SectionBase* ParentSectionBase();
+    SectionBase* ParentSectionBase() {
+        if (SectionBase* s = parentSection_.Get()) return s;
+        return FindParentSection();
+    }
 
     bool IsBusy() const { return CurrentAgent.Alive(); }
-    bool IsBusy(const ClientAgent* agent) const { return agent && CurrentAgent.Get() == agent; }
+    // By id: the live client `agent` holds the point exactly when the held id is its own.
+    bool IsBusy(const ClientAgent* agent) const { return agent && CurrentAgent.Id() == agent->Id(); }
     bool IsProgressing() const { return isProgressing_; }
     bool IsProgressing(const ClientAgent* agent) const { return isProgressing_ && IsBusy(agent); }
     bool CanUse() const;
@@ -85,6 +89,9 @@ public:
     // A listed client's arrival time changed (ClientAgent::SetQueueTimeArrival calls this).
     void OnArrivalChanged(ClientAgent& agent) const;
     bool IsFirstInQueue(const ClientAgent* agent) const { return GetQueueIndexByArrivalTimeAndDistance(agent) == 0; }
+    // GetQueueIndexByArrivalTimeAndDistance(agent) >= k, answered from the front of the order:
+    // the per-frame checks only ask whether a client stands that far back.
+    bool QueueIndexAtLeast(const ClientAgent* agent, int k) const;
     // Where the client with that queue index stands.
     eng::Vec3 GetQueuePosition(int agentIndex) const;
 
@@ -98,6 +105,7 @@ public:
     void Update() override;
 
 private:
+    SectionBase* FindParentSection();
     float GetProgressMaxValue();
     void StartProgress(ClientAgent* agent);
     eng::Routine BeforeStartThenProgress(ClientAgent& agent);

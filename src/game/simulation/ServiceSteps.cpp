@@ -207,6 +207,7 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_await eng::NextFrame();
         co_return;
     }
+    // The flag outlives this run when the client leaves first (the counter's callback holds it).
     const auto done = eng::MakePooledShared<bool>(false);
     counter->Use(agent, [done] { *done = true; });
     const eng::Ref<ClientAgent> client(&agent);

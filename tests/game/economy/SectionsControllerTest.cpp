@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "EconomyFixture.h"
@@ -46,7 +47,7 @@ protected:
             d.sectionType = type;
             d.boosterType = kind;
             d.bonusPerLevelMultiplier = value;
-            boosters.boostersList.push_back({&d, 1});
+            boosters.AddBooster({&d, 1});
         }
         auto& puzzles = o.AddComponent<PuzzlesController>();
         auto& group = cat.Add<PuzzleGroupData>();
@@ -72,7 +73,7 @@ protected:
         manager.epicUpgradeGroupType = EpicUpgradeGroupType::Managers;
         manager.sectionType = type;
         manager.bonusValue = &managerValue;
-        epic.upgradesList = {{&staff, 1}, {&manager, 1}};
+        epic.SetUpgrades({{&staff, 1}, {&manager, 1}});
         o.AddComponent<AdCampaignController>().CurrentBonusTimeLeft = b.campaign ? 60.0f : 0.0f;
     }
     SectionUniversal& Automat(double base = 10, float time = 10) {
@@ -154,6 +155,40 @@ TEST_F(SectionsControllerTest, AbsentControllersAreNeutralAndMissingCurvesAnswer
     // Nothing to upgrade without a curve: nothing happens, nothing is announced.
     EXPECT_FALSE(sections->UpgradeProfitsLevel(bare));
     EXPECT_EQ(bare.ProfitLevel, 1);
+}
+
+TEST_F(SectionsControllerTest, AProcessingTimeAskedAgainFollowsEveryChangeItDependsOn) {
+    // Clients ask every frame, so the answer is kept: each change below must still be seen.
+    Install({.speedBooster = 0.1f, .staffTraining = 0.2f, .manager = 0.5f}, SectionType::Automat);
+    auto& automat = Automat();
+    Load();
+    auto* boosters = BoostersController::Instance();
+    auto* epic = EpicUpgradesController::Instance();
+    ASSERT_TRUE(boosters && epic);
+    const UpgradeProcessingData& curve = *automat.Curves().processing;
+    // speed booster (index 2), staff training (0) and manager (1), each at bonus × level
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        int level;
+        float speed, staff, manager;
+    } steps[] = {
+        {"nothing", [] {}, 1, 0.1f, 0.2f, 0.5f},
+        {"booster level", [&] { boosters->SetLevel(2, 3); }, 1, 0.3f, 0.2f, 0.5f},
+        {"staff training level", [&] { epic->SetLevel(0, 2); }, 1, 0.3f, 0.4f, 0.5f},
+        {"manager gone", [&] { epic->SetLevel(1, 0); }, 1, 0.3f, 0.4f, 0.0f},
+        {"processing level", [&] { ASSERT_TRUE(sections->UpgradeProcessingLevel(automat)); }, 2, 0.3f, 0.4f, 0.0f},
+        {"level set directly", [&] { automat.ProcessingLevel = 5; }, 5, 0.3f, 0.4f, 0.0f},
+        {"boosters replaced", [&] { boosters->SetBoosters({}); }, 5, 0.0f, 0.4f, 0.0f},
+        {"controllers gone", [&] { world.DestroyImmediate(boosters->gameObject()); }, 5, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        const float expected = curve.GetProcessingTime(step.level) * (1.0f - step.staff) * (1.0f - step.manager) *
+                               std::fabs(1.0f - step.speed);
+        for (int ask = 0; ask < 2; ++ask) EXPECT_FLOAT_EQ(SectionsController::GetProcessingTime(automat), expected);
+    }
 }
 
 TEST_F(SectionsControllerTest, EarningRatesResortRateIsAQuarterOfThePerKindRates) {

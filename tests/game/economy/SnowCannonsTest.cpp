@@ -77,7 +77,7 @@ TEST_F(SnowCannonsTest, TappingABrokenCannonRepairsItAndPaysSecondsOfEarnings) {
     auto& better = cat.Add<EpicUpgradeData>();
     better.epicUpgradeType = EpicUpgradeType::BetterSnowCannons;
     better.bonusValue = &value;
-    epic.upgradesList = {{&better, 2}};
+    epic.SetUpgrades({{&better, 2}});
     EXPECT_DOUBLE_EQ(cannons->GetSnowCannonMoneyReward(), 450.0);
 }
 

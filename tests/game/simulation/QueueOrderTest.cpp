@@ -1,5 +1,6 @@
-// The queue places a service point hands out follow every join, leave, arrival, departure and
-// change of the client being served, whatever the order of those changes.
+// The queue places a service point hands out (and its answer to "at least k back") follow every
+// join, leave, arrival, departure and change of the client being served, whatever the order of
+// those changes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -63,7 +64,12 @@ TEST_F(QueueOrderTest, PlacesFollowEveryChangeOfTheList) {
             for (size_t i = 0; i < clients.size(); ++i) {
                 if ((static_cast<size_t>(step) + i) % static_cast<size_t>(askEvery) != 0) continue;
                 const ClientAgent* a = clients[i];
-                ASSERT_EQ(point.GetQueueIndexByArrivalTimeAndDistance(a), Expected(point, a)) << "step " << step;
+                const int expected = Expected(point, a);
+                // "At least k back" is asked first: it must not lean on the place the full
+                // question remembers.
+                for (const int k : {-1, 0, 1, 4, expected, expected + 1})
+                    ASSERT_EQ(point.QueueIndexAtLeast(a, k), expected >= k) << "step " << step << ", k " << k;
+                ASSERT_EQ(point.GetQueueIndexByArrivalTimeAndDistance(a), expected) << "step " << step;
             }
         }
         for (ClientAgent* a : clients) world.DestroyImmediate(a->gameObject());
