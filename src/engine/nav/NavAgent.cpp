@@ -51,6 +51,7 @@ Vec3 NavAgent::PlacementExtents() const {
 }
 
 void NavAgent::Touched() {
+    changes_.Raise();
     if (system_) system_->Touch(*this);
 }
 
@@ -200,6 +201,7 @@ void NavAgent::Advance(const NavMesh* mesh, float dt) {
     Sync(mesh);
     if (!onMesh_) {
         Stop();
+        changes_.Raise();
         return;
     }
     if (repath_) {
@@ -209,6 +211,7 @@ void NavAgent::Advance(const NavMesh* mesh, float dt) {
     }
     Walk(dt);
     Turn(dt);
+    if (velocity_ == Vec3(0.0f) || path_.corners.empty()) changes_.Raise();
 }
 
 void NavAgent::Walk(float dt) {

@@ -125,6 +125,12 @@ public:
     // a walk makes the velocity non-zero, so a listener may skip its agent until then.
     void ListenerSawStandstill() { motionTold_ = false; }
 
+    // Raised whenever the agent's path, place on the mesh or motion changed other than by a walk
+    // that keeps it moving along its path: after any change from outside the walk, after each
+    // walk that leaves it standing or without a path, and when it goes. A routine waiting for
+    // the agent to arrive or stand sleeps on it instead of looking every frame.
+    RoutineSignal& changes() { return changes_; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -177,6 +183,7 @@ private:
     uint64_t meshVersion_ = 0;
     NavAgentSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
+    RoutineSignal changes_;
 };
 
 }  // namespace eng
