@@ -201,7 +201,6 @@ void NavAgent::Advance(const NavMesh* mesh, float dt) {
     Sync(mesh);
     if (!onMesh_) {
         Stop();
-        changes_.Raise();
         return;
     }
     if (repath_) {

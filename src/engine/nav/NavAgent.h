@@ -127,8 +127,9 @@ public:
 
     // Raised whenever the agent's path, place on the mesh or motion changed other than by a walk
     // that keeps it moving along its path: after any change from outside the walk, after each
-    // walk that leaves it standing or without a path, and when it goes. A routine waiting for
-    // the agent to arrive or stand sleeps on it instead of looking every frame.
+    // walk on the mesh that leaves it standing or without a path, and when it goes. A routine
+    // waiting for the agent to arrive, stand or reach the mesh sleeps on it instead of looking
+    // every frame.
     RoutineSignal& changes() { return changes_; }
 
     void OnEnable() override;
