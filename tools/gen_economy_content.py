@@ -605,20 +605,39 @@ NAV_FLOOR = {"center": [0, -0.5, -19], "size": [96, 1, 144]}  # the valley, car 
 PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 
 
+def lift_items(client):
+    """The carried items and the skis hang from the client itself, their two components on it:
+    an object less in every client."""
+    at = next(i for i, c in enumerate(client["children"]) if c["name"] == "Items")
+    items = client["children"].pop(at)
+    client["components"] += items["components"]
+    client["children"][at:at] = items["children"]
+    return client
+
+
 def visitors():
     """The client template and the clients' settings."""
-    write("templates/clients/Client.json", visit.client_template(school_furniture.client_template({
+    write("templates/clients/Client.json", lift_items(visit.client_template(school_furniture.client_template({
         "name": "Client", "id": "client", "layer": CLIENT_LAYER,
         "components": [
             {"type": "NavAgent", "speed": CLIENT_SPEED, "radius": 0.3, "height": 1.8, "stoppingDistance": 0.1,
              "acceleration": 8},
-            {"type": "ClientAgent", "spawnBehaviourAction": "client", "payBehaviourAction": "client.text",
+            {"type": "ClientAgent", "spawnBehaviourAction": "client", "payBehaviourAction": "client.pay",
              "clientAgentParticles": "client", "animatorObject": "client.body",
              "skiTrailEffects": ["client.trailL", "client.trailR"], "snowboardTrailEffect": "client.trailBoard"},
             # The first step after set-up and the particles' table live on the client itself.
             {"type": "ClientAgentFirstActionAfterSpawn"},
             {"type": "ClientAgentParticles", "particles": [{"type": t, "system": f"client.fx{PARTICLE_SYSTEM_OF.get(t, t)}"}
                                                            for t in range(12)]},
+            # Trails, particle systems and the pay step (its money text rises 2.2 above the
+            # client) sit on the client itself, each with an id of its own: no object per
+            # effect, as thousands of clients walk at once.
+            {"type": "TrailRenderer", "id": "client.trailL", "emitting": False},
+            {"type": "TrailRenderer", "id": "client.trailR", "emitting": False},
+            {"type": "TrailRenderer", "id": "client.trailBoard", "emitting": False},
+        ] + [{"type": "ParticleSystem", "id": f"client.fx{t}", "duration": 1.0, "loop": False, "playOnAwake": False}
+             for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
+            {"type": "ClientAgentPayAction", "id": "client.pay", "worldTextOffset": [0, 2.2, 0]},
         ],
         "children": [
             {"name": "Body", "id": "client.body", "layer": AGENT_LAYER, "components": [
@@ -636,17 +655,7 @@ def visitors():
                  {"name": "BoardInHands", "layer": AGENT_LAYER, "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
                  {"name": "BoardOnLegs", "layer": AGENT_LAYER, "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
              ]},
-            # Trails and particle systems hang from the client itself (no holders: a client's tree
-            # is kept small, thousands walk at once).
-            {"name": "SkiTrailL", "id": "client.trailL", "components": [{"type": "TrailRenderer", "emitting": False}]},
-            {"name": "SkiTrailR", "id": "client.trailR", "components": [{"type": "TrailRenderer", "emitting": False}]},
-            {"name": "BoardTrail", "id": "client.trailBoard", "components": [{"type": "TrailRenderer", "emitting": False}]},
-        ] + [{"name": f"Fx{t}", "id": f"client.fx{t}", "components": [{"type": "ParticleSystem", "duration": 1.0, "loop": False, "playOnAwake": False}]}
-             for t in range(12) if t not in PARTICLE_SYSTEM_OF] + [
-            # The pay step sits on the locator of its money text.
-            {"name": "MoneyTextLocator", "id": "client.text", "position": [0, 2.2, 0],
-             "components": [{"type": "ClientAgentPayAction", "worldTextLocator": "client.text"}]},
-        ]})))
+        ]}))))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
                                  "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])
 

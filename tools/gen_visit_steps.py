@@ -328,10 +328,11 @@ def client_template(template):
                 {"name": "Plate", "id": "client.plate", "active": False, "layer": 9, "components": [{"type": "Renderer", "mesh": "tray_meal"}]}]
         carried.append(item)
     items["components"][0]["items"] = [i["id"] for i in carried]
+    # The skis' renderers carry the mesh the look replaces (a plain renderer's box).
     for child in items["children"]:
         mesh = next(c["mesh"] for c in child["components"] if c["type"] == "Renderer")
         child["components"] = [c for c in child["components"] if c["type"] != "Renderer"] + [
-            {"type": "MeshFilter", "mesh": mesh}, {"type": "Renderer"}]
+            {"type": "Renderer", "mesh": mesh}]
     items["components"].append({
         "type": "SkisAndSnowboardMeshReplaceComponent",
         "skisToReplace": ["client.skisHands", "client.skisLegs"], "snowboardsToReplace": ["client.boardHands", "client.boardLegs"],

@@ -75,7 +75,7 @@ void Animator::Build() {
     for (size_t l = 0; l < runtime_.size(); ++l) {
         const std::string& wanted = layers[l].defaultState;
         for (size_t i = 0; i < Table().size(); ++i) {
-            if (stateLayer_[i] != static_cast<int>(l)) continue;
+            if (LayerOfState(static_cast<int>(i)) != static_cast<int>(l)) continue;
             if (wanted.empty() || Table()[i].name == wanted) {
                 runtime_[l].current = static_cast<int>(i);
                 break;
@@ -85,9 +85,12 @@ void Animator::Build() {
 }
 
 void Animator::MapStates() {
-    const size_t known = stateLayer_.size();
+    // The per-state layer list is kept only once some state names a layer: until then every
+    // state is on the first layer (the usual table: thousands of clients carry none).
+    size_t known = stateLayer_.size();
+    if (known == 0 && std::none_of(Table().begin(), Table().end(), [](const AnimatorStateData& d) { return !d.layer.empty(); }))
+        return;
     stateLayer_.resize(Table().size(), 0);
-    speedParameter_.resize(Table().size(), -1);
     for (size_t i = known; i < Table().size(); ++i) {
         const std::string& layer = Table()[i].layer;
         if (layer.empty()) continue;
@@ -165,11 +168,14 @@ bool Animator::HasParameter(const std::string& n) const { return FindParameter(n
 int Animator::FindState(const std::string& n, int layer) const {
     EnsureBuilt();
     for (size_t i = 0; i < Table().size(); ++i)
-        if (Table()[i].name == n && (layer < 0 || stateLayer_[i] == layer)) return static_cast<int>(i);
+        if (Table()[i].name == n && (layer < 0 || LayerOfState(static_cast<int>(i)) == layer)) return static_cast<int>(i);
     return -1;
 }
 
-int Animator::LayerOfState(int state) const { return stateLayer_[static_cast<size_t>(state)]; }
+int Animator::LayerOfState(int state) const {
+    const auto i = static_cast<size_t>(state);
+    return i < stateLayer_.size() ? stateLayer_[i] : 0;
+}
 
 bool Animator::HasState(const std::string& n, int layer) const { return FindState(n, layer) >= 0; }
 
@@ -213,6 +219,8 @@ double Animator::Rate(int state) const {
     const AnimatorStateData& d = Table()[static_cast<size_t>(state)];
     double rate = static_cast<double>(d.speed) * speed;
     if (!d.speedParameter.empty()) {
+        // Sized on the first state that has a speed parameter (most tables have none).
+        if (speedParameter_.size() < Table().size()) speedParameter_.resize(Table().size(), -1);
         int& p = speedParameter_[static_cast<size_t>(state)];
         if (p < 0 || static_cast<size_t>(p) >= parameters.size() || parameters[static_cast<size_t>(p)].name != d.speedParameter)
             p = FindParameter(d.speedParameter);

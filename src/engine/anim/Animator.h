@@ -181,8 +181,8 @@ private:
     mutable bool built_ = false;
     std::shared_ptr<const std::vector<AnimatorStateData>> table_;
     PooledVector<LayerState> runtime_;
-    PooledVector<int> stateLayer_;              // per state: its layer
-    mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet
+    PooledVector<int> stateLayer_;              // per state: its layer (empty: all on the first)
+    mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet (empty until needed)
     mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
     bool watched_ = false;
     size_t watchIndex_ = 0;

@@ -20,10 +20,15 @@ void ParticleSystem::ForEach(bool withChildren, F&& f) {
         f(*this);
         return;
     }
+    // This system and those on the active objects below its own; other systems on the same
+    // object are effects of their own (an object may carry several), so they are left alone.
+    const SceneObject& self = gameObject();
+    if (!self.activeInHierarchy()) return;
+    f(*this);
     // A buffer kept between calls: playing a client's effect allocates nothing.
     static thread_local std::vector<ParticleSystem*> systems;
     systems.clear();
-    gameObject().GetComponentsInChildren<ParticleSystem>(systems);
+    for (const auto& child : self.children()) child->GetComponentsInChildren<ParticleSystem>(systems);
     for (ParticleSystem* p : systems) f(*p);
     systems.clear();
 }

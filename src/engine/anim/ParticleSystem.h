@@ -46,8 +46,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // With children: every particle system on active objects below this one, too. Playing a
-    // system that plays already changes nothing.
+    // With children: every particle system on active objects below this one's object, too
+    // (not the other systems on its own object). Playing a system that plays already changes
+    // nothing.
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true, ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
     void Clear(bool withChildren = true);

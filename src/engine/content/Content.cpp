@@ -46,9 +46,15 @@ public:
         auto it = ids.find(id);
         return it == ids.end() ? nullptr : it->second;
     }
+    Component* FindComponent(const std::string& id) const override {
+        auto it = componentIds.find(id);
+        return it == componentIds.end() ? nullptr : it->second;
+    }
     const DataAsset* FindAsset(const std::string& id) const override { return content_.FindAsset(id); }
     const Template* FindTemplate(const std::string& id) const override { return content_.FindTemplate(id); }
     std::map<std::string, SceneObject*> ids;
+    // Objects and components share one set of ids.
+    std::map<std::string, Component*> componentIds;
 
 private:
     const Content& content_;
@@ -98,7 +104,7 @@ private:
         JsonReader r(file_, j, ptr, none);
         if (auto id = j.find("id"); id != j.end()) {
             if (!id->is_string()) throw ContentError(file_, ptr + "/id", "expected a string");
-            if (!resolver_.ids.emplace(id->get<std::string>(), &obj).second)
+            if (resolver_.componentIds.count(id->get<std::string>()) || !resolver_.ids.emplace(id->get<std::string>(), &obj).second)
                 throw ContentError(file_, ptr + "/id", "duplicate id '" + id->get<std::string>() + "'");
         }
         if (auto t = j.find("tag"); t != j.end()) {
@@ -142,6 +148,12 @@ private:
         Component& c = ct->add(obj);
         JsonReader r(file_, j, ptr, deferred_);
         r.Allow("type");
+        if (auto id = j.find("id"); id != j.end()) {
+            r.Allow("id");
+            if (!id->is_string()) throw ContentError(file_, ptr + "/id", "expected a string");
+            if (resolver_.ids.count(id->get<std::string>()) || !resolver_.componentIds.emplace(id->get<std::string>(), &c).second)
+                throw ContentError(file_, ptr + "/id", "duplicate id '" + id->get<std::string>() + "'");
+        }
         bool enabled = true;
         r("enabled", enabled);
         c.SetEnabled(enabled);

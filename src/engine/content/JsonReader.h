@@ -38,6 +38,9 @@ class ReferenceResolver {
 public:
     virtual ~ReferenceResolver() = default;
     virtual SceneObject* FindObject(const std::string& id) const = 0;
+    // A component that carries an id of its own (several components of one type on one object
+    // are told apart so); nullptr when the id names no component.
+    virtual Component* FindComponent(const std::string& /*id*/) const { return nullptr; }
     virtual const DataAsset* FindAsset(const std::string& id) const = 0;
     virtual const Template* FindTemplate(const std::string& id) const = 0;
 };
@@ -125,6 +128,12 @@ public:
             using C = typename IsRef<T>::type;
             const std::string id = IdOf(j, ptr);
             deferred_.push_back([this_file = file_, id, ptr, &out](const ReferenceResolver& r) {
+                if (Component* named = r.FindComponent(id)) {
+                    C* c = dynamic_cast<C*>(named);
+                    if (!c) throw ContentError(this_file, ptr, "component '" + id + "' is not of the field's type");
+                    out = c;
+                    return;
+                }
                 SceneObject* o = r.FindObject(id);
                 if (!o) throw ContentError(this_file, ptr, "no object with id '" + id + "'");
                 C* c = o->GetComponent<C>();

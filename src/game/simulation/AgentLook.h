@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/MeshFilter.h"
+#include "engine/anim/Renderer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Name.h"
 #include "engine/core/Ref.h"
@@ -39,11 +39,12 @@ public:
 };
 
 // Gives each client one look of skis and one of snowboard, drawn once from the authored meshes
-// and put on every holder of its kind; equipment handed out elsewhere copies that look.
+// and put on every renderer of its kind (as the renderer's own mesh: the client's skis need no
+// mesh slot beside their renderers); equipment handed out elsewhere copies that look.
 class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
-    eng::PooledVector<eng::Ref<eng::MeshFilter>> skisToReplace;
-    eng::PooledVector<eng::Ref<eng::MeshFilter>> snowboardsToReplace;
+    eng::PooledVector<eng::Ref<eng::Renderer>> skisToReplace;
+    eng::PooledVector<eng::Ref<eng::Renderer>> snowboardsToReplace;
     // Mesh ids, held once for every client.
     eng::PooledVector<eng::Name> randomSkisArray;
     eng::PooledVector<eng::Name> randomSnowboardsArray;

@@ -71,7 +71,7 @@ public:
     eng::Ref<BehaviourAction> spawnBehaviourAction;
     eng::Ref<BehaviourAction> payBehaviourAction;
     eng::Ref<ClientAgentParticles> clientAgentParticles;
-    std::vector<eng::Ref<eng::TrailRenderer>> skiTrailEffects;
+    eng::PooledVector<eng::Ref<eng::TrailRenderer>> skiTrailEffects;
     eng::Ref<eng::TrailRenderer> snowboardTrailEffect;
     eng::Ref<eng::SceneObject> animatorObject;  // the animator's own object (turned for snowboarders)
 
@@ -105,10 +105,11 @@ public:
     int lastProgressableStandIndex = 0;
     WalkAnimationStateType activeWalkStateType = WalkAnimationStateType::None;
     FloorType currentFloorType = FloorType::Zero;
-    std::string isWalkingParamName = "IsWalking";
+    // The animator's names, the same for every client (held once, not in each client).
+    static inline const std::string isWalkingParamName = "IsWalking";
     int walkingParameter_ = -1;  // its index on the animator, found on first use
     const eng::Animator* walkingAnimator_ = nullptr;
-    std::string CarryLayer = "CarryLayer";
+    static inline const std::string CarryLayer = "CarryLayer";
     float updateQueueTimeInterval = 0.25f;
     // Whether the client came with a car recreated at start-up.
     bool ForcedSpawnOnNewSession = false;

@@ -161,8 +161,9 @@ eng::Routine ClientAgentPayAction::GetActionEnumerator(ClientAgent& agent) {
         const double profit = sections->GetProfit(section);
         agent.PlayParticles(ClientAgentParticles::Pay);
         const eng::SceneObject* locator = worldTextLocator.Get();
-        wallet->AddMoneyWithCreateWorldCanvasText(locator ? locator->transform().position() : agent.transform().position(),
-                                                  profit, 1.0f);
+        const eng::Transform& from = locator ? locator->transform() : agent.transform();
+        const eng::Vec3 at = worldTextOffset == eng::Vec3(0.0f) ? from.position() : from.TransformPoint(worldTextOffset);
+        wallet->AddMoneyWithCreateWorldCanvasText(at, profit, 1.0f);
         if (ClientsController* clients = ClientsController::Instance()) clients->RecordPayment(section->Type(), profit);
     }
     co_await eng::NextFrame();

@@ -36,10 +36,16 @@ private:
 };
 
 // Pays the section's profit for the service the client just had, with a floating money text.
+// The text rises from `worldTextOffset` in the space of `worldTextLocator` (of the client when
+// there is none): an offset needs no object of its own in every client.
 class ClientAgentPayAction : public BehaviourAction {
 public:
     eng::Ref<eng::SceneObject> worldTextLocator;
-    template <class V> void Reflect(V& v) { v("worldTextLocator", worldTextLocator); }
+    eng::Vec3 worldTextOffset{0.0f};
+    template <class V> void Reflect(V& v) {
+        v("worldTextLocator", worldTextLocator);
+        v("worldTextOffset", worldTextOffset);
+    }
     eng::Routine GetActionEnumerator(ClientAgent& agent) override;
 };
 

@@ -24,6 +24,15 @@ constexpr const char* kClientAnimator = R"({
   "parameters": [{"name": "IsWalking", "type": "Bool"}, {"name": "multiplier", "type": "Float", "value": 1}]
 })";
 
+// A half-second state given by code after the table was read.
+eng::AnimatorStateData AddedState(const char* name, const char* layer = "") {
+    eng::AnimatorStateData d;
+    d.name = name;
+    d.layer = layer;
+    d.length = 0.5f;
+    return d;
+}
+
 class AnimatorTest : public testing_support::AnimFixture {
 protected:
     eng::Animator& Client() {
@@ -173,15 +182,30 @@ TEST_F(AnimatorTest, AnimatorsWithTheSameStatesShareOneTableAndStatesAddedLaterS
     EXPECT_TRUE(a.states.empty());
     ASSERT_EQ(a.States().size(), 5u);
     // A state given by code after the table was read belongs to that animator only.
-    eng::AnimatorStateData wave;
-    wave.name = "Wave";
-    wave.length = 0.5f;
-    b.states.push_back(wave);
+    b.states.push_back(AddedState("Wave"));
     EXPECT_TRUE(b.Play("Wave"));
     EXPECT_TRUE(b.IsInState(0, "Wave"));
     EXPECT_FALSE(a.HasState("Wave"));
     EXPECT_EQ(a.States().size(), 5u);
     EXPECT_TRUE(a.Play("Eat")) << "the shared table still plays";
+}
+
+// A table whose states name no layer keeps them all on the first; a state given later for
+// another layer plays there, and the first layer's states stay where they were.
+TEST_F(AnimatorTest, StatesAddedForAnotherLayerToATableWithoutLayersPlayOnIt) {
+    auto tree = std::make_unique<eng::SceneObject>("Walker");
+    eng::Animator& a = Read<eng::Animator>(*tree, "Animator", R"({
+      "layers": [{"name": "Base"}, {"name": "Wave"}],
+      "states": [{"name": "Idle", "length": 1.0, "loop": true}, {"name": "Walk", "length": 1.0, "loop": true}]})");
+    Adopt(std::move(tree));
+    EXPECT_TRUE(a.IsInState(0, "Idle"));
+    EXPECT_FALSE(a.Play("Walk", 1)) << "no state of the second layer yet";
+    a.states.push_back(AddedState("Hello", "Wave"));
+    EXPECT_TRUE(a.Play("Hello"));
+    EXPECT_TRUE(a.IsInState(1, "Hello"));
+    EXPECT_TRUE(a.Play("Walk"));
+    EXPECT_TRUE(a.IsInState(0, "Walk"));
+    EXPECT_TRUE(a.IsInState(1, "Hello"));
 }
 
 }  // namespace

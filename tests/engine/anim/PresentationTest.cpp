@@ -118,6 +118,42 @@ TEST_F(ParticleSystemTest, StoppingLetsParticlesLiveOutUnlessCleared) {
     }
 }
 
+// An object may carry several effects (a client carries its pay, angry and happy effects on
+// itself): playing one with its children plays the systems below, not its neighbours.
+TEST_F(ParticleSystemTest, SystemsOnOneObjectPlayApart) {
+    auto root = std::make_unique<eng::SceneObject>("Client");
+    const char* once = R"({"duration": 1.0, "loop": false, "playOnAwake": false})";
+    ParticleSystem& pay = Read<ParticleSystem>(*root, "ParticleSystem", once);
+    ParticleSystem& angry = Read<ParticleSystem>(*root, "ParticleSystem", once);
+    auto child = std::make_unique<eng::SceneObject>("Coins");
+    ParticleSystem& coins = Read<ParticleSystem>(*child, "ParticleSystem", once);
+    auto hidden = std::make_unique<eng::SceneObject>("Hidden");
+    hidden->SetActive(false);
+    ParticleSystem& hiddenCoins = Read<ParticleSystem>(*hidden, "ParticleSystem", once);
+    eng::SceneObject& childObject = *child;
+    root->AddChild(std::move(child));
+    root->AddChild(std::move(hidden));
+    Adopt(std::move(root));
+
+    angry.Play();
+    EXPECT_TRUE(angry.isPlaying());
+    EXPECT_FALSE(pay.isPlaying());
+    EXPECT_TRUE(coins.isPlaying());
+    EXPECT_FALSE(hiddenCoins.isPlaying()) << "inactive objects below play nothing";
+    angry.Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+    EXPECT_FALSE(coins.IsAlive());
+
+    pay.Play(false);
+    EXPECT_TRUE(pay.isPlaying());
+    EXPECT_FALSE(coins.isPlaying());
+    EXPECT_EQ(angry.playCount(), 1);
+
+    // A system on an inactive object does not play, with or without its children.
+    childObject.SetActive(false);
+    coins.Play();
+    EXPECT_FALSE(coins.isPlaying());
+}
+
 class AnimRendererTest : public testing_support::AnimFixture {};
 
 TEST_F(AnimRendererTest, OverridesMeshesAndWorldBounds) {

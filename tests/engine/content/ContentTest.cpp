@@ -225,6 +225,40 @@ TEST_F(ContentReferenceTest, TemplateCopiesCarryEveryAuthoredValue) {
     EXPECT_NE(copies[0]->FindChild("A"), copies[1]->FindChild("A"));
 }
 
+// Components of one type on one object are told apart by ids of their own, in a scene and in
+// every copy of a template.
+TEST_F(ContentReferenceTest, ComponentIdsNameOneOfSeveralComponentsOfAType) {
+    auto files = ValidContent();
+    files["templates/lifts/Twin.json"] = Json::parse(R"json({
+        "name": "Twin",
+        "components": [
+            {"type": "Station", "id": "first"}, {"type": "Station", "id": "second"},
+            {"type": "Route", "links": [{"station": "second"}, {"station": "first"}, {"station": "twin"}]}],
+        "children": [{"name": "Seat", "id": "twin", "components": [{"type": "Station"}]}]})json");
+    Json& lift0 = files.at("scenes/Main.json")["objects"][0];
+    lift0["components"][1]["id"] = "tuning";
+    lift0["components"].push_back(Json::parse(R"json({"type": "Route", "tuning": "tuning"})json"));
+    auto content = Load(files);
+    world.SetSceneSource(content);
+    world.SetBuildScenes(content->buildScenes());
+    eng::Scene& scene = world.LoadScene("Main");
+    const eng::SceneObject& lift = *scene.rootObjects()[0];
+    EXPECT_EQ(lift.GetComponent<Route>()->tuning.Get(), lift.GetComponent<Tuning>());
+
+    const eng::Template* twin = content->FindTemplate("lifts/Twin");
+    ASSERT_NE(twin, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        eng::SceneObject& c = world.Instantiate(*twin);
+        const std::vector<Station*> stations = c.GetComponents<Station>();
+        ASSERT_EQ(stations.size(), 2u);
+        const Route* route = c.GetComponent<Route>();
+        ASSERT_EQ(route->links.size(), 3u);
+        EXPECT_EQ(route->links[0].station.Get(), stations[1]);
+        EXPECT_EQ(route->links[1].station.Get(), stations[0]);
+        EXPECT_EQ(route->links[2].station.Get(), c.FindChild("Seat")->GetComponent<Station>()) << "an object id still names its object";
+    }
+}
+
 struct ErrorCase {
     std::string name;
     std::string file;  // the file to break
@@ -333,7 +367,28 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"AssetToAsset", kItems, [](Json& j) { j[0]["upgrade"] = "gold"; }, "/0/upgrade",
                   "no data asset 'gold'"},
         ErrorCase{"InsideTemplate", kChair, [](Json& j) { j["components"][0]["target"] = "seet"; },
-                  "/components/0/target", "no object with id 'seet'"}),
+                  "/components/0/target", "no object with id 'seet'"},
+        ErrorCase{"ComponentIdOfAnotherType", kMain,
+                  [](Json& j) {
+                      LiftTuning(j)["id"] = "tuning";
+                      LiftHolder(j)["station"] = "tuning";
+                  },
+                  "/objects/0/components/0/station", "component 'tuning' is not of the field's type"}),
+    ErrorCaseName);
+
+// Objects and components share one set of ids.
+INSTANTIATE_TEST_SUITE_P(
+    DuplicateId, ContentErrorTest,
+    ::testing::Values(
+        ErrorCase{"ComponentThenObject", kMain, [](Json& j) { LiftTuning(j)["id"] = "station"; },
+                  "/objects/1/children/0/id", "duplicate id 'station'"},
+        ErrorCase{"ObjectThenComponent", kMain, [](Json& j) { LiftTuning(j)["id"] = "lift"; },
+                  "/objects/0/components/1/id", "duplicate id 'lift'"},
+        ErrorCase{"TwoComponents", kChair, [](Json& j) {
+                      j["components"][0]["id"] = "same";
+                      j["children"][0]["components"][0]["id"] = "same";
+                  },
+                  "/children/0/components/0/id", "duplicate id 'same'"}),
     ErrorCaseName);
 
 }  // namespace

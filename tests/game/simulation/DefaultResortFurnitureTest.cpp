@@ -11,7 +11,6 @@
 
 #include "TestSupport.h"
 #include "engine/anim/Animator.h"
-#include "engine/anim/MeshFilter.h"
 #include "engine/anim/Renderer.h"
 #include "engine/nav/NavAgent.h"
 #include "game/GameHost.h"
@@ -320,7 +319,7 @@ TEST_F(DefaultResortFurnitureTest, ClientsWearPaletteColoursDrawTheirSkisLookAnd
         const auto* look = c->GetComponentInChildren<SkisAndSnowboardMeshReplaceComponent>(true);
         const std::string chosen = look->RandomSkisMesh;
         skis.insert(chosen);
-        EXPECT_EQ(c->gameObject().FindDescendant("SkisInHands")->GetComponent<eng::MeshFilter>()->mesh, chosen);
+        EXPECT_EQ(c->gameObject().FindDescendant("SkisInHands")->GetComponent<eng::Renderer>()->DrawnMesh(), chosen);
         c->Set(true);
         EXPECT_EQ(look->RandomSkisMesh, chosen) << "the look is drawn once";
         if (i == 0) {
