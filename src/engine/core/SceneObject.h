@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/OwnedList.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeCast.h"
 
 namespace eng {
 
@@ -79,15 +80,16 @@ public:
     void AddComponentPtr(std::unique_ptr<Component> c, uint8_t callbacks, int order);
     const OwnedList<Component>& components() const { return components_; }
 
+    // Lookups by type match derived types too (as dynamic_cast does), through CachedCast.
     template <class T> T* GetComponent() const {
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = CachedCast<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
         return out;
     }
     // Depth first, self included; inactive objects are skipped unless includeInactive.
@@ -101,7 +103,7 @@ public:
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_) return;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
         for (const auto& ch : children_) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {

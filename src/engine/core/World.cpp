@@ -472,6 +472,15 @@ void World::UnregisterComponent(Component& c) {
     items.pop_back();
 }
 
+const std::vector<int8_t>& World::IndexesOf(std::type_index type, bool (*isT)(Component*)) const {
+    auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}});
+    MatchCache& cache = it->second;
+    cache.state.resize(buckets_.size(), 0);
+    for (size_t i = 0; i < buckets_.size(); ++i)
+        if (cache.state[i] == 0 && !buckets_[i].items.empty()) cache.state[i] = isT(buckets_[i].items.front()) ? 1 : -1;
+    return cache.state;
+}
+
 Component* World::FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const {
     auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}});
     MatchCache& cache = it->second;

@@ -131,6 +131,10 @@ public:
         return ComponentsOfExactType(std::type_index(typeid(T)));
     }
     const std::vector<Component*>& ComponentsOfExactType(std::type_index type) const;
+    // Calls f(T&) for every component of type T or of a type derived from it whose object is
+    // active in a loaded scene (what FindAll finds), in no fixed order and without walking the
+    // hierarchy: each per-type index is tested once for T. `f` must not add or remove components.
+    template <class T, class F> void ForEachActive(F&& f) const;
     // Changes whenever, in any world, a component is added or removed or an object's active
     // state or scene changes: a lookup that found nothing stays true while it is unchanged.
     static uint64_t structureVersion() { return structureVersion_; }
@@ -226,6 +230,8 @@ private:
     template <class F> void ForEachActiveComponent(F&& f);
     template <class T> void FindAllIn(const SceneObject& o, bool includeInactive, std::vector<T*>& out) const;
     Component* FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const;
+    // Per per-type index: 1 when its components are Ts, -1 when not, 0 when it is empty.
+    const std::vector<int8_t>& IndexesOf(std::type_index type, bool (*isT)(Component*)) const;
     Component* FindFirstInHierarchy(bool (*isT)(Component*)) const;
     static void SetSceneOf(SceneObject& object, Scene* scene);
     static size_t NextLookupSlot();
@@ -277,7 +283,7 @@ template <class T>
 void World::FindAllIn(const SceneObject& o, bool includeInactive, std::vector<T*>& out) const {
     if (!includeInactive && !o.activeInHierarchy()) return;
     for (const auto& c : o.components())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = CachedCast<T>(c.get())) out.push_back(t);
     for (const auto& ch : o.children()) FindAllIn<T>(*ch, includeInactive, out);
 }
 
@@ -294,9 +300,19 @@ template <class T> T* World::FindFirst(bool includeInactive) const {
     return all.empty() ? nullptr : all.front();
 }
 
+template <class T, class F> void World::ForEachActive(F&& f) const {
+    const std::vector<int8_t>& matches =
+        IndexesOf(std::type_index(typeid(T)), [](Component* c) { return CachedCast<T>(c) != nullptr; });
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (matches[i] <= 0) continue;
+        for (Component* c : buckets_[i].items)
+            if (c->owner_ && c->owner_->scene_ && c->owner_->activeInHierarchy_) f(*CachedCast<T>(c));
+    }
+}
+
 template <class T> T* World::FindFirstActive() const {
-    return dynamic_cast<T*>(FindFirstActiveImpl(std::type_index(typeid(T)),
-                                                [](Component* c) { return dynamic_cast<T*>(c) != nullptr; }));
+    return CachedCast<T>(FindFirstActiveImpl(std::type_index(typeid(T)),
+                                                [](Component* c) { return CachedCast<T>(c) != nullptr; }));
 }
 
 }  // namespace eng

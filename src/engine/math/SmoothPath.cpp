@@ -25,7 +25,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     closed_ = closed;
     pieces_.clear();
     table_.clear();
-    speed_.clear();
+    slope_.clear();
     length_ = 0.0f;
 
     const size_t n = anchors_.size();
@@ -60,7 +60,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     const float g = std::sqrt(0.6f);
     const float h = 1.0f / kSamplesPerPiece;
     table_.resize(count * kSamplesPerPiece + 1);
-    speed_.resize(count * kSamplesPerPiece);
+    slope_.resize(count * kSamplesPerPiece);
     double total = 0.0;
     for (size_t s = 0; s < count; ++s) {
         const Piece& pc = pieces_[s];
@@ -68,7 +68,7 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
             const size_t i = s * kSamplesPerPiece + k;
             const float t0 = static_cast<float>(k) * h, mid = t0 + 0.5f * h;
             table_[i] = static_cast<float>(total);
-            speed_[i] = {glm::length(Velocity(pc, t0)), glm::length(Velocity(pc, t0 + h))};
+            slope_[i] = {glm::length(Velocity(pc, t0)), glm::length(Velocity(pc, t0 + h))};
             const float len = (5.0f * glm::length(Velocity(pc, mid - g * 0.5f * h)) +
                                8.0f * glm::length(Velocity(pc, mid)) +
                                5.0f * glm::length(Velocity(pc, mid + g * 0.5f * h))) *
@@ -78,20 +78,46 @@ void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     }
     table_.back() = static_cast<float>(total);
     length_ = static_cast<float>(total);
+    // The speeds become the slopes of each interval's inverse, dt per whole interval at both
+    // ends, worked out here once instead of at every query; −1 where the curve nearly stops
+    // and the interval is inverted linearly.
+    for (size_t k = 0; k < slope_.size(); ++k) {
+        const float span = table_[k + 1] - table_[k];
+        const float v0 = slope_[k].x, v1 = slope_[k].y;
+        slope_[k] = span > 0.0f && v0 > 1e-3f * span / h && v1 > 1e-3f * span / h ? Vec2(span / v0, span / v1) : Vec2(-1.0f);
+    }
 }
 
-void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t) const {
+size_t SmoothPath::SampleAt(float d, uint32_t& hint) const {
+    // The hinted sample or the next one (a step along the path rarely crosses two samples),
+    // else a binary search. Each is taken only when it is the last sample at most d, so the
+    // answer is the one the search gives.
+    const size_t n = table_.size();
+    const auto isLastAtMost = [&](size_t k) { return k < n && table_[k] <= d && (k + 1 == n || table_[k + 1] > d); };
+    size_t k;
+    if (isLastAtMost(hint)) {
+        k = hint;
+    } else if (isLastAtMost(static_cast<size_t>(hint) + 1)) {
+        k = static_cast<size_t>(hint) + 1;
+    } else {
+        auto it = std::upper_bound(table_.begin(), table_.end(), d);
+        k = it == table_.begin() ? 0 : static_cast<size_t>(it - table_.begin()) - 1;
+    }
+    hint = static_cast<uint32_t>(k);
+    return k;
+}
+
+void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t, uint32_t& hint) const {
     if (ends == Ends::Auto) ends = closed_ ? Ends::Wrap : Ends::Clamp;
     float d = distance;
     if (!std::isfinite(d)) d = 0.0f;
-    if (ends == Ends::Wrap && length_ > 0.0f) {
+    // fmod leaves a distance already on the path as it is: skip it there.
+    if (ends == Ends::Wrap && length_ > 0.0f && !(d >= 0.0f && d < length_)) {
         d = std::fmod(d, length_);
         if (d < 0.0f) d += length_;
     }
     d = std::clamp(d, 0.0f, length_);
-    // The last sample whose distance is at most d.
-    auto it = std::upper_bound(table_.begin(), table_.end(), d);
-    size_t k = it == table_.begin() ? 0 : static_cast<size_t>(it - table_.begin()) - 1;
+    size_t k = SampleAt(d, hint);
     const size_t lastSample = table_.size() - 1;
     k = std::min(k, lastSample - 1);
     const float span = table_[k + 1] - table_[k];
@@ -101,9 +127,8 @@ void SmoothPath::Locate(float distance, Ends ends, uint32_t& piece, float& t) co
         // t as a cubic of the distance, with slopes dt/ds = 1 / speed at both samples; where
         // the curve nearly stops, linear.
         const float u = std::clamp((d - table_[k]) / span, 0.0f, 1.0f);
-        const float v0 = speed_[k].x, v1 = speed_[k].y;
-        if (v0 > 1e-3f * span / h && v1 > 1e-3f * span / h) {
-            const float m0 = span / v0, m1 = span / v1;  // dt per whole interval at each end
+        const float m0 = slope_[k].x, m1 = slope_[k].y;  // dt per whole interval at each end
+        if (m0 >= 0.0f) {
             const float u2 = u * u, u3 = u2 * u;
             dt = (-2.0f * u3 + 3.0f * u2) * h + (u3 - 2.0f * u2 + u) * m0 + (u3 - u2) * m1;
             dt = std::clamp(dt, 0.0f, h);
@@ -131,7 +156,7 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends) const {
     return Direction(pieces_[s], t);
 }
 
-void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const {
+void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const {
     if (pieces_.empty()) {
         point = anchors_.empty() ? kVec3Zero : anchors_.front();
         direction = kVec3Zero;
@@ -139,7 +164,7 @@ void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& di
     }
     uint32_t s;
     float t;
-    Locate(distance, ends, s, t);
+    Locate(distance, ends, s, t, hint);
     point = Point(pieces_[s], t);
     direction = Direction(pieces_[s], t);
 }

@@ -39,7 +39,14 @@ public:
     // Unit tangent in the direction of travel; the zero vector when the path has no length.
     Vec3 DirectionAtDistance(float distance, Ends ends = Ends::Auto) const;
     // Both at once, locating the distance on the path once (things moved along it every frame).
-    void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const;
+    // `hint` is where the caller's previous query fell: a thing moving along the path keeps
+    // one, and a query at or just past the previous place finds its sample without a search.
+    // Any value is valid (a start value of 0 included); results never depend on it.
+    void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction) const {
+        uint32_t hint = 0;
+        PoseAtDistance(distance, ends, point, direction, hint);
+    }
+    void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const;
 
 private:
     // p(t) = ((a t + b) t + c) t + d for t in [0, 1].
@@ -53,13 +60,21 @@ private:
     // Unit tangent of a piece at t (its chord where the piece is at rest there).
     static Vec3 Direction(const Piece& p, float t);
 
-    void Locate(float distance, Ends ends, uint32_t& piece, float& t) const;
+    void Locate(float distance, Ends ends, uint32_t& piece, float& t) const {
+        uint32_t hint = 0;
+        Locate(distance, ends, piece, t, hint);
+    }
+    void Locate(float distance, Ends ends, uint32_t& piece, float& t, uint32_t& hint) const;
+    // The last sample whose distance is at most d (d within [0, Length()]).
+    size_t SampleAt(float d, uint32_t& hint) const;
 
     std::vector<Vec3> anchors_;
     bool closed_ = false;
     std::vector<Piece> pieces_;
     std::vector<float> table_;  // distance at sample k, kSamplesPerPiece samples per piece
-    std::vector<Vec2> speed_;   // |dp/dt| at the start and end of the interval after sample k
+    // Of the interval after sample k: the slopes dt/ds at its start and end (as a share of the
+    // interval), from |dp/dt| there; −1 when it is inverted linearly.
+    std::vector<Vec2> slope_;
     float length_ = 0.0f;
 };
 

@@ -43,6 +43,7 @@ void Text::SetTerm(const std::string& term, std::vector<std::string> args) {
     args_ = std::move(args);
     literal_.clear();
     format_ = nullptr;
+    source_ = nullptr;
     dirty_ = true;
 }
 
@@ -52,10 +53,12 @@ void Text::SetLiteral(const std::string& text) {
     term_.clear();
     args_.clear();
     format_ = nullptr;
+    source_ = nullptr;
     dirty_ = true;
 }
 
 void Text::SetNumber(double value, NumberFormatter format, float arg) {
+    source_ = nullptr;
     if (format_ == format && number_ == value && numberArg_ == arg) return;
     format_ = format;
     number_ = value;
@@ -63,7 +66,25 @@ void Text::SetNumber(double value, NumberFormatter format, float arg) {
     dirty_ = true;
 }
 
+void Text::SetNumberSource(const Component& owner, NumberSource source, NumberFormatter format, float arg) {
+    if (format_ != format || numberArg_ != arg) dirty_ = true;
+    format_ = format;
+    numberArg_ = arg;
+    source_ = source;
+    sourceOwner_ = owner.Id();
+}
+
+void Text::ReadSource() const {
+    const auto* owner = static_cast<const Component*>(Object::Resolve(sourceOwner_));
+    if (!owner) return;
+    const double v = source_(*owner, number_);
+    if (v == number_) return;
+    number_ = v;
+    dirty_ = true;
+}
+
 const std::string& Text::value() const {
+    if (source_) ReadSource();
     if (!dirty_) return cache_;
     if (format_) cache_ = format_(number_, numberArg_);
     else if (!term_.empty()) cache_ = Locale::Format(term_, args_);

@@ -150,20 +150,33 @@ public:
     void SetLiteral(const std::string& text);
     // Keeps the number; `format(value, arg)` makes the text when it is read.
     void SetNumber(double value, NumberFormatter format, float arg = 1.0f);
+    // The number comes from `source(owner, last)` each time the text is read, for a figure that
+    // would otherwise be worked out every frame whether anyone reads it or not; it stays as it
+    // was once the owner is gone. Setting a number, a term or a literal ends it.
+    using NumberSource = double (*)(const Component& owner, double last);
+    void SetNumberSource(const Component& owner, NumberSource source, NumberFormatter format, float arg = 1.0f);
+    bool hasNumberSource() const { return source_ != nullptr; }
 
     // What the player reads.
     const std::string& value() const;
     const std::string& term() const { return term_; }
     const std::vector<std::string>& args() const { return args_; }
     bool hasNumber() const { return format_ != nullptr; }
-    double number() const { return number_; }
+    double number() const {
+        if (source_) ReadSource();
+        return number_;
+    }
 
 private:
+    void ReadSource() const;
+
     std::string term_;
     std::vector<std::string> args_;
     std::string literal_;
     NumberFormatter format_ = nullptr;
-    double number_ = 0.0;
+    NumberSource source_ = nullptr;
+    ObjectId sourceOwner_;
+    mutable double number_ = 0.0;
     float numberArg_ = 1.0f;
     mutable std::string cache_;
     mutable bool dirty_ = true;

@@ -276,7 +276,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
                     saturation * rides / lift->LiftSlotsLevel * serviceValue,
                     fmt::format("{} seats {}", Name(*s), lift->LiftSlotsLevel + 1));
         }
-        if (const auto* toilets = dynamic_cast<const SectionToiToi*>(s); toilets && !SectionsController::HasMaxToiToiQueueLevel(*s))
+        if (const auto* toilets = eng::CachedCast<const SectionToiToi>(s); toilets && !SectionsController::HasMaxToiToiQueueLevel(*s))
             // A longer tolerated queue keeps clients who would have left: about one service more.
             add(Kind::ToiToiQueue, s, 0, SectionsController::GetToiToiQueueUpgradePrice(*s),
                 saturation * PerSecond(SectionsController::GetProcessingTime(*s)) * serviceValue,

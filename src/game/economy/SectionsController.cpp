@@ -157,7 +157,7 @@ double EarnPerSecondOf(const SectionBase& s, const Factors& f, double slalom) {
     }
     const double profit = ProfitOf(s, f, slalom);
     double rate = 0.0;
-    if (const auto* entrance = dynamic_cast<const SectionParkEntrance*>(&s)) {
+    if (const auto* entrance = eng::CachedCast<const SectionParkEntrance>(&s)) {
         for (int i = 0; i < entrance->StandsCounted(); ++i) rate += profit / Divisor(EntranceProcessingTimeOf(s, i, f));
     } else if (const IStandSection* stands = s.AsStand(); stands && s.AsUnite()) {
         rate = profit / Divisor(ProcessingTimeOf(s, f)) * stands->StandsLevel;

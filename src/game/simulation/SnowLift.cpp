@@ -112,8 +112,11 @@ void SnowLift::Update() {
     for (const auto& ref : slots) {
         SnowLiftClientSlot* slot = ref.Get();
         if (!slot) continue;
-        slot->PathDistance = std::fmod(slot->PathDistance + step, length);
-        if (slot->PathDistance < 0.0f) slot->PathDistance += length;
+        // fmod leaves a distance still on the rope as it is: skip it there.
+        float d = slot->PathDistance + step;
+        if (!(d >= 0.0f && d < length)) d = std::fmod(d, length);
+        if (d < 0.0f) d += length;
+        slot->PathDistance = d;
         PlaceSlot(*slot, eng::SmoothPath::Ends::Wrap, lift);
     }
 }
@@ -129,7 +132,7 @@ void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, c
     const SnowLiftPath& line = *path;
     eng::Transform& t = slot.transform();
     eng::Vec3 point, direction;
-    line.PoseAtDistance(slot.PathDistance, ends, point, direction);
+    line.PoseAtDistance(slot.PathDistance, ends, point, direction, slot.PathHint);
     t.SetLocalPosition((lift.toLocal * (point - lift.position)) / lift.scale);
     eng::Quat r;
     if (TravelRotation(direction, r)) t.SetLocalRotation(glm::normalize(lift.toLocal * r));

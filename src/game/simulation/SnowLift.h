@@ -33,8 +33,9 @@ public:
     eng::Vec3 DirectionAtDistance(float distance, eng::SmoothPath::Ends ends = eng::SmoothPath::Ends::Auto) const {
         return path_.DirectionAtDistance(distance, ends);
     }
-    void PoseAtDistance(float distance, eng::SmoothPath::Ends ends, eng::Vec3& point, eng::Vec3& direction) const {
-        path_.PoseAtDistance(distance, ends, point, direction);
+    void PoseAtDistance(float distance, eng::SmoothPath::Ends ends, eng::Vec3& point, eng::Vec3& direction,
+                        uint32_t& hint) const {
+        path_.PoseAtDistance(distance, ends, point, direction, hint);
     }
 
 private:
@@ -49,6 +50,7 @@ class SnowLiftClientLocator : public eng::Component {};
 class SnowLiftClientSlot : public eng::Component {
 public:
     float PathDistance = 0.0f;
+    uint32_t PathHint = 0;  // where on the rope's curve the last placing fell (a search shortcut)
     bool IsBusy = false;
     int busyLocatorsCount = 0;
     std::vector<eng::Ref<SnowLiftClientLocator>> clientLocators;

@@ -77,16 +77,25 @@ void TopBarView::WriteCounters() {
     WriteRate();
 }
 
-void TopBarView::WriteRate() {
-    if (!EverythingLoadedEventTrigger::IsEverythingLoaded()) return;
+double TopBarView::CurrentRate(const eng::Component& owner, double last) {
+    // While the bar is off the rate stays what it showed last.
+    if (!owner.isActiveAndEnabled()) return last;
     const SectionsController* sc = SectionsController::Instance();
-    if (eng::Text* t = cashPerMinute.Get()) t->SetNumber(sc ? sc->GetMoneyEarningsPerMinute(SectionType::None) : 0.0, &FormatRate);
+    return sc ? sc->GetMoneyEarningsPerMinute(SectionType::None) : 0.0;
 }
 
-void TopBarView::OnPostEverythingLoaded(const Payload&) {
-    WriteCounters();
-    const SectionsController* sc = SectionsController::Instance();
-    if (eng::Text* t = cashPerMinute.Get()) t->SetNumber(sc ? sc->GetMoneyEarningsPerMinute(SectionType::None) : 0.0, &FormatRate);
+void TopBarView::WriteRate() {
+    // The rate is summed over every section; it is worked out when the text is read (drawn or
+    // reported), not every frame.
+    if (!EverythingLoadedEventTrigger::IsEverythingLoaded()) return;
+    if (eng::Text* t = cashPerMinute.Get(); t && !t->hasNumberSource()) t->SetNumberSource(*this, &CurrentRate, &FormatRate);
+}
+
+void TopBarView::OnPostEverythingLoaded(const Payload&) { WriteCounters(); }
+
+// Until everything is loaded the rate keeps the text it has.
+void TopBarView::Update() {
+    if (const eng::Text* t = cashPerMinute.Get(); t && !t->hasNumberSource()) WriteRate();
 }
 
 void TopBarView::OnMoneyValueChanged(const Payload& p) {
@@ -98,7 +107,5 @@ void TopBarView::OnDiamondsValueChanged(const Payload& p) {
     const bool* punch = p.TryGet<bool>();
     ShowCounters(false, punch && *punch);
 }
-
-void TopBarView::Update() { WriteRate(); }
 
 }  // namespace slopeside

@@ -8,9 +8,9 @@
 namespace slopeside {
 
 // The top bar (a bar of the heads-up display, not a view: it never blocks): the money and diamond counters and the resort's earning rate per minute. The
-// counters follow the wallet's events (a punch when the event asks for one); the rate is
-// rewritten every frame once everything is loaded. Texts keep their numbers and are formatted
-// only when read, so a wallet event per payment costs no formatting.
+// counters follow the wallet's events (a punch when the event asks for one); the rate, once
+// everything is loaded, is worked out whenever its text is read. Texts keep their numbers and
+// are formatted only when read, so a wallet event per payment costs no formatting.
 class TopBarView : public HudBar {
 public:
     eng::Ref<eng::Text> cashPerMinute;
@@ -44,6 +44,7 @@ private:
     void OnDiamondsValueChanged(const Payload& p);
     void WriteCounters();
     void WriteRate();
+    static double CurrentRate(const eng::Component& owner, double last);
     eng::Tween cashTween_;
     eng::Tween diamondsTween_;
     int diamondsListener_ = 0;

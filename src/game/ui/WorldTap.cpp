@@ -66,42 +66,96 @@ WorldTapResult Deliver(const eng::SceneObject& o, Raise raise) {
     return WorldTapResult::Raised;
 }
 
+// The first object of each kind carrying the tapped name, in the order World::FindAll visits
+// (scenes in load order, then the process-lifetime set; active objects only).
+struct WorldTapTargets {
+    ClickableObjective* objective = nullptr;
+    SectionBase* section = nullptr;
+    Parking* parking = nullptr;
+    SnowCannon* cannon = nullptr;
+};
+
+// One walk for all kinds. A clickable objective is taken first, so the walk ends at the first
+// one that matches.
+bool FindWorldTapTargets(const eng::SceneObject& o, const std::string& name, WorldTapTargets& found) {
+    if (!o.activeInHierarchy()) return false;
+    for (const auto& c : o.components()) {
+        eng::Component* comp = c.get();
+        if (auto* objective = eng::CachedCast<ClickableObjective>(comp)) {
+            if (SameName(name, ObjectiveName(objective->type)) || SameName(name, o.name())) {
+                found.objective = objective;
+                return true;
+            }
+        }
+        if (found.section && found.parking && found.cannon) continue;
+        if (auto* section = eng::CachedCast<SectionBase>(comp); section && !found.section) {
+            if (SameName(name, SectionTypeName(section->Type())) || SameName(name, o.name())) found.section = section;
+        }
+        if (auto* parking = eng::CachedCast<Parking>(comp); parking && !found.parking) {
+            if (SameName(name, "Parking") || SameName(name, o.name())) found.parking = parking;
+        }
+        if (auto* cannon = eng::CachedCast<SnowCannon>(comp); cannon && !found.cannon) {
+            if (SameName(name, o.name())) found.cannon = cannon;
+        }
+    }
+    for (const auto& child : o.children())
+        if (FindWorldTapTargets(*child, name, found)) return true;
+    return false;
+}
+
+WorldTapTargets FindWorldTapTargets(eng::World& world, const std::string& name) {
+    // Through the world's per-type indexes first: tappable objects are few among the world's
+    // many objects, and their names are nearly always unique. Only when some kind has several
+    // objects of the name does the hierarchy order decide, through a walk.
+    WorldTapTargets found;
+    bool several = false;
+    const auto take = [&several](auto*& slot, auto& candidate) {
+        several = several || slot;
+        slot = &candidate;
+    };
+    world.ForEachActive<ClickableObjective>([&](ClickableObjective& o) {
+        if (SameName(name, ObjectiveName(o.type)) || SameName(name, o.gameObject().name())) take(found.objective, o);
+    });
+    if (!found.objective) {
+        world.ForEachActive<SectionBase>([&](SectionBase& s) {
+            if (SameName(name, SectionTypeName(s.Type())) || SameName(name, s.gameObject().name())) take(found.section, s);
+        });
+        world.ForEachActive<Parking>([&](Parking& p) {
+            if (SameName(name, "Parking") || SameName(name, p.gameObject().name())) take(found.parking, p);
+        });
+        world.ForEachActive<SnowCannon>([&](SnowCannon& c) {
+            if (SameName(name, c.gameObject().name())) take(found.cannon, c);
+        });
+    }
+    if (!several) return found;
+    found = {};
+    for (const auto& scene : world.loadedScenes())
+        for (const auto& root : scene->rootObjects())
+            if (FindWorldTapTargets(*root, name, found)) return found;
+    for (const auto& root : world.persistentScene().rootObjects())
+        if (FindWorldTapTargets(*root, name, found)) return found;
+    return found;
+}
+
 }  // namespace
 
 WorldTapResult TapWorldObject(eng::World& world, const std::string& name) {
-    const auto blocked = [] {
-        const CanvasController* cc = CanvasController::Instance();
-        return cc && cc->IsAnyViewActive();
-    };
-    for (ClickableObjective* o : world.FindAll<ClickableObjective>())
-        if (SameName(name, ObjectiveName(o->type)) || SameName(name, o->gameObject().name())) {
-            if (blocked()) return WorldTapResult::Blocked;
-            return Deliver(o->gameObject(), [o] {
-                EventsController::TriggerEvent(RaycastInputControllerEvent::OtherClickableObjectiveClicked, o);
-            });
-        }
-    for (SectionBase* s : world.FindAll<SectionBase>())
-        if (SameName(name, SectionTypeName(s->Type())) || SameName(name, s->gameObject().name())) {
-            if (blocked()) return WorldTapResult::Blocked;
-            return Deliver(s->gameObject(), [s] {
-                EventsController::TriggerEvent(RaycastInputControllerEvent::SectionClicked, s);
-            });
-        }
-    for (Parking* p : world.FindAll<Parking>())
-        if (SameName(name, "Parking") || SameName(name, p->gameObject().name())) {
-            if (blocked()) return WorldTapResult::Blocked;
-            return Deliver(p->gameObject(), [p] {
-                EventsController::TriggerEvent(RaycastInputControllerEvent::ParkingClicked, p);
-            });
-        }
-    for (SnowCannon* c : world.FindAll<SnowCannon>())
-        if (SameName(name, c->gameObject().name())) {
-            if (blocked()) return WorldTapResult::Blocked;
-            return Deliver(c->gameObject(), [c] {
-                EventsController::TriggerEvent(RaycastInputControllerEvent::SnowCannonClicked, c);
-            });
-        }
-    return WorldTapResult::NotFound;
+    const WorldTapTargets found = FindWorldTapTargets(world, name);
+    const eng::SceneObject* target = found.objective ? &found.objective->gameObject()
+                                     : found.section ? &found.section->gameObject()
+                                     : found.parking ? &found.parking->gameObject()
+                                     : found.cannon  ? &found.cannon->gameObject()
+                                                     : nullptr;
+    if (!target) return WorldTapResult::NotFound;
+    if (const CanvasController* cc = CanvasController::Instance(); cc && cc->IsAnyViewActive()) return WorldTapResult::Blocked;
+    if (ClickableObjective* o = found.objective)
+        return Deliver(*target, [o] { EventsController::TriggerEvent(RaycastInputControllerEvent::OtherClickableObjectiveClicked, o); });
+    if (SectionBase* s = found.section)
+        return Deliver(*target, [s] { EventsController::TriggerEvent(RaycastInputControllerEvent::SectionClicked, s); });
+    if (Parking* p = found.parking)
+        return Deliver(*target, [p] { EventsController::TriggerEvent(RaycastInputControllerEvent::ParkingClicked, p); });
+    SnowCannon* c = found.cannon;
+    return Deliver(*target, [c] { EventsController::TriggerEvent(RaycastInputControllerEvent::SnowCannonClicked, c); });
 }
 
 std::vector<std::string> TappableNames(const eng::World& world) {

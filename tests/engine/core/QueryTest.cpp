@@ -158,6 +158,67 @@ TEST_F(QueryTest, FindFirstActiveForgetsDestroyedComponents) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Lookup types of every kind: a plain component, one derived from it, an interface that is
+// not a component (found through a second base, at an offset in the object; or first, with
+// the component part at an offset), and many distinct types.
+struct CastTagged {
+    virtual ~CastTagged() = default;
+    int tag = 7;
+};
+class CastPlain : public eng::Component {};
+class CastDerivedPlain : public CastPlain {};
+class CastTaggedComponent : public eng::Component, public CastTagged {};
+class CastTaggedFirst : public CastTagged, public CastDerivedPlain {};
+template <int N> class CastMany : public CastPlain {};
+
+template <int... N>
+void AddManyCastTypes(eng::SceneObject& o, std::integer_sequence<int, N...>) {
+    (o.AddComponent<CastMany<N>>(), ...);
+}
+
+// What every lookup must return: the same as dynamic_cast over the object's components.
+template <class T>
+std::vector<T*> CastExpected(const eng::SceneObject& o) {
+    std::vector<T*> out;
+    for (const auto& c : o.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+TEST_F(QueryTest, LookupsByTypeMatchWhatDynamicCastFinds) {
+    auto& a = world.CreateObject("a");
+    a.AddComponent<Probe>("p");
+    a.AddComponent<LateProbe>("late");
+    a.AddComponent<CastTaggedFirst>();
+    a.AddComponent<CastTaggedComponent>();
+    a.AddComponent<CastDerivedPlain>();
+    AddManyCastTypes(a, std::make_integer_sequence<int, 40>{});
+    auto& b = world.CreateObject("b");
+    b.AddComponent<CastTaggedComponent>().tag = 9;
+    b.AddComponent<CastPlain>();
+
+    // Twice over: the second round reads the remembered casts (those not replaced meanwhile).
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const eng::SceneObject* o : {&a, &b}) {
+            EXPECT_EQ(o->GetComponents<Probe>(), CastExpected<Probe>(*o));
+            EXPECT_EQ(o->GetComponents<LateProbe>(), CastExpected<LateProbe>(*o));
+            EXPECT_EQ(o->GetComponents<CastPlain>(), CastExpected<CastPlain>(*o));
+            EXPECT_EQ(o->GetComponents<CastDerivedPlain>(), CastExpected<CastDerivedPlain>(*o));
+            EXPECT_EQ(o->GetComponents<CastTagged>(), CastExpected<CastTagged>(*o));
+            EXPECT_EQ(o->GetComponents<CastMany<17>>(), CastExpected<CastMany<17>>(*o));
+            EXPECT_EQ(o->GetComponents<eng::Component>().size(), o->components().size());
+        }
+    }
+    ASSERT_EQ(a.GetComponents<CastPlain>().size(), 42u) << "CastTaggedFirst, CastDerivedPlain and the 40 others";
+    ASSERT_NE(b.GetComponent<CastTagged>(), nullptr);
+    EXPECT_EQ(b.GetComponent<CastTagged>()->tag, 9) << "the interface is found where it sits in the object";
+    EXPECT_EQ(b.GetComponent<CastDerivedPlain>(), nullptr);
+    EXPECT_EQ(eng::CachedCast<const CastTagged>(static_cast<const eng::Component*>(b.GetComponent<CastTaggedComponent>())),
+              static_cast<const CastTagged*>(b.GetComponent<CastTaggedComponent>()));
+    EXPECT_EQ(eng::CachedCast<CastPlain>(static_cast<eng::Component*>(nullptr)), nullptr);
+}
+
 TEST_F(InstantiateTest, KeepsTheTemplateNameExactly) {
     for (const std::string name : {"Chair", "Chair (Clone)", "  padded  ", "Sessellift 2 (Gondel)", "a/b.c"}) {
         SCOPED_TRACE(name);

@@ -157,3 +157,54 @@ TEST_F(ViewManagerTest, AHidingViewTakesNoInputAndShowingItAgainCancelsTheHide) 
 }
 
 }  // namespace
+
+namespace {
+
+class WorldTapTest : public ::testing::Test {
+protected:
+    WorldTapTest() {
+        eng::Time::Reset();
+        EventsController::RegisterListener(RaycastInputControllerEvent::OtherClickableObjectiveClicked, this,
+                                           &WorldTapTest::OnClicked);
+    }
+    ~WorldTapTest() override {
+        EventsController::UnregisterListener(RaycastInputControllerEvent::OtherClickableObjectiveClicked, this,
+                                             &WorldTapTest::OnClicked);
+    }
+    void OnClicked(const Payload& p) {
+        const auto* o = p.TryGet<ClickableObjective*>();
+        tapped.push_back(o ? *o : nullptr);
+    }
+    eng::World world;
+    std::vector<const ClickableObjective*> tapped;
+};
+
+TEST_F(WorldTapTest, TheFirstActiveObjectOfTheNameInHierarchyOrderTakesTheTap) {
+    // Made in another order than the hierarchy's: a later root first, then the deeper object
+    // under the first root, then another later root; an inactive one before all of them.
+    auto& a = world.CreateObject("A");
+    auto& inactive = a.CreateChild("Kiosk");
+    inactive.AddComponent<ClickableObjective>();
+    inactive.SetActive(false);
+    auto& later = world.CreateObject("Kiosk").AddComponent<ClickableObjective>();
+    auto& first = a.CreateChild("Sub").CreateChild("kiosk").AddComponent<ClickableObjective>();
+    auto& last = world.CreateObject("Kiosk").AddComponent<ClickableObjective>();
+    auto& office = world.CreateObject("Desk").AddComponent<ClickableObjective>();
+    office.type = ClickableObjective::ObjectiveType::Office;
+
+    ASSERT_EQ(TapWorldObject(world, "KIOSK"), WorldTapResult::Raised);
+    ASSERT_EQ(TapWorldObject(world, "office"), WorldTapResult::Raised);
+    ASSERT_EQ(TapWorldObject(world, "Desk"), WorldTapResult::Raised);
+    EXPECT_EQ(tapped, (std::vector<const ClickableObjective*>{&first, &office, &office}));
+
+    first.gameObject().SetActive(false);
+    ASSERT_EQ(TapWorldObject(world, "Kiosk"), WorldTapResult::Raised);
+    EXPECT_EQ(tapped.back(), &later);
+    later.gameObject().SetActive(false);
+    ASSERT_EQ(TapWorldObject(world, "Kiosk"), WorldTapResult::Raised);
+    EXPECT_EQ(tapped.back(), &last) << "the only active one left";
+    last.gameObject().SetActive(false);
+    EXPECT_EQ(TapWorldObject(world, "Kiosk"), WorldTapResult::NotFound);
+}
+
+}  // namespace

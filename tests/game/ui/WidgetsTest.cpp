@@ -46,6 +46,46 @@ TEST(ProgressBarTest, EmptyRangeShowsFullNeverNaN) {
     EXPECT_FLOAT_EQ(eng::ProgressBar::Normalized(-1, 0, 10), 0.0f);
 }
 
+// A component whose figure a text reads through a number source.
+class SourcedFigure : public eng::Component {
+public:
+    double figure = 0.0;
+    int reads = 0;
+    static double Read(const eng::Component& owner, double last) {
+        auto& f = const_cast<SourcedFigure&>(static_cast<const SourcedFigure&>(owner));
+        ++f.reads;
+        return f.enabled() ? f.figure : last;
+    }
+};
+
+std::string FormatSourcedFigure(double v, float) { return "n=" + std::to_string(static_cast<int>(v)); }
+
+TEST(TextTest, ANumberSourceIsReadWhenTheTextIsReadAndEndsWhenTheOwnerGoesOrANumberIsSet) {
+    eng::World world;
+    eng::Text& text = world.CreateObject("Label").AddComponent<eng::Text>();
+    eng::SceneObject& holder = world.CreateObject("Figure");
+    SourcedFigure& f = holder.AddComponent<SourcedFigure>();
+    f.figure = 3;
+    text.SetNumberSource(f, &SourcedFigure::Read, &FormatSourcedFigure);
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(f.reads, 0) << "nothing is worked out until the text is read";
+    EXPECT_EQ(text.value(), "n=3");
+    f.figure = 7;
+    EXPECT_DOUBLE_EQ(text.number(), 7.0);
+    EXPECT_EQ(text.value(), "n=7");
+    f.SetEnabled(false);
+    f.figure = 9;
+    EXPECT_EQ(text.value(), "n=7") << "the source may keep the last number";
+
+    world.Destroy(holder);
+    world.Step(1.0f / 60.0f);
+    EXPECT_EQ(text.value(), "n=7") << "the owner is gone: the text keeps what it showed";
+
+    text.SetNumber(12, &FormatSourcedFigure);
+    EXPECT_FALSE(text.hasNumberSource());
+    EXPECT_EQ(text.value(), "n=12");
+}
+
 class HoldableTest : public ::testing::Test {
 protected:
     HoldableTest() {
