@@ -54,6 +54,16 @@ double PickSeconds(Crowd& c) {
     return kSeconds[c.Draw(9)];
 }
 
+// A wait of a few seconds on the clock: a condition polled each frame, or a timer.
+eng::detail::WaitAwaiter TimedWait(Crowd& c, double (*clock)()) {
+    const double seconds = PickSeconds(c);
+    if (c.mode == Mode::Polled) {
+        const double due = clock() + seconds;
+        return eng::WaitUntil([due, clock] { return due <= clock(); });
+    }
+    return clock == &eng::Time::time ? eng::WaitForSeconds(seconds) : eng::WaitForSecondsRealtime(seconds);
+}
+
 eng::Routine Actor(Crowd& c, int id, int depth) {
     for (int step = 0; step < 30; ++step) {
         c.Log(id, ":step");
@@ -61,28 +71,8 @@ eng::Routine Actor(Crowd& c, int id, int depth) {
             case 0:
             case 1: co_await eng::NextFrame(); break;
             case 2:
-            case 3: {
-                const double seconds = PickSeconds(c);
-                if (c.mode == Mode::Polled) {
-                    const double due = eng::Time::time() + seconds;
-                    const auto over = [due] { return due <= eng::Time::time(); };
-                    co_await eng::WaitUntil(over);
-                } else {
-                    co_await eng::WaitForSeconds(seconds);
-                }
-                break;
-            }
-            case 4: {
-                const double seconds = PickSeconds(c);
-                if (c.mode == Mode::Polled) {
-                    const double due = eng::Time::realtimeSinceStartup() + seconds;
-                    const auto over = [due] { return due <= eng::Time::realtimeSinceStartup(); };
-                    co_await eng::WaitUntil(over);
-                } else {
-                    co_await eng::WaitForSecondsRealtime(seconds);
-                }
-                break;
-            }
+            case 3: co_await TimedWait(c, eng::Time::time); break;
+            case 4: co_await TimedWait(c, eng::Time::realtimeSinceStartup); break;
             case 5:
             case 6: {
                 const int k = static_cast<int>(c.Draw(Crowd::kCounters));

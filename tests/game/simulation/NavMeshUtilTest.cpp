@@ -15,17 +15,24 @@ using namespace slopeside;
 
 namespace {
 
+// A floor of 20 m by 20 m, its mesh active.
+struct ActiveFloor {
+    eng::NavMesh mesh;
+    ActiveFloor() {
+        eng::NavGeometry g;
+        g.AddFloorRect(0.0f, {-10.0f, -10.0f}, {10.0f, 10.0f});
+        EXPECT_TRUE(mesh.Build(g, {}));
+        mesh.MakeActive();
+    }
+};
+
 // A walk to a point ends once the agent stands there, however it got there: walking, placed
 // there directly (a queue re-layout warps clients to their places, which drops the path), or
 // already there from the start.
 TEST(NavMeshUtilTest, AWalkToWhereTheAgentStandsEndsAtOnce) {
     eng::Time::Reset();
     eng::World world;
-    eng::NavGeometry g;
-    g.AddFloorRect(0.0f, {-10.0f, -10.0f}, {10.0f, 10.0f});
-    eng::NavMesh mesh;
-    ASSERT_TRUE(mesh.Build(g, {}));
-    mesh.MakeActive();
+    const ActiveFloor floor;
     const eng::Vec3 target{2.0f, 0.0f, 3.0f};
     enum class Start { Walked, Warped, Spawned };
     for (Start start : {Start::Walked, Start::Warped, Start::Spawned}) {
@@ -134,11 +141,7 @@ eng::Routine Logged(eng::Routine wait, std::vector<std::string>& log, std::strin
 TEST(NavMeshUtilTest, AWaitForArrivalEndsOnTheFrameALookEveryFrameWould) {
     eng::Time::Reset();
     eng::World world;
-    eng::NavGeometry g;
-    g.AddFloorRect(0.0f, {-10.0f, -10.0f}, {10.0f, 10.0f});
-    eng::NavMesh mesh;
-    ASSERT_TRUE(mesh.Build(g, {}));
-    mesh.MakeActive();
+    const ActiveFloor floor;
     Disturbance d;
     auto& stirrer = world.CreateObject("Stirrer").AddComponent<Stirring>();
     stirrer.d = &d;
