@@ -148,4 +148,43 @@ void BM_RaycastAll(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAll)->ArgName("autoSync")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// A car park's look-ahead: 2,000 parked cars in rows and 100 driving along the lanes between
+// them; every frame each driving car moves on and casts a 3 m obstacle ray among the vehicles,
+// as the cars' detectors do.
+void BM_CarParkRays(benchmark::State& state) {
+    eng::Time::Reset();
+    eng::World world;
+    eng::Physics::Install(world);
+    constexpr int kVehicles = 10;
+    const auto car = [&](Vec3 at) -> eng::SceneObject& {
+        eng::SceneObject& o = world.CreateObject("Car");
+        o.SetLayer(kVehicles);
+        o.transform().SetPosition(at);
+        o.AddComponent<eng::BoxCollider>().size = {1.8f, 1.5f, 4.0f};
+        return o;
+    };
+    for (int row = 0; row < 40; ++row)
+        for (int slot = 0; slot < 50; ++slot) car({slot * 2.5f, 0.75f, row * 12.0f});
+    std::vector<eng::SceneObject*> driving;
+    for (int i = 0; i < 100; ++i) driving.push_back(&car({(i % 50) * 2.5f, 0.75f, (i / 50) * 12.0f + 6.0f}));
+    std::vector<eng::RaycastHit> hits;
+    long seen = 0;
+    PerIteration timer;
+    for (auto _ : state) {
+        timer.Start();
+        for (eng::SceneObject* o : driving) {
+            eng::Transform& t = o->transform();
+            t.SetPosition(t.position() + Vec3{0.05f, 0, 0});
+            eng::Physics::RaycastAll(eng::Ray{t.position(), eng::kVec3Right}, 3.0f,
+                                     eng::LayerMask::Layer(kVehicles), hits);
+            seen += static_cast<long>(hits.size());
+        }
+        timer.Stop();
+    }
+    benchmark::DoNotOptimize(seen);
+    state.counters["us_per_ray"] = benchmark::Counter(timer.Counter(1e6).value / static_cast<double>(driving.size()),
+                                                      benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CarParkRays)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

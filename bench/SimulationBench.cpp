@@ -14,7 +14,8 @@
 //   mean_ms, p99_ms, worst_ms  one frame of the whole game, in CPU time of the thread (the
 //                              machine is shared: another process taking the core is not ours)
 //   wall_worst_ms              the worst frame in wall-clock time
-//   allocs_per_frame           heap allocations per measured frame (routine starts included)
+//   allocs_per_frame           heap allocations per measured frame (routine starts included);
+//                              SLOPESIDE_ALLOC_SITES=N prints the N stacks that allocated most
 //   starts_per_frame           routines started per frame
 //   bytes_per_client           heap held per client, after the population settled
 //   clients, clients_min/max   clients inside during the measured frames
@@ -30,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AllocationSites.h"
 #include "CrowdReference.h"
 #include "HeapCounter.h"
 #include "engine/core/Log.h"
@@ -172,7 +174,9 @@ void BM_BigResortFrame(benchmark::State& state) {
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
                 const double cpu0 = ThreadCpuMs();
+                bench::AllocationSites::Start();
                 host.Step();
+                bench::AllocationSites::Stop();
                 frameMs.push_back(ThreadCpuMs() - cpu0);
                 wallWorst = std::max(wallWorst,
                                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -184,6 +188,7 @@ void BM_BigResortFrame(benchmark::State& state) {
                 sumClients += static_cast<double>(inside);
             }
         }
+        bench::AllocationSites::Report(stderr, static_cast<double>(frameMs.size()));
         int busy = 0;
         size_t k = 0;
         for (SectionBase* s : sections->SectionsSorted()) busy += clients->services[s->Type()].served > servedBefore[k++];

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace eng::detail {
@@ -47,4 +50,14 @@ namespace eng {
 // general heap when a client is spawned or destroyed in steady state.
 template <class T>
 using PooledVector = std::vector<T, detail::BlockAllocator<T>>;
+// The same for a deque (its map and its blocks, 512 bytes each, are pooled).
+template <class T>
+using PooledDeque = std::deque<T, detail::BlockAllocator<T>>;
+
+// A shared object whose block (object and counts together) comes from the pooled blocks: for
+// the small shared state that routines create all the time (a descent, a lesson, a flag).
+template <class T, class... A>
+std::shared_ptr<T> MakePooledShared(A&&... args) {
+    return std::allocate_shared<T>(detail::BlockAllocator<T>(), std::forward<A>(args)...);
+}
 }  // namespace eng

@@ -111,6 +111,14 @@ public:
         GetComponentsInChildren<T>(out, includeInactive);
         return out;
     }
+    // Calls f(T&) for each component of type T in the order GetComponentsInChildren lists them,
+    // without building the list. f may change the components, not add or remove any.
+    template <class T, class F> void ForEachComponentInChildren(F&& f, bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return;
+        for (const auto& c : components_)
+            if (auto* t = CachedCast<T>(c.get())) f(*t);
+        for (const auto& ch : children_) ch->ForEachComponentInChildren<T>(f, includeInactive);
+    }
     template <class T> T* GetComponentInParent(bool includeInactive = false) const {
         for (const SceneObject* o = this; o; o = o->parent_) {
             if (!includeInactive && !o->activeInHierarchy_) continue;

@@ -165,7 +165,7 @@ private:
     bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
     int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
     NavPath path_;
-    std::vector<float> tail_;  // tail_[i]: length of the path from corner i to its end
+    PooledVector<float> tail_;  // tail_[i]: length of the path from corner i to its end (pooled, as the corners)
     size_t next_ = 0;          // index of the corner walked towards
     Vec3 position_{0.0f};
     Vec3 written_{0.0f};  // what was last written to the transform

@@ -1,6 +1,5 @@
 #pragma once
-#include <vector>
-
+#include "engine/core/ObjectBlocks.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -9,10 +8,12 @@ namespace eng {
 // nearest to it. Invalid: there is no path (no mesh, or the start is off the mesh).
 enum class NavPathStatus { Complete = 0, Partial = 1, Invalid = 2 };
 
-// A computed path: the corners to walk through in order, the first being the start.
+// A computed path: the corners to walk through in order, the first being the start. The corners
+// live in pooled blocks: agents get new paths all the time, each of its own length, and those of
+// agents that are gone hand their storage on without a call to the general heap.
 struct NavPath {
     NavPathStatus status = NavPathStatus::Invalid;
-    std::vector<Vec3> corners;
+    PooledVector<Vec3> corners;
     // The requested end point placed on the mesh (where a complete path ends).
     Vec3 end{0.0f};
 

@@ -43,6 +43,14 @@ bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec
 
 constexpr float kMinCellSize = 0.25f;
 
+// The newest change stamp up an object's parent chain: Transform::worldStamp, inlined into the
+// checks that run for every collider.
+uint64_t WorldStampOf(const SceneObject& o) {
+    uint64_t newest = 0;
+    for (const SceneObject* p = &o; p; p = p->parent()) newest = std::max(newest, p->transform().stamp());
+    return newest;
+}
+
 static_assert(sizeof(OrientedBox) == 15 * sizeof(float), "OrientedBox is compared byte for byte");
 bool SameBox(const OrientedBox& a, const OrientedBox& b) { return std::memcmp(&a, &b, sizeof(OrientedBox)) == 0; }
 
@@ -74,15 +82,25 @@ void PhysicsWorld::Register(Collider& c) {
     c.entry_ = static_cast<int32_t>(entries_.size());
     Entry e{};
     e.collider = &c;
+    e.owner = &c.gameObject();
     e.id = c.Id();
     e.object = c.gameObject().Id();
     e.key = c.key_;
+    e.dirtyFor = nextSearch_;
     Sync(e);
     entries_.push_back(e);
     layerBits_.push_back(LayerMask::Layer(c.layer()).value);
     // Lists still up to date take the newcomer; the others are rebuilt when next used.
     for (MaskList& l : maskLists_)
-        if (l.version == listVersion_ && (l.mask & layerBits_.back())) l.entries.push_back(static_cast<uint32_t>(entries_.size() - 1));
+        if (l.version == listVersion_ && (l.mask & layerBits_.back())) {
+            l.entries.push_back(static_cast<uint32_t>(entries_.size() - 1));
+            if (!l.indexed) continue;
+            // Not in the sorted spans: loose until the next sort.
+            l.seen.push_back(0);
+            l.loose.push_back(1);
+            l.looseList.push_back(static_cast<uint32_t>(l.entries.size() - 1));
+            ++l.newlyLoose;
+        }
     if (e.key >= movedAt_.size()) movedAt_.resize(e.key + 1, 0);
     gridDirty_ = true;
 }
@@ -132,11 +150,11 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
 void PhysicsWorld::Sync(Entry& e) {
     if (e.collider->isTrigger != e.trigger) {
         e.trigger = e.collider->isTrigger;
-        e.moved = true;
+        e.dirtyFor = nextSearch_;
         gridDirty_ = true;
     }
     // Most colliders stand still: keep their box while nothing it depends on changed.
-    const uint64_t stamp = e.collider->transform().worldStamp();
+    const uint64_t stamp = WorldStampOf(*e.owner);
     Vec3 shapeA, shapeB;
     e.collider->LocalShape(shapeA, shapeB);
     if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
@@ -146,12 +164,14 @@ void PhysicsWorld::Sync(Entry& e) {
     // A transform set to the pose it had (carriers, agents standing still) leaves the box as it
     // was: only a box that really changed costs a pair search.
     const OrientedBox box = e.collider->ComputeWorldBox();
-    if (SameBox(box, e.box) && !e.moved) return;
+    const bool same = SameBox(box, e.box);
+    if (same && e.dirtyFor != nextSearch_) return;
+    if (!same) ++e.boxVersion;
     e.box = box;
     const Bounds b = e.box.Aabb();
     e.min = b.Min();
     e.max = b.Max();
-    e.moved = true;
+    e.dirtyFor = nextSearch_;
     if (e.trigger) gridDirty_ = true;
 }
 
@@ -163,7 +183,7 @@ void PhysicsWorld::RefreshLayers() {
     ++listVersion_;
 }
 
-const std::vector<uint32_t>& PhysicsWorld::EntriesIn(LayerMask mask) {
+PhysicsWorld::MaskList& PhysicsWorld::EntriesIn(LayerMask mask) {
     constexpr size_t kMaxLists = 8;
     MaskList* list = nullptr;
     for (MaskList& l : maskLists_)
@@ -178,8 +198,119 @@ const std::vector<uint32_t>& PhysicsWorld::EntriesIn(LayerMask mask) {
         list->entries.clear();
         for (uint32_t i = 0; i < layerBits_.size(); ++i)
             if (layerBits_[i] & mask.value) list->entries.push_back(i);
+        list->indexed = false;
     }
-    return list->entries;
+    return *list;
+}
+
+void PhysicsWorld::SortList(MaskList& l) {
+    const size_t n = l.entries.size();
+    // An entry whose box changed since the last sort is likely to move on (a driving car):
+    // it stays loose, and so does every entry without finite bounds. The others are sorted.
+    // A list just (re)built has no history: all go into the sorted spans.
+    const bool fresh = !l.indexed || l.seen.size() != n;
+    l.seen.resize(n);
+    l.loose.assign(n, 0);
+    l.looseList.clear();
+    l.sorted.clear();
+    // Sort along the ground axis over which the entries spread most.
+    float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+    for (size_t k = 0; k < n; ++k) {
+        const Entry& e = entries_[l.entries[k]];
+        const bool finite = std::isfinite(e.min.x) && std::isfinite(e.min.z) && std::isfinite(e.max.x) &&
+                            std::isfinite(e.max.z);
+        const bool changed = !fresh && l.seen[k] != e.boxVersion;
+        l.seen[k] = e.boxVersion;
+        if (!finite || changed) {
+            l.loose[k] = 1;
+            l.looseList.push_back(static_cast<uint32_t>(k));
+            continue;
+        }
+        for (int a = 0; a < 2; ++a) {
+            const float c = (e.min[a * 2] + e.max[a * 2]) * 0.5f;
+            lo[a] = std::min(lo[a], c);
+            hi[a] = std::max(hi[a], c);
+        }
+    }
+    l.axis = hi[1] - lo[1] > hi[0] - lo[0] ? 2 : 0;
+    const int a = l.axis, b = 2 - l.axis;
+    l.widest = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        if (l.loose[k]) continue;
+        const Entry& e = entries_[l.entries[k]];
+        l.sorted.push_back({e.min[a], e.max[a], e.min[b], e.max[b], static_cast<uint32_t>(k)});
+        l.widest = std::max(l.widest, e.max[a] - e.min[a]);
+    }
+    std::sort(l.sorted.begin(), l.sorted.end(), [](const Span& x, const Span& y) { return x.lo < y.lo; });
+    l.indexed = true;
+    l.newlyLoose = 0;
+    l.raysSinceSort = 0;
+}
+
+void PhysicsWorld::RayCandidates(MaskList& l, const Vec3& origin, const Vec3& dir, float length) {
+    candidates_.clear();
+    const size_t n = l.entries.size();
+    if (!l.indexed) {
+        if (autoSyncTransforms)
+            for (uint32_t i : l.entries) Sync(entries_[i]);
+        SortList(l);
+    } else {
+        // Entries whose box changed since the sort leave the sorted spans.
+        constexpr size_t kAhead = 8;
+        for (size_t k = 0; k < n; ++k) {
+            Entry& e = entries_[l.entries[k]];
+            if (autoSyncTransforms) {
+                if (k + kAhead < n) Prefetch(entries_[l.entries[k + kAhead]]);
+                Sync(e);
+            }
+            if (!l.loose[k] && e.boxVersion != l.seen[k]) {
+                l.loose[k] = 1;
+                l.looseList.push_back(static_cast<uint32_t>(k));
+                ++l.newlyLoose;
+            }
+        }
+        // Sort again when many entries started to move, and now and then so that the loose
+        // ones that stopped go back into the sorted spans.
+        if (l.newlyLoose > 8 + n / 8 || (++l.raysSinceSort > 256 && !l.looseList.empty())) SortList(l);
+    }
+
+    // The segment's extent on both ground axes, widened a little so that rounding in the exact
+    // tests can never accept an entry left out here.
+    const auto range = [&](int axis, float& r0, float& r1) {
+        const float o = origin[axis], d = dir[axis];
+        const float end = d == 0.0f ? o : o + d * length;
+        r0 = std::min(o, end);
+        r1 = std::max(o, end);
+        const float pad = 1e-4f + 1e-5f * (std::abs(o) + std::abs(end));
+        r0 -= pad;
+        r1 += pad;
+        return r0 <= r1;  // false for NaN
+    };
+    float a0, a1, b0, b1;
+    if (!range(l.axis, a0, a1) || !range(2 - l.axis, b0, b1)) {
+        for (uint32_t i : l.entries) candidates_.push_back(i);
+        return;
+    }
+    const float from = a0 - l.widest;
+    auto it = std::lower_bound(l.sorted.begin(), l.sorted.end(), from,
+                               [](const Span& s, float v) { return s.lo < v; });
+    for (; it != l.sorted.end() && it->lo <= a1; ++it)
+        if (it->hi >= a0 && it->lo2 <= b1 && it->hi2 >= b0 && !l.loose[it->pos]) candidates_.push_back(it->pos);
+    for (uint32_t k : l.looseList) candidates_.push_back(k);
+    // In entry order, as a scan of the whole list would visit them.
+    std::sort(candidates_.begin(), candidates_.end());
+    for (uint32_t& k : candidates_) k = l.entries[k];
+}
+
+void PhysicsWorld::Prefetch(const Entry& e) {
+    // What Sync reads: the collider (its flag and shape, over its first two lines) and its
+    // object's transform (the change stamp at its end; the pose, when the box is recomputed).
+    const char* c = reinterpret_cast<const char*>(e.collider);
+    __builtin_prefetch(c);
+    __builtin_prefetch(c + 64);
+    const char* t = reinterpret_cast<const char*>(&e.owner->transform());
+    __builtin_prefetch(t);
+    __builtin_prefetch(t + sizeof(Transform) - 8);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -188,15 +319,13 @@ void PhysicsWorld::SyncTransforms() {
     constexpr size_t kAhead = 8;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
-        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
+        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
         Sync(entries_[i]);
     }
 }
 
-void PhysicsWorld::Consider(uint32_t query, uint32_t candidate) {
-    if (query == candidate) return;
-    const Entry& q = entries_[query];
+void PhysicsWorld::Consider(const Probe& q, uint32_t candidate) {
+    if (q.index == candidate) return;
     const Entry& t = entries_[candidate];
     // Two triggers find each other twice; keep the find from the lower key.
     if (q.trigger && q.key > t.key) return;
@@ -237,26 +366,26 @@ void PhysicsWorld::FindPairs() {
     // changed colliders among all triggers and, if any trigger changed, every unchanged
     // collider among the changed triggers.
     bool movedTriggers = false;
-    for (uint32_t i : movedList_) {
-        const Entry& e = entries_[i];
-        movedAt_[e.key] = step_;
-        if (e.trigger && !movedTriggers) {
+    for (const Probe& p : movedList_) {
+        movedAt_[p.key] = step_;
+        if (p.trigger && !movedTriggers) {
             movedTriggers = true;
             movedGrid_.Begin(grid_.cellSize());
         }
-        if (e.trigger) movedGrid_.Add(i, e.min, e.max);
+        if (p.trigger) movedGrid_.Add(p.index, p.min, p.max);
     }
     if (movedTriggers) movedGrid_.Finish();
     // The carried pairs keep the order of the contact list; the new ones are sorted and merged in.
     for (const Contact& k : contacts_)
         if (movedAt_[k.a] != step_ && movedAt_[k.b] != step_) pairs_.push_back(k);
     const auto carried = static_cast<std::ptrdiff_t>(pairs_.size());
-    for (uint32_t i : movedList_) grid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
+    for (const Probe& p : movedList_) grid_.Query(p.min, p.max, [&](uint32_t t) { Consider(p, t); });
     if (movedTriggers)
         for (uint32_t i = 0; i < entries_.size(); ++i)
-            if (!entries_[i].moved)
-                movedGrid_.Query(entries_[i].min, entries_[i].max, [&](uint32_t t) { Consider(i, t); });
-    for (uint32_t i : movedList_) entries_[i].moved = false;
+            if (entries_[i].dirtyFor != step_) {
+                const Probe p = ProbeOf(i);
+                movedGrid_.Query(p.min, p.max, [&](uint32_t t) { Consider(p, t); });
+            }
     std::sort(pairs_.begin() + carried, pairs_.end());
     // Into a kept list (an in-place merge would take a buffer from the heap every step).
     scratch_.resize(pairs_.size());
@@ -267,18 +396,21 @@ void PhysicsWorld::FindPairs() {
 void PhysicsWorld::Step() {
     if (world_.quitting() || dispatching_) return;
     ++step_;
+    nextSearch_ = step_;
     // As SyncTransforms, listing the entries whose box changed (here or in a query since the
     // last step).
     constexpr size_t kAhead = 8;
     const size_t n = entries_.size();
     movedList_.clear();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kAhead < n) __builtin_prefetch(entries_[i + 2 * kAhead].collider);
-        if (i + kAhead < n) __builtin_prefetch(&entries_[i + kAhead].collider->gameObject().transform());
-        Sync(entries_[i]);
-        if (entries_[i].moved) movedList_.push_back(static_cast<uint32_t>(i));
+        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
+        Entry& e = entries_[i];
+        Sync(e);
+        if (e.dirtyFor == step_) movedList_.push_back(ProbeOf(static_cast<uint32_t>(i)));
     }
     FindPairs();
+    // From here on (the callbacks included) changes are for the next step's search.
+    nextSearch_ = step_ + 1;
 
     // Merge the sorted old and new pair lists: kept pairs stay entered, new ones wait for
     // their enter, missing ones exit.
@@ -388,9 +520,9 @@ bool PhysicsWorld::Raycast(const Ray& ray, float maxDistance, LayerMask mask, Ra
     bool found = false;
     float best = maxDistance;
     uint32_t bestKey = 0;
-    for (const uint32_t i : EntriesIn(mask)) {
-        Entry& e = entries_[i];
-        if (autoSyncTransforms) Sync(e);
+    RayCandidates(EntriesIn(mask), ray.origin, dir, maxDistance);
+    for (const uint32_t i : candidates_) {
+        const Entry& e = entries_[i];
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
         if (!RayHitsAabb(ray.origin, inv, best, e.min, e.max)) continue;
         float t;
@@ -416,9 +548,9 @@ void PhysicsWorld::RaycastAll(const Ray& ray, float maxDistance, LayerMask mask,
     RefreshLayers();
     const Vec3 dir = ray.direction / len;
     const Vec3 inv = 1.0f / dir;
-    for (const uint32_t i : EntriesIn(mask)) {
-        Entry& e = entries_[i];
-        if (autoSyncTransforms) Sync(e);
+    RayCandidates(EntriesIn(mask), ray.origin, dir, maxDistance);
+    for (const uint32_t i : candidates_) {
+        const Entry& e = entries_[i];
         if (triggers == QueryTriggers::Ignore && e.trigger) continue;
         if (!RayHitsAabb(ray.origin, inv, maxDistance, e.min, e.max)) continue;
         float t;

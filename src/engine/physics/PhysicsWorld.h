@@ -12,6 +12,7 @@
 namespace eng {
 
 class Collider;
+class SceneObject;
 class World;
 
 // The colliders of one world: trigger events after every fixed step, and ray casts.
@@ -35,7 +36,8 @@ class World;
 //
 // Queries see each collider where its transform is at the moment of the query
 // (`autoSyncTransforms`); turn that off to read the boxes of the last fixed step instead.
-// A query skips the colliders outside its layer mask before it looks at them at all.
+// A query skips the colliders outside its layer mask before it looks at them at all, and
+// tests exactly only those whose bounds lie near its path (see MaskList).
 class PhysicsWorld {
 public:
     explicit PhysicsWorld(World& world);
@@ -65,19 +67,24 @@ public:
 private:
     friend class Collider;
 
-    struct Entry {
+    // What the step and the ray casts check for every entry sits in its first cache line.
+    struct alignas(64) Entry {
         Collider* collider;
-        ObjectId id;
-        ObjectId object;
-        uint32_t key;
-        bool trigger;
-        OrientedBox box;
-        Vec3 min, max;
+        const SceneObject* owner;  // the collider's object (a component never changes object)
         // What the box was computed from: the newest transform stamp up the chain and the shape.
         uint64_t stamp = 0;
         Vec3 shapeA{0.0f}, shapeB{0.0f};
-        // The box or the trigger flag changed since the last step's pair search.
-        bool moved = true;
+        // Counts the changes of the box (ray indexes compare it with what they sorted).
+        uint32_t boxVersion = 0;
+        uint32_t key;
+        bool trigger;
+        // The step whose pair search must look at this entry again (its box or trigger flag
+        // changed): pending while it equals `nextSearch_`.
+        uint32_t dirtyFor = 0;
+        Vec3 min, max;
+        ObjectId id;
+        ObjectId object;
+        OrientedBox box;
     };
     // A pair of colliders by key, lower key first.
     struct Contact {
@@ -92,14 +99,34 @@ private:
         bool done;
     };
     enum class Kind { Enter, Exit };
+    struct MaskList;
 
     void Register(Collider& c);
     void Unregister(Collider& c, bool notify);
     void Sync(Entry& e);
+    static void Prefetch(const Entry& e);
     void RefreshLayers();
-    const std::vector<uint32_t>& EntriesIn(LayerMask mask);
+    MaskList& EntriesIn(LayerMask mask);
+    // Brings the list's broad phase up to date (syncing its entries first when queries sync)
+    // and lists in `candidates_`, in entry order, every entry whose bounds the segment from
+    // `origin` along `dir` over `length` may cross.
+    void RayCandidates(MaskList& list, const Vec3& origin, const Vec3& dir, float length);
+    void SortList(MaskList& list);
     void FindPairs();
-    void Consider(uint32_t query, uint32_t candidate);
+    // An entry to look up in a trigger grid, with what the look-up needs at hand (the entries
+    // themselves are long out of cache by the pair search).
+    struct Probe {
+        uint32_t index, key;
+        Vec3 min, max;
+        bool trigger;
+        ObjectId id, object;
+        OrientedBox box;
+    };
+    Probe ProbeOf(uint32_t index) const {
+        const Entry& e = entries_[index];
+        return {index, e.key, e.min, e.max, e.trigger, e.id, e.object, e.box};
+    }
+    void Consider(const Probe& query, uint32_t candidate);
     void Deliver(Kind kind, const Contact& pair, uint32_t skipKey);
     void NotifyObject(Kind kind, ObjectId receiver, ObjectId other);
     Contact* FindContact(uint32_t a, uint32_t b);
@@ -112,18 +139,40 @@ private:
     std::vector<uint32_t> layerBits_;
     uint64_t layerChanges_ = ~0ull;  // SceneObject::layerChanges() when layerBits_ was read
     // The entries on the layers of a mask, kept for the last few masks cast with until the
-    // collider list or a layer changes: a masked ray visits only those.
+    // collider list or a layer changes: a masked ray visits only those, and through a broad
+    // phase only those whose bounds it may cross. The broad phase holds the entries' bounds
+    // sorted along one ground axis, as they were when sorted; an entry whose box changed since
+    // (a car driving) is "loose" and tested by every ray. Standing entries (parked cars) cost
+    // a ray a binary search and a look at those beside its path.
+    struct Span {
+        float lo, hi;    // bounds along the sorting axis
+        float lo2, hi2;  // along the other ground axis
+        uint32_t pos;    // position in `entries`
+    };
     struct MaskList {
         uint32_t mask = 0;
         uint64_t version = 0;
         std::vector<uint32_t> entries;
+        bool indexed = false;  // `sorted` and the fields below describe `entries`
+        int axis = 0;          // 0 (x) or 2 (z)
+        float widest = 0.0f;   // largest hi - lo in `sorted`
+        std::vector<Span> sorted;
+        std::vector<uint32_t> seen;   // by position: the box version when last sorted
+        std::vector<uint8_t> loose;   // by position
+        std::vector<uint32_t> looseList;
+        uint32_t newlyLoose = 0;      // entries turned loose since the sort
+        uint32_t raysSinceSort = 0;
     };
     std::vector<MaskList> maskLists_;
     uint64_t listVersion_ = 1;
+    std::vector<uint32_t> candidates_;
     // By collider key: the step at which its box last changed (carried pairs need both unchanged).
     std::vector<uint32_t> movedAt_;
     uint32_t step_ = 0;
-    std::vector<uint32_t> movedList_;  // entries changed this step
+    std::vector<Probe> movedList_;     // entries changed this step
+    // The step number of the next pair search: the current one during a step's sync and pair
+    // search, the next one otherwise.
+    uint32_t nextSearch_ = 1;
     bool gridDirty_ = true;            // triggers added, removed, moved or flags changed
     std::vector<Contact> contacts_;  // sorted
     std::vector<Contact> pairs_;     // found this step, then sorted

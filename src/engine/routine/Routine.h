@@ -69,7 +69,9 @@ void FreeRoutineFrame(void* frame, std::size_t size) noexcept;
 
 // Note for routine bodies: GCC 12 miscompiles a lambda with a non-trivial capture (a string, a
 // vector) written inside a co_await expression, freeing the capture twice. Name the lambda first
-// and then `co_await WaitUntil(pred);`. Captures of pointers and numbers are fine.
+// and then `co_await WaitUntil(pred);`. Captures of pointers and numbers are fine. A predicate
+// larger than two pointers, or holding a shared_ptr, makes the wait allocate: pass
+// `std::cref(pred)` instead, which the wait holds as a reference to the named lambda.
 //
 // A routine is a C++20 coroutine hosted by a component. Started with Component::StartRoutine,
 // its first segment runs before StartRoutine returns; later segments are resumed by the

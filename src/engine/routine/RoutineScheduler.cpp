@@ -15,6 +15,14 @@ namespace detail {
 namespace {
 constexpr std::size_t kFrameClass = 64;
 constexpr std::size_t kFrameClasses = 64;  // frames up to 4 KB are pooled
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlabs = false;  // the address sanitizer sees every frame as its own heap block
+#else
+constexpr bool kSlabs = true;
+#endif
+// When a size has no free frame left, a slab of several is taken at once (4 at first, doubling
+// up to this size): a crowd that keeps growing then allocates once per slab, not per routine.
+constexpr std::size_t kLargestSlab = 16 * 1024;
 
 struct FreeFrame {
     FreeFrame* next;
@@ -22,9 +30,12 @@ struct FreeFrame {
 
 struct FramePool {
     FreeFrame* free[kFrameClasses] = {};
-    bool alive = true;  // frames freed after the thread's pool ended go back to the heap
+    std::size_t slabFrames[kFrameClasses] = {};  // frames in the last slab of each size
+    bool alive = true;  // frames freed after the thread's pool ended are not kept
     ~FramePool() {
         alive = false;
+        // Slabs are kept for the process: frames carved from them may still be freed later.
+        if (kSlabs) return;
         for (FreeFrame*& head : free)
             while (head) ::operator delete(std::exchange(head, head->next));
     }
@@ -47,15 +58,25 @@ void* AllocateRoutineFrame(std::size_t size) {
         head = f->next;
         return f;
     }
-    return ::operator new(c * kFrameClass);
+    const std::size_t bytes = c * kFrameClass;
+    if constexpr (!kSlabs) return ::operator new(bytes);
+    std::size_t& n = pool.slabFrames[c - 1];
+    n = n == 0 ? 4 : std::min(n * 2, std::max<std::size_t>(1, kLargestSlab / bytes));
+    char* slab = static_cast<char*>(::operator new(n * bytes));
+    for (std::size_t i = n - 1; i >= 1; --i) head = new (slab + i * bytes) FreeFrame{head};
+    return slab;
 }
 
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
     if (!frame) return;
     const std::size_t c = ClassOf(size);
     FramePool& pool = Pool();
-    if (c == 0 || c > kFrameClasses || !pool.alive) {
+    if (c == 0 || c > kFrameClasses) {
         ::operator delete(frame);
+        return;
+    }
+    if (!pool.alive) {
+        if constexpr (!kSlabs) ::operator delete(frame);
         return;
     }
     FreeFrame*& head = pool.free[c - 1];

@@ -153,7 +153,7 @@ void ParkingController::ParkingControllerSaveData::RestoreMemento(slopeside::Par
 }
 
 void to_json(nlohmann::ordered_json& j, const ParkingController::ParkingControllerSaveData& d) {
-    j = nlohmann::ordered_json{{"Level", d.Level}, {"AdvertisingLevel", d.AdvertisingLevel}};
+    saved::RecordWriter{j}("Level", d.Level)("AdvertisingLevel", d.AdvertisingLevel);
 }
 
 void from_json(const nlohmann::ordered_json& j, ParkingController::ParkingControllerSaveData& d) {

@@ -89,11 +89,11 @@ void SectionToiToiSaveData::RestoreMemento(SectionToiToi& s) const {
     s.QueueLevel = Level(s, "QueueLevel", QueueLevel, c.toiToiQueue);
 }
 
+// The records are written over the last save's (saved::RecordWriter): an autosave then
+// allocates nothing for them.
 void to_json(nlohmann::ordered_json& j, const SectionUniversalSaveData& d) {
-    j = nlohmann::ordered_json{{"IsBought", d.IsBought},
-                               {"ProfitLevel", d.ProfitLevel},
-                               {"StandsLevel", d.StandsLevel},
-                               {"ProcessingLevel", d.ProcessingLevel}};
+    saved::RecordWriter{j}("IsBought", d.IsBought)("ProfitLevel", d.ProfitLevel)("StandsLevel", d.StandsLevel)(
+        "ProcessingLevel", d.ProcessingLevel);
 }
 void from_json(const nlohmann::ordered_json& j, SectionUniversalSaveData& d) {
     SectionUniversalSaveData out;
@@ -105,8 +105,7 @@ void from_json(const nlohmann::ordered_json& j, SectionUniversalSaveData& d) {
 }
 
 void to_json(nlohmann::ordered_json& j, const SectionParkEntranceSaveData& d) {
-    j = nlohmann::ordered_json{
-        {"ProfitLevel", d.ProfitLevel}, {"StandsLevel", d.StandsLevel}, {"ProcessingLevels", d.ProcessingLevels}};
+    saved::RecordWriter{j}("ProfitLevel", d.ProfitLevel)("StandsLevel", d.StandsLevel)("ProcessingLevels", d.ProcessingLevels);
 }
 void from_json(const nlohmann::ordered_json& j, SectionParkEntranceSaveData& d) {
     SectionParkEntranceSaveData out;
@@ -117,11 +116,8 @@ void from_json(const nlohmann::ordered_json& j, SectionParkEntranceSaveData& d) 
 }
 
 void to_json(nlohmann::ordered_json& j, const SectionSnowLiftSaveData& d) {
-    j = nlohmann::ordered_json{{"IsBought", d.IsBought},
-                               {"StandsLevel", d.StandsLevel},
-                               {"ProcessingLevel", d.ProcessingLevel},
-                               {"LiftSpeedLevel", d.LiftSpeedLevel},
-                               {"LiftSlotsLevel", d.LiftSlotsLevel}};
+    saved::RecordWriter{j}("IsBought", d.IsBought)("StandsLevel", d.StandsLevel)("ProcessingLevel", d.ProcessingLevel)(
+        "LiftSpeedLevel", d.LiftSpeedLevel)("LiftSlotsLevel", d.LiftSlotsLevel);
 }
 void from_json(const nlohmann::ordered_json& j, SectionSnowLiftSaveData& d) {
     SectionSnowLiftSaveData out;
@@ -133,7 +129,7 @@ void from_json(const nlohmann::ordered_json& j, SectionSnowLiftSaveData& d) {
     d = out;
 }
 
-void to_json(nlohmann::ordered_json& j, const SectionSlalomSaveData& d) { j = nlohmann::ordered_json{{"IsBought", d.IsBought}}; }
+void to_json(nlohmann::ordered_json& j, const SectionSlalomSaveData& d) { saved::RecordWriter{j}("IsBought", d.IsBought); }
 void from_json(const nlohmann::ordered_json& j, SectionSlalomSaveData& d) {
     SectionSlalomSaveData out;
     out.IsBought = saved::Bool(j, "IsBought", out.IsBought);
@@ -141,10 +137,8 @@ void from_json(const nlohmann::ordered_json& j, SectionSlalomSaveData& d) {
 }
 
 void to_json(nlohmann::ordered_json& j, const SectionToiToiSaveData& d) {
-    j = nlohmann::ordered_json{{"IsBought", d.IsBought},
-                               {"ProcessingLevel", d.ProcessingLevel},
-                               {"StandsLevel", d.StandsLevel},
-                               {"QueueLevel", d.QueueLevel}};
+    saved::RecordWriter{j}("IsBought", d.IsBought)("ProcessingLevel", d.ProcessingLevel)("StandsLevel", d.StandsLevel)(
+        "QueueLevel", d.QueueLevel);
 }
 void from_json(const nlohmann::ordered_json& j, SectionToiToiSaveData& d) {
     SectionToiToiSaveData out;

@@ -77,7 +77,10 @@ void SectionSnowLift::SetSnowLiftSpeed() {
 namespace slopeside {
 
 BehaviourAction* SectionSnowLift::SkiSlopeSequencer() const {
-    for (ActionSequencer* s : gameObject().GetComponentsInChildren<ActionSequencer>(false))
+    static std::vector<ActionSequencer*> found;  // kept: asked each time a client changes floor
+    found.clear();
+    gameObject().GetComponentsInChildren<ActionSequencer>(found, false);
+    for (ActionSequencer* s : found)
         if (s->gameObject().CompareTag("SkiSlope")) return s;
     return nullptr;
 }

@@ -158,12 +158,8 @@ void GameController::GameControllerSaveData::RestoreMemento(GameController& c) c
 }
 
 void to_json(nlohmann::ordered_json& j, const GameController::GameControllerSaveData& d) {
-    j = nlohmann::ordered_json{{"Money", d.Money},
-                               {"TotalEarnedMoney", d.TotalEarnedMoney},
-                               {"Diamonds", d.Diamonds},
-                               {"IsClaimedRateUsReward", d.IsClaimedRateUsReward},
-                               {"IsRateViewAvailable", d.IsRateViewAvailable},
-                               {"PlayTime", d.PlayTime}};
+    saved::RecordWriter{j}("Money", d.Money)("TotalEarnedMoney", d.TotalEarnedMoney)("Diamonds", d.Diamonds)(
+        "IsClaimedRateUsReward", d.IsClaimedRateUsReward)("IsRateViewAvailable", d.IsRateViewAvailable)("PlayTime", d.PlayTime);
 }
 
 void from_json(const nlohmann::ordered_json& j, GameController::GameControllerSaveData& d) {

@@ -99,7 +99,7 @@ void LevelController::LevelControllerSaveData::RestoreMemento(LevelController& c
 }
 
 void to_json(nlohmann::ordered_json& j, const LevelController::LevelControllerSaveData& d) {
-    j = nlohmann::ordered_json{{"CurrentLevelDataIndex", d.CurrentLevelDataIndex}};
+    saved::RecordWriter{j}("CurrentLevelDataIndex", d.CurrentLevelDataIndex);
 }
 
 void from_json(const nlohmann::ordered_json& j, LevelController::LevelControllerSaveData& d) {

@@ -32,13 +32,13 @@ const DataObject* FileDataObject::Find(const std::string& key) const {
     return it == index_.end() ? nullptr : &DataObjects[it->second];
 }
 
-void FileDataObject::Set(const std::string& key, Json value) {
-    if (const DataObject* found = Find(key)) {
-        DataObjects[static_cast<size_t>(found - DataObjects.data())].Value = std::move(value);
-        return;
-    }
-    DataObjects.push_back(DataObject{key, std::move(value)});
+void FileDataObject::Set(const std::string& key, Json value) { Slot(key) = std::move(value); }
+
+Json& FileDataObject::Slot(const std::string& key) {
+    if (const DataObject* found = Find(key)) return DataObjects[static_cast<size_t>(found - DataObjects.data())].Value;
+    DataObjects.push_back(DataObject{key, Json()});
     SyncIndex();
+    return DataObjects.back().Value;
 }
 
 Json FileDataObject::ToJson() const {

@@ -23,6 +23,8 @@ struct FileDataObject {
 
     const DataObject* Find(const std::string& key) const;
     void Set(const std::string& key, Json value);
+    // The value stored under `key`, a new null entry at the end when there is none.
+    Json& Slot(const std::string& key);
 
     // The document's JSON: {"FileName": ..., "DataObjects": [{"Key": ..., "Value": ...}]}.
     Json ToJson() const;

@@ -42,10 +42,13 @@ public:
     void OnApplicationPause(bool paused) override;
     void OnApplicationQuit() override;
 
+    // Written over the value stored under `key` (the records write their fields in place, see
+    // saved::RecordWriter), so saving the same records again allocates next to nothing.
     template <class T> void SetData(const std::string& key, const T& value) {
-        Json j = value;
         if (!CurrentData) CurrentData.emplace();
-        CurrentData->Set(key, std::move(j));
+        Json& slot = CurrentData->Slot(key);
+        if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, Json>) slot = value;
+        else Json::json_serializer<T, void>::to_json(slot, value);
     }
     // A fresh copy of the stored value; false when there is no document, no such key or a
     // null value. A value that does not convert throws to the restoring controller.

@@ -15,6 +15,56 @@ std::string Shown(const Json& v) { return v.dump(); }
 
 }  // namespace
 
+RecordWriter::RecordWriter(Json& record) {
+    if (!record.is_object()) record = Json::object();
+    object_ = record.get_ptr<Json::object_t*>();
+}
+
+RecordWriter::~RecordWriter() {
+    if (next_ < object_->size()) object_->erase(object_->begin() + static_cast<std::ptrdiff_t>(next_), object_->end());
+}
+
+Json& RecordWriter::Field(const char* field) {
+    // The field in its place from the last write is reused; from the first difference on, the
+    // rest of the old record goes and the fields are appended.
+    const auto at = object_->begin() + static_cast<std::ptrdiff_t>(next_);
+    if (at != object_->end() && at->first == field) {
+        ++next_;
+        return at->second;
+    }
+    if (at != object_->end()) object_->erase(at, object_->end());
+    ++next_;
+    return object_->emplace(std::string(field), Json()).first->second;
+}
+
+RecordWriter& RecordWriter::operator()(const char* field, bool value) {
+    Field(field) = value;
+    return *this;
+}
+RecordWriter& RecordWriter::operator()(const char* field, int value) {
+    Field(field) = value;
+    return *this;
+}
+RecordWriter& RecordWriter::operator()(const char* field, double value) {
+    Field(field) = value;
+    return *this;
+}
+RecordWriter& RecordWriter::operator()(const char* field, const std::string& value) {
+    Json& slot = Field(field);
+    if (slot.is_string()) slot.get_ref<std::string&>() = value;
+    else slot = value;
+    return *this;
+}
+RecordWriter& RecordWriter::operator()(const char* field, const std::vector<int>& value) {
+    Json& slot = Field(field);
+    if (!slot.is_array() || slot.size() != value.size()) {
+        slot = value;
+        return *this;
+    }
+    for (size_t i = 0; i < value.size(); ++i) slot[i] = value[i];
+    return *this;
+}
+
 RestoreNotes& Notes() {
     static RestoreNotes notes;
     return notes;

@@ -37,4 +37,28 @@ struct RestoreNotes {
 RestoreNotes& Notes();
 void NoteClamped(const std::string& message);
 
+// Writes a save record's fields, in order, over what `record` held: the result is the object of
+// exactly these fields, as assigning a fresh one would give, but a record written with the same
+// fields as at the last save only has its values changed, which allocates nothing for numbers,
+// booleans, lists of the same length and text that fits the old text's room. Every autosave
+// writes each record again, nearly always unchanged in shape.
+class RecordWriter {
+public:
+    explicit RecordWriter(Json& record);
+    ~RecordWriter();  // drops the fields of before past the last one written
+    RecordWriter(const RecordWriter&) = delete;
+    RecordWriter& operator=(const RecordWriter&) = delete;
+
+    RecordWriter& operator()(const char* field, bool value);
+    RecordWriter& operator()(const char* field, int value);
+    RecordWriter& operator()(const char* field, double value);
+    RecordWriter& operator()(const char* field, const std::string& value);
+    RecordWriter& operator()(const char* field, const std::vector<int>& value);
+
+private:
+    Json& Field(const char* field);
+    Json::object_t* object_;
+    size_t next_ = 0;
+};
+
 }  // namespace slopeside::saved

@@ -68,8 +68,8 @@ void SettingsController::OnPrepareSaveData(const Payload&) {
 }
 
 void to_json(nlohmann::ordered_json& j, const SettingsController::SettingsControllerSaveData& d) {
-    j = nlohmann::ordered_json{
-        {"SoundsEnabled", d.SoundsEnabled}, {"NotificationsEnabled", d.NotificationsEnabled}, {"VibrationsEnabled", d.VibrationsEnabled}};
+    saved::RecordWriter{j}("SoundsEnabled", d.SoundsEnabled)("NotificationsEnabled", d.NotificationsEnabled)(
+        "VibrationsEnabled", d.VibrationsEnabled);
 }
 
 void from_json(const nlohmann::ordered_json& j, SettingsController::SettingsControllerSaveData& d) {

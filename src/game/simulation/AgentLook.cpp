@@ -22,11 +22,11 @@ void SkisAndSnowboardMeshReplaceComponent::SetRandom() {
 void ClientAgentClothes::Start() {
     const ClientsController* clients = ClientsController::Instance();
     if (!clients) return;
-    const std::string texture = clients->GetRandomPaletteTexture();
+    const std::string& texture = clients->GetRandomPaletteTexture();
     if (texture.empty()) return;
+    static const std::string kProperty = "_BaseMap";
     const auto paint = [&texture](eng::SceneObject* o) {
-        if (!o) return;
-        for (eng::Renderer* r : o->GetComponentsInChildren<eng::Renderer>(true)) r->SetTexture("_BaseMap", texture);
+        if (o) o->ForEachComponentInChildren<eng::Renderer>([&texture](eng::Renderer& r) { r.SetTexture(kProperty, texture); }, true);
     };
     paint(head.Get());
     for (const auto& o : baseClothes) paint(o.Get());

@@ -66,7 +66,7 @@ eng::Routine BusController::BusVisit() {
 
     // To the station.
     if (Route(*bus, spawner.Get(), busStation.Get())) {
-        co_await eng::WaitUntil(arrived);
+        co_await eng::WaitUntil(std::cref(arrived));
         if (!bus) co_return;
 
         // The group gets out around the bus's door.
@@ -92,7 +92,7 @@ eng::Routine BusController::BusVisit() {
     // On to the destroy point, where the bus is removed.
     const CarsController* cars = CarsController::Instance();
     const CarWaypoint* from = bus->TargetWaypoint ? bus->TargetWaypoint.Get() : spawner.Get();
-    if (cars && Route(*bus, from, cars->destroyPoint.Get())) co_await eng::WaitUntil(arrived);
+    if (cars && Route(*bus, from, cars->destroyPoint.Get())) co_await eng::WaitUntil(std::cref(arrived));
     if (bus) world().Destroy(bus->gameObject());
 }
 

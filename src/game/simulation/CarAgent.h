@@ -4,6 +4,7 @@
 
 #include "engine/anim/LegacyAnimation.h"
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "game/simulation/CarCollisionDetector.h"
@@ -35,7 +36,7 @@ public:
 
     // Route state.
     float speed = 0.0f;
-    std::deque<eng::Ref<CarWaypoint>> path;
+    eng::PooledDeque<eng::Ref<CarWaypoint>> path;  // pooled: a deque allocates as soon as it exists
     eng::Ref<CarWaypoint> TargetWaypoint;
     bool IsPathCompleted = false;
     // The car was recreated at start-up for a parked car of the last session.

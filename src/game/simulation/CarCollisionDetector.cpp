@@ -36,16 +36,18 @@ void CarCollisionDetector::Detect() {
     // stop on its first cast and never reaches a parking slot (measured: no client in ten
     // minutes of an open resort, also with only the car's own colliders left out).
     hits.clear();
+    if (all_.empty()) return;
+    const eng::SceneObject* own = VehicleOf(gameObject());
     for (const eng::RaycastHit& h : all_)
-        if (IsObstacle(h)) hits.push_back(h);
+        if (IsObstacle(h, own)) hits.push_back(h);
 }
 
-bool CarCollisionDetector::IsObstacle(const eng::RaycastHit& hit) const {
+bool CarCollisionDetector::IsObstacle(const eng::RaycastHit& hit, const eng::SceneObject* ownVehicle) const {
     const eng::SceneObject* o = hit.gameObject();
     if (!o) return false;
     if (const BusStationWaypoint* station = o->GetComponent<BusStationWaypoint>()) return station->IsLocked();
     const eng::SceneObject* vehicle = VehicleOf(*o);
-    return vehicle && vehicle != VehicleOf(gameObject());
+    return vehicle && vehicle != ownVehicle;
 }
 
 void CarCollisionDetectorSwitcher::OnTriggerEnter(eng::Collider& other) {

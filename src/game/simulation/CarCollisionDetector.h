@@ -37,7 +37,8 @@ public:
     void Detect();
 
 private:
-    bool IsObstacle(const eng::RaycastHit& hit) const;
+    // `ownVehicle`: the car or bus this detector belongs to (its own colliders are no obstacle).
+    bool IsObstacle(const eng::RaycastHit& hit, const eng::SceneObject* ownVehicle) const;
     std::vector<eng::RaycastHit> all_;
 };
 

@@ -232,14 +232,16 @@ void ClientAgent::ShowWalking(bool walking, bool changed) {
     // The look is shown: no reports until it changes again.
     if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(false);
     if (activeWalkStateType == walkStateType_) return;
-    const char* state = nullptr;
+    // Names held once: the animator takes its state by std::string.
+    static const std::string kWalkDefault = "WalkDefault", kOnLegs = "WalkWithSkisOnLegs", kOnArm = "WalkWithSkisOnArm";
+    const std::string* state = nullptr;
     switch (walkStateType_) {
-        case WalkAnimationStateType::WalkDefault: state = "WalkDefault"; break;
-        case WalkAnimationStateType::WalkWithSkisOnLegs: state = "WalkWithSkisOnLegs"; break;
-        case WalkAnimationStateType::WalkWithSkisOnHands: state = "WalkWithSkisOnArm"; break;
+        case WalkAnimationStateType::WalkDefault: state = &kWalkDefault; break;
+        case WalkAnimationStateType::WalkWithSkisOnLegs: state = &kOnLegs; break;
+        case WalkAnimationStateType::WalkWithSkisOnHands: state = &kOnArm; break;
         case WalkAnimationStateType::None: break;
     }
-    if (state) a->CrossFade(state, GlobalSettingsController::Settings().animatorCrossFadeDuration);
+    if (state) a->CrossFade(*state, GlobalSettingsController::Settings().animatorCrossFadeDuration);
     activeWalkStateType = walkStateType_;
 }
 
@@ -356,7 +358,13 @@ void ClientAgent::UpdateChangeQueue(int& queueIndex) {
     if (left && left->HasChangeQueueAction()) {
         left->StartActionChangeQueue(*this);
     } else {
-        eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
+        // A content fault, reported once per service point rather than for every client who
+        // gives up on its queue (in a crowded resort that is several a frame).
+        static std::vector<eng::ObjectId> reported;
+        if (!left || std::find(reported.begin(), reported.end(), left.Id()) == reported.end()) {
+            if (left) reported.push_back(left.Id());
+            eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
+        }
         GoHome();  // without a target the client would stand for ever
     }
 }

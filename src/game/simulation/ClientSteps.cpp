@@ -241,7 +241,7 @@ eng::Routine SetSnowboardOrSkisSceneObjectActiveAction::GetActionEnumerator(Clie
     const bool skier = agent.ItemGroupType == AgentSkisItem::ItemGroupType::Skis;
     const auto dress = [](eng::SceneObject* o, const std::string& mesh) {
         if (!o || mesh.empty()) return;
-        for (eng::MeshFilter* f : o->GetComponentsInChildren<eng::MeshFilter>(true)) f->mesh = mesh;
+        o->ForEachComponentInChildren<eng::MeshFilter>([&mesh](eng::MeshFilter& f) { f.mesh = mesh; }, true);
     };
     if (look) {
         dress(skisObject.Get(), look->GetCurrentSkisMesh());

@@ -101,7 +101,13 @@ bool ClientsController::HasOwnSkis() const {
     return RandomUtil::GetRandomTrue(Data().clientsOwnSkiChance);
 }
 
-std::string ClientsController::GetRandomPaletteTexture() const { return RandomUtil::GetRandom(Data().texturePalette); }
+const std::string& ClientsController::GetRandomPaletteTexture() const {
+    // The palette's own entry (the same draw as RandomUtil::GetRandom): painting a client copies no text.
+    static const std::string none;
+    const std::vector<std::string>& palette = Data().texturePalette;
+    if (palette.empty()) return none;
+    return palette[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(palette.size())))];
+}
 
 bool ClientsController::GetRandomChanceToMultipleCustomer() const {
     // Without the epic upgrades controller in the loaded scenes there is no carpooling bonus.
@@ -207,7 +213,7 @@ void ClientsController::OnPrepareSaveData(const Payload&) {
 }
 
 void to_json(nlohmann::ordered_json& j, const ClientsController::ClientsControllerSaveData& d) {
-    j = nlohmann::ordered_json{{"PreviousSessionAgentsCount", d.PreviousSessionAgentsCount}};
+    saved::RecordWriter{j}("PreviousSessionAgentsCount", d.PreviousSessionAgentsCount);
 }
 
 void from_json(const nlohmann::ordered_json& j, ClientsController::ClientsControllerSaveData& d) {

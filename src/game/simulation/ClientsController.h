@@ -44,7 +44,7 @@ public:
     ClientAgent* SpawnClient(const eng::Vec3& pos, const eng::Quat& rot, const std::vector<const eng::Template*>& templates);
     void DestroyClient(ClientAgent* agent);
     bool HasOwnSkis() const;
-    std::string GetRandomPaletteTexture() const;
+    const std::string& GetRandomPaletteTexture() const;
     bool GetRandomChanceToMultipleCustomer() const;
     int GetClientsCountWaitsInQueue() const;
     int GetClientsCountWaitsInQueue(const SectionBase* section, int standIndex) const;

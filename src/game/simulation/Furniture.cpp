@@ -30,7 +30,8 @@ bool RestaurantTable::HasFreeAnyPlace() const {
 }
 
 RestaurantTable::Point* RestaurantTable::GetRandomFreePoint() {
-    std::vector<Point*> free;
+    static std::vector<Point*> free;  // kept between calls: clients ask all the time
+    free.clear();
     for (Point& p : points)
         if (!p.IsBusy) free.push_back(&p);
     return RandomUtil::GetRandom(free);

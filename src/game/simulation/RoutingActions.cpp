@@ -69,7 +69,7 @@ eng::Routine ClientAgentFirstActionAfterSpawn::GetActionEnumerator(ClientAgent& 
     const eng::Ref<eng::NavAgent> nav(agent.Agent());
     if (!target->HasActionBeforeGoToQueue()) {
         auto onMesh = [nav] { return !nav || nav->isOnNavMesh(); };
-        co_await eng::WaitUntil(onMesh);
+        co_await eng::WaitUntil(std::cref(onMesh));
         // The client joins on its next frame; place it then.
         co_await eng::NextFrame();
         if (client) client->ForceSetQueuePosition();

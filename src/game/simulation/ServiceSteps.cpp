@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectBlocks.h"
 #include "game/economy/SectionToiToi.h"
 #include "game/economy/SectionsController.h"
 #include "game/foundation/RandomUtil.h"
@@ -98,7 +99,10 @@ private:
 eng::Routine UseRestaurantTableAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<ClientAgent> client(&agent);
     const std::string state = animatorStateName;
-    std::vector<RestaurantTable*> tables;
+    // Kept between calls (only read before the first wait): clients sit down all the time.
+    static std::vector<RestaurantTable*> kept;
+    std::vector<RestaurantTable*>& tables = kept;
+    tables.clear();
     for (const auto& t : restaurantTables)
         if (t && t->HasFreeAnyPlace()) tables.push_back(t.Get());
     if (tables.empty()) {
@@ -168,7 +172,7 @@ eng::Routine UseJacuzziAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<ProgressableObjective> point = client->ProgressableTarget;
     const ProgressableObjective* p = point.Get();
     const auto bathing = [point, p] { return point && p->IsBusy(); };
-    co_await eng::WaitWhile(bathing);
+    co_await eng::WaitWhile(std::cref(bathing));
     if (!client || !entry) co_return;
     steps::EnableAgent(*client);
     steps::FaceDirection(*client, -entry->transform().forward(), 0.2f, false);
@@ -203,11 +207,11 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_await eng::NextFrame();
         co_return;
     }
-    const auto done = std::make_shared<bool>(false);
+    const auto done = eng::MakePooledShared<bool>(false);
     counter->Use(agent, [done] { *done = true; });
     const eng::Ref<ClientAgent> client(&agent);
     const auto returned = [done, client] { return *done || !client; };
-    co_await eng::WaitUntil(returned);
+    co_await eng::WaitUntil(std::cref(returned));
 }
 
 }  // namespace slopeside

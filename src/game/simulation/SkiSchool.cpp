@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Tweens.h"
 #include "game/economy/GlobalSettingsController.h"
@@ -192,7 +193,7 @@ eng::Routine Fall(eng::Ref<ClientAgent> pupil, eng::Ref<TeacherAgent> teacher, s
     if (!own) co_return;
     const float at = RandomUtil::GetRandomValue(0.15f, 0.7f) * own->Length();
     auto reached = [own, at] { return own->IsOver() || own->Distance >= at; };
-    co_await eng::WaitUntil(reached);
+    co_await eng::WaitUntil(std::cref(reached));
     if (own->IsOver() || !pupil) co_return;
     own->IsPaused = true;
     ++lesson->falls;
@@ -267,10 +268,10 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<TeacherAgent> teacher(found);
     // A teacher still busy with the last pupil: this service goes without a lesson.
     auto teacherReady = [teacher, point] { return !teacher || teacher->IsFree() || !(point && point->IsBusy()); };
-    if (!teacherReady()) co_await eng::WaitUntil(teacherReady);
+    if (!teacherReady()) co_await eng::WaitUntil(std::cref(teacherReady));
     if (!pupil || !teacher || !teacher->IsFree() || !self) co_return;
 
-    auto lesson = std::make_shared<Lesson>();
+    auto lesson = eng::MakePooledShared<Lesson>();
     self->lesson_ = lesson;
     LessonGuard guard{self, pupil, teacher, trail, lesson};
     teacher->BeginLesson(pupil.Get());
@@ -298,15 +299,15 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
         lesson->isTeacherFollowActive = false;
         lesson->teacherRide = teacher->StartRoutine(TeacherRide(teacher, belt->UseLocator(), belt->EndLocator()));
         auto pupilUp = [pupil, lesson] { return !pupil || !pupil->IsRoutineRunning(lesson->pupilMove); };
-        co_await eng::WaitUntil(pupilUp);
+        co_await eng::WaitUntil(std::cref(pupilUp));
         if (!teacher || !trail) co_return;
         lesson->pupilMove = pupil->StartRoutine(WaitAtTheTop(pupil, area, lesson));
         auto teacherUp = [teacher, lesson] { return !teacher || !teacher->IsRoutineRunning(lesson->teacherRide); };
-        co_await eng::WaitUntil(teacherUp);
+        co_await eng::WaitUntil(std::cref(teacherUp));
         if (!teacher || !trail) co_return;
         lesson->isTeacherFollowActive = true;
         auto waiting = [lesson] { return lesson->isClientWaitingForTeacher; };
-        co_await eng::WaitUntil(waiting);
+        co_await eng::WaitUntil(std::cref(waiting));
         lesson->isTeacherFollowActive = false;
         if (!teacher || !trail) co_return;
         co_await NavMeshUtil::WaitForCompletePath(teacher->Agent(), InPupilFrame(*pupil, -distance));
@@ -330,7 +331,7 @@ eng::Routine LearnHowToSkiAction::GetActionEnumerator(ClientAgent& agent) {
             co_await Fall(pupil, teacher, lesson, fall, stand, distance);
         }
         auto down = [lesson] { return lesson->clientPathProcess->IsOver() && lesson->teacherPathProcess->IsOver(); };
-        co_await eng::WaitUntil(down);
+        co_await eng::WaitUntil(std::cref(down));
         lesson->isSequenceFinished = true;
         ++lesson->laps;
     }

@@ -6,6 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/World.h"
 #include "engine/time/Time.h"
 #include "game/foundation/RandomUtil.h"
@@ -77,7 +78,7 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
     }
     path.curve.CopyAnchors(anchors, false);
 
-    auto h = std::make_shared<PathProcessHandler>();
+    auto h = eng::MakePooledShared<PathProcessHandler>();
     h->path = &path;
     path.descents = 1;
     h->agent = agent;

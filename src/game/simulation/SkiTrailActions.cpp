@@ -55,7 +55,7 @@ eng::Routine WatchFinish(eng::Ref<ClientAgent> agent, eng::Ref<eng::BoxCollider>
         if (!agent || !box) return true;
         return box->bounds().Contains(agent->transform().position());
     };
-    co_await eng::WaitUntil(finished);
+    co_await eng::WaitUntil(std::cref(finished));
     hold->Release();
 }
 
@@ -87,7 +87,7 @@ eng::Routine UseSkiTrailAction::Descend(eng::Ref<ClientAgent> agent, eng::Ref<Sk
     agent->SetUseSkiSlopeAnimation(true);
     const SkiTrail::Handle descent = guard.descent;
     auto over = [descent] { return descent->IsOver(); };
-    co_await eng::WaitUntil(over);
+    co_await eng::WaitUntil(std::cref(over));
     if (ClientsController* clients = ClientsController::Instance()) ++clients->descents;
 }
 

@@ -273,7 +273,8 @@ SnowLiftGoal* SnowLift::GetFreeGoal() const {
 }
 
 SnowLiftGoal* SnowLift::GetRandomActiveGoal() const {
-    std::vector<SnowLiftGoal*> active;
+    static std::vector<SnowLiftGoal*> active;  // kept between calls: clients ask all the time
+    active.clear();
     for (const auto& ref : snowLiftGoals)
         if (SnowLiftGoal* g = ref.Get(); g && g->gameObject().activeInHierarchy()) active.push_back(g);
     return RandomUtil::GetRandom(active);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -29,15 +30,14 @@ using Walk = ClientAgent::WalkAnimationStateType;
 // Guards living in the routine frames. A routine that is stopped is destroyed where it
 // waits, so these undo what the step holds however the step ends.
 
-// Listens to one slot event for as long as it lives, keeping only the slots of one lift.
+// Listens to one slot event for as long as it lives, keeping only the slots of one lift. It
+// listens through a member handler and stays where it was built (it lives in the routine's
+// frame), so subscribing allocates nothing.
 class SlotEventSubscription {
 public:
     SlotEventSubscription(SnowLiftClientSlotEvent type, eng::Ref<SnowLift> lift, std::function<void(SnowLiftClientSlot&)> onSlot)
-        : type_(type) {
-        EventsController::RegisterListener(type_, Listener(this, [lift, onSlot = std::move(onSlot)](const Payload& p) {
-                                               SnowLiftClientSlot* const* slot = p.TryGet<SnowLiftClientSlot*>();
-                                               if (slot && *slot && lift && (*slot)->Lift.Get() == lift.Get()) onSlot(**slot);
-                                           }));
+        : type_(type), lift_(lift), onSlot_(std::move(onSlot)) {
+        EventsController::RegisterListener(type_, this, &SlotEventSubscription::OnSlot);
     }
     ~SlotEventSubscription() { Stop(); }
     SlotEventSubscription(const SlotEventSubscription&) = delete;
@@ -45,11 +45,18 @@ public:
     void Stop() {
         if (!listening_) return;
         listening_ = false;
-        EventsController::UnregisterListener(type_, Listener(this, [](const Payload&) {}));
+        EventsController::UnregisterListener(type_, this, &SlotEventSubscription::OnSlot);
     }
 
 private:
+    void OnSlot(const Payload& p) {
+        SnowLiftClientSlot* const* slot = p.TryGet<SnowLiftClientSlot*>();
+        if (slot && *slot && lift_ && (*slot)->Lift.Get() == lift_.Get()) onSlot_(**slot);
+    }
+
     SnowLiftClientSlotEvent type_;
+    eng::Ref<SnowLift> lift_;
+    std::function<void(SnowLiftClientSlot&)> onSlot_;
     bool listening_ = true;
 };
 
@@ -179,7 +186,7 @@ void StartOn(ClientAgent& agent, BehaviourAction* step) {
 // Hides a client still waiting for a chair when its lift turns into a cabin lift.
 eng::Routine WatchChairLift(eng::Ref<SnowLift> lift, eng::Ref<ClientAgent> client) {
     auto chairs = [lift] { return lift && lift->HasGoals(); };
-    co_await eng::WaitWhile(chairs);
+    co_await eng::WaitWhile(std::cref(chairs));
     if (client && !client->IsAgentUsingSnowLiftChairs) client->SetRenderersEnabled(false);
 }
 
@@ -199,7 +206,7 @@ eng::Routine WalkToWaitingArea(eng::Ref<SnowLift> lift, eng::Ref<ClientAgent> cl
     auto done = [lift, client, agent] {
         return !lift || !client || !agent || lift->GetGoalByClientAgent(client.Get()) || NavMeshUtil::IsAgentPathComplete(*agent);
     };
-    co_await eng::WaitUntil(done);
+    co_await eng::WaitUntil(std::cref(done));
 }
 
 }  // namespace
@@ -266,17 +273,17 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
     agent.IsAgentUsingSnowLiftChairs = false;
     PlaceReservation place(lift, client);
     HideWhenTurnedToCabins hide(lift, client);
-    auto watch = std::make_unique<HostedRoutine>(*this, WatchChairLift(lift, client));
+    std::optional<HostedRoutine> watch(std::in_place, *this, WatchChairLift(lift, client));
 
     eng::Ref<SnowLiftClientSlot> announced;
     eng::Ref<SnowLiftClientSlot>* announcedPtr = &announced;
-    auto prepare = std::make_unique<SlotEventSubscription>(SnowLiftClientSlotEvent::TriggerEnterPrepare, lift,
-                                                           [announcedPtr](SnowLiftClientSlot& s) {
-                                                               if (!*announcedPtr) *announcedPtr = &s;
-                                                           });
+    std::optional<SlotEventSubscription> prepare(std::in_place, SnowLiftClientSlotEvent::TriggerEnterPrepare, lift,
+                                                 [announcedPtr](SnowLiftClientSlot& s) {
+                                                     if (!*announcedPtr) *announcedPtr = &s;
+                                                 });
     auto chairLiftGone = [lift, client] { return !lift || !client || !lift->HasGoals(); };
     auto announcedOrGone = [announcedPtr, chairLiftGone] { return announcedPtr->Alive() || chairLiftGone(); };
-    co_await eng::WaitUntil(announcedOrGone);
+    co_await eng::WaitUntil(std::cref(announcedOrGone));
     if (chairLiftGone() || !announced) co_return;
     prepare.reset();
     const eng::Ref<SnowLiftClientSlot> slot = announced;
@@ -311,12 +318,12 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
     bool ready = false;
     bool* readyPtr = &ready;
     const eng::ObjectId slotId = slot.Id();
-    auto sitDown = std::make_unique<SlotEventSubscription>(SnowLiftClientSlotEvent::TriggerEnterSitDown, lift,
-                                                           [readyPtr, slotId](SnowLiftClientSlot& s) {
-                                                               if (s.Id() == slotId) *readyPtr = true;
-                                                           });
+    std::optional<SlotEventSubscription> sitDown(std::in_place, SnowLiftClientSlotEvent::TriggerEnterSitDown, lift,
+                                                 [readyPtr, slotId](SnowLiftClientSlot& s) {
+                                                     if (s.Id() == slotId) *readyPtr = true;
+                                                 });
     auto readyOrGone = [readyPtr, slot, chairLiftGone] { return *readyPtr || !slot || chairLiftGone(); };
-    co_await eng::WaitUntil(readyOrGone);
+    co_await eng::WaitUntil(std::cref(readyOrGone));
     if (!ready || !slot || chairLiftGone()) co_return;
 
     speed.Restore();
@@ -327,7 +334,7 @@ eng::Routine UseSnowLiftActionChairs::GetActionEnumerator(ClientAgent& agent) {
     watch.reset();
     sitDown.reset();
     auto arrived = [slot] { return !slot || !slot->IsBusy; };
-    co_await eng::WaitUntil(arrived);
+    co_await eng::WaitUntil(std::cref(arrived));
     if (!client) co_return;
     SetDownAtExit(*client, lift.Get());
     client->IsAgentUsingSnowLiftChairs = false;
@@ -345,8 +352,8 @@ eng::Routine UseSnowLiftActionGondola::GetActionEnumerator(ClientAgent& agent) {
 
     eng::Ref<SnowLiftClientSlot> announced;
     eng::Ref<SnowLiftClientSlot>* announcedPtr = &announced;
-    auto sitDown = std::make_unique<SlotEventSubscription>(SnowLiftClientSlotEvent::TriggerEnterGondoleSitDown, lift,
-                                                           [announcedPtr](SnowLiftClientSlot& s) { *announcedPtr = &s; });
+    std::optional<SlotEventSubscription> sitDown(std::in_place, SnowLiftClientSlotEvent::TriggerEnterGondoleSitDown,
+                                                 lift, [announcedPtr](SnowLiftClientSlot& s) { *announcedPtr = &s; });
     for (;;) {
         if (!client || !lift) co_return;
         SnowLiftClientSlot* cabin = announced.Get();
@@ -364,7 +371,7 @@ eng::Routine UseSnowLiftActionGondola::GetActionEnumerator(ClientAgent& agent) {
     }
     const eng::Ref<SnowLiftClientSlot> slot = announced;
     auto arrived = [slot] { return !slot || !slot->IsBusy; };
-    co_await eng::WaitUntil(arrived);
+    co_await eng::WaitUntil(std::cref(arrived));
     if (!client) co_return;
     SetDownAtExit(*client, lift.Get());
     client->SetRenderersEnabled(true);

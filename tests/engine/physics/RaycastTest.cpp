@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "TestSupport.h"
 #include "engine/content/JsonReader.h"
@@ -173,6 +175,79 @@ TEST_F(RaycastTest, LinecastStopsAtTheSegmentsEnd) {
     EXPECT_NEAR(hit.distance, 9.0f, 1e-5f);
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 20}, LayerMask::Layer(3)));
     EXPECT_FALSE(Physics::Linecast({0, 0, 0}, {0, 0, 0})) << "an empty segment hits nothing";
+}
+
+TEST_F(RaycastTest, RaysAmongParkedAndDrivingBoxesFindWhatTestingEveryBoxFinds) {
+    // A car park: most boxes stand, some drive (alone or by their parent), some leave, come
+    // and change layer; rays of every length and direction (along an axis, vertical, endless)
+    // must give the hits of testing every box, in the same order.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-60.0f, 60.0f), unit(0.0f, 1.0f), sz(0.5f, 4.0f);
+    std::vector<SceneObject*> parents{&world.CreateObject("Convoy"), &world.CreateObject("Ferry")};
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 300; ++i) {
+        SceneObject* parent = i % 10 == 0 ? parents[static_cast<size_t>(i / 10) % 2] : nullptr;
+        SceneObject& o = Box("Car" + std::to_string(i), {pos(rng), 0, pos(rng) * 0.3f}, {sz(rng), 1.5f, sz(rng)},
+                             i % 7 == 0 ? 11 : 10, i % 13 == 0, parent);
+        o.transform().SetRotation(eng::QuatFromEulerDegrees({0, unit(rng) * 360.0f, 0}));
+        boxes.push_back(o.GetComponent<BoxCollider>());
+    }
+    const LayerMask vehicles = LayerMask::Of({10, 11});
+    const auto expected = [&](const eng::Ray& ray, float maxDistance, eng::QueryTriggers triggers) {
+        std::vector<std::pair<float, size_t>> found;
+        const Vec3 dir = ray.direction / glm::length(ray.direction);  // as the query normalises it
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const BoxCollider* b = boxes[i];
+            if (!b->enabled() || !vehicles.Contains(b->gameObject().layer())) continue;
+            if (triggers == eng::QueryTriggers::Ignore && b->isTrigger) continue;
+            float t;
+            Vec3 n;
+            if (b->ComputeWorldBox().Raycast(ray.origin, dir, maxDistance, t, n)) found.emplace_back(t, i);
+        }
+        // Equal distances in the order the boxes were first enabled: the order of `boxes`.
+        std::sort(found.begin(), found.end());
+        std::vector<std::pair<float, std::string>> out;
+        for (const auto& [t, i] : found) out.emplace_back(t, boxes[i]->gameObject().name());
+        return out;
+    };
+    const std::vector<Vec3> directions{{1, 0, 0}, {0, 0, -1}, {0, -1, 0}, {1, 0, 1}, {-0.3f, 0.05f, 1}};
+    int hits = 0;
+    for (int round = 0; round < 40; ++round) {
+        // Every other round the list of boxes stays the same: only moves.
+        const bool churn = round % 2 == 0;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const float r = unit(rng);
+            if (churn && r < 0.01f) boxes[i]->SetEnabled(!boxes[i]->enabled());
+            else if (churn && r < 0.015f) boxes[i]->gameObject().SetLayer(boxes[i]->gameObject().layer() == 10 ? 3 : 10);
+        }
+        if (round % 4 == 0) parents[static_cast<size_t>(round / 4) % 2]->transform().SetPosition({pos(rng), 0, pos(rng)});
+        if (round % 3 == 0) world.Step(0.02f);
+        for (int k = 0; k < 60; ++k) {
+            // Between rays some drive on, a few stop or start.
+            for (size_t i = static_cast<size_t>(k % 4); i < boxes.size(); i += 4) {
+                SceneObject& o = boxes[i]->gameObject();
+                if (i % 5 == 1 || unit(rng) < 0.01f)
+                    o.transform().SetLocalPosition(o.transform().localPosition() + Vec3{0.4f, 0, 0.1f});
+            }
+            const Vec3 d = k % 3 == 0 ? directions[static_cast<size_t>(k / 3) % directions.size()]
+                                      : Vec3{unit(rng) - 0.5f, 0, unit(rng) - 0.5f};
+            const eng::Ray ray{{pos(rng), k % 7 == 0 ? 5.0f : 0.5f, pos(rng) * 0.3f}, d};
+            const float maxDistance = k % 4 == 0 ? Physics::kInfinity : 1.0f + unit(rng) * 30.0f;
+            const auto triggers = k % 2 ? eng::QueryTriggers::Hit : eng::QueryTriggers::Ignore;
+            const auto want = expected(ray, maxDistance, triggers);
+            std::vector<std::pair<float, std::string>> got;
+            for (const RaycastHit& h : Physics::RaycastAll(ray, maxDistance, vehicles, triggers))
+                got.emplace_back(h.distance, NameOf(h));
+            ASSERT_EQ(got, want) << "round " << round << " ray " << k;
+            RaycastHit first;
+            ASSERT_EQ(Physics::Raycast(ray, maxDistance, vehicles, first, triggers), !want.empty());
+            if (!want.empty()) {
+                EXPECT_EQ(NameOf(first), want.front().second);
+            }
+            hits += static_cast<int>(want.size());
+        }
+    }
+    EXPECT_GT(hits, 500);
 }
 
 TEST_F(RaycastTest, BoxColliderReadsItsAuthoredFields) {

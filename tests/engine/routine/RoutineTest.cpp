@@ -1,4 +1,9 @@
 // Routines: when their segments run, how waits end, and when they stop.
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
 #include "engine/TestUtil.h"
 
 namespace {
@@ -305,4 +310,35 @@ TEST_F(RoutineTest, RoutineStoppingItsOwnHostEndsAtItsNextWait) {
     EXPECT_EQ(world.routines().ActiveCount(), 0u);
 }
 
+}  // namespace
+
+namespace {
+// Routine frames are carved from slabs of one frame size: frames alive together never share a
+// byte, and frames given back serve the next routines.
+TEST(RoutineFramesTest, LiveFramesNeverOverlapAndFreedOnesAreReused) {
+    constexpr std::size_t kSize = 200, kCount = 300;
+    std::vector<unsigned char*> frames;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        auto* f = static_cast<unsigned char*>(eng::detail::AllocateRoutineFrame(kSize));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(f) % alignof(std::max_align_t), 0u);
+        std::memset(f, static_cast<int>(i % 251), kSize);
+        std::memcpy(f, &i, sizeof i);
+        std::memcpy(f + kSize - sizeof i, &i, sizeof i);
+        frames.push_back(f);
+    }
+    for (std::size_t i = 0; i < kCount; ++i) {
+        std::size_t head = 0, tail = 0;
+        std::memcpy(&head, frames[i], sizeof head);
+        std::memcpy(&tail, frames[i] + kSize - sizeof tail, sizeof tail);
+        ASSERT_EQ(head, i);
+        ASSERT_EQ(tail, i);
+        ASSERT_EQ(frames[i][kSize / 2], static_cast<unsigned char>(i % 251)) << i;
+    }
+    const std::set<unsigned char*> given(frames.begin(), frames.end());
+    for (unsigned char* f : frames) eng::detail::FreeRoutineFrame(f, kSize);
+    std::vector<void*> again;
+    for (std::size_t i = 0; i < kCount; ++i) again.push_back(eng::detail::AllocateRoutineFrame(kSize));
+    for (void* f : again) EXPECT_TRUE(given.count(static_cast<unsigned char*>(f)));
+    for (void* f : again) eng::detail::FreeRoutineFrame(f, kSize);
+}
 }  // namespace

@@ -288,6 +288,31 @@ TEST(SavedValuesTest, NumbersOutOfTheirTypeAreClampedAndWrongTypesThrow) {
     EXPECT_EQ(saved::Clamp(-4, 1, 100, "level"), 1);
 }
 
+// Records are written over the last save's: whatever the record held before, the result is the
+// fresh object of the written fields, and a record of the same shape keeps its storage.
+TEST(SavedValuesTest, RecordsWrittenOverTheOldOnesComeOutAsFreshOnes) {
+    const std::string text = "a text too long to sit inside the string itself";
+    auto write = [&](Json& j, int n, const std::string& s, const std::vector<int>& list) {
+        saved::RecordWriter{j}("n", n)("flag", true)("x", 2.5)("s", s)("list", list);
+    };
+    const Json fresh{{"n", 7}, {"flag", true}, {"x", 2.5}, {"s", text}, {"list", {1, 2, 3}}};
+    for (const char* before : {"null", "5", "[1, 2]", "{}", R"({"n": 1, "flag": false, "x": 0, "s": "old", "list": [9, 9, 9]})",
+                               R"({"flag": false, "n": 1})", R"({"n": 1, "flag": true, "x": 1, "s": "", "list": [], "extra": 4})",
+                               R"({"n": "one", "flag": [1], "x": {}, "s": 3, "list": {"k": 1}})"}) {
+        Json j = Json::parse(before);
+        write(j, 7, text, {1, 2, 3});
+        EXPECT_EQ(j.dump(), fresh.dump()) << before;
+    }
+    Json j;
+    write(j, 1, text + " and more", {4, 5, 6});
+    const auto* object = &j.get_ref<const Json::object_t&>().front();
+    const char* chars = j["s"].get_ref<const std::string&>().data();
+    write(j, 7, text, {1, 2, 3});
+    EXPECT_EQ(j.dump(), fresh.dump());
+    EXPECT_EQ(&j.get_ref<const Json::object_t&>().front(), object);
+    EXPECT_EQ(j["s"].get_ref<const std::string&>().data(), chars);
+}
+
 TEST_F(SaveControllerTest, RestoreFailureKeepsTheStoredDocumentAside) {
     SaveController& save = MakeController();
     save.CanSave = true;
