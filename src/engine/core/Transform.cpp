@@ -81,8 +81,10 @@ void Transform::SetPosition(const Vec3& world) {
 void Transform::SetRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
-    Touch();
+    TouchInPlace();
 }
+
+static_assert(sizeof(Transform) == 48, "the watch flag shares the stamp's word");
 
 uint64_t Transform::worldStamp() const {
     uint64_t newest = stamp_;

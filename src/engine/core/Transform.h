@@ -11,7 +11,10 @@ class SceneObject;
 class Transform {
 public:
     // A transform is a member of its scene object and finds it from its own address.
-    explicit Transform(SceneObject& /*owner*/) { Touch(); }
+    explicit Transform(SceneObject& /*owner*/) { stamp_ = ++clock_; }
+    // A copy takes a new stamp and no watch (see Watch): it is another transform.
+    Transform(const Transform& other) = delete;
+    Transform& operator=(const Transform& other) = delete;
 
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
@@ -22,11 +25,11 @@ public:
     }
     void SetLocalRotation(const Quat& r) {
         localRotation_ = r;
-        Touch();
+        TouchInPlace();
     }
     void SetLocalScale(const Vec3& s) {
         localScale_ = s;
-        Touch();
+        TouchInPlace();
     }
     Vec3 localEulerAngles() const { return EulerDegreesFromQuat(localRotation_); }
     void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(QuatFromEulerDegrees(e)); }
@@ -60,19 +63,51 @@ public:
     // Change stamps: every change of a local pose (and every change of parent) takes a new
     // value of one process-wide counter. The world stamp is the newest stamp up the parent
     // chain, so a holder of something derived from the world pose can tell whether it is stale
-    // by comparing one number.
-    void Touch() { stamp_ = ++clock_; }
+    // by comparing one number. Touch() stands for a change that may move the transform (a new
+    // local position, a new parent): it also ends a watch (below).
+    void Touch() {
+        const bool watched = watched_;
+        stamp_ = ++clock_;
+        if (watched) {
+            watched_ = false;
+            handler_(*this);
+        }
+    }
     uint64_t stamp() const { return stamp_; }
     uint64_t worldStamp() const;
 
+    // Move notices. A watched transform calls the process's move handler once, at the first
+    // change after Watch() that may move its own world position: a new local or world position,
+    // or a new parent (Touch). The watch then ends; the handler (or whoever armed the watch)
+    // arms it again. Rotation and scale changes tell nothing, and neither do moves of its
+    // parents: a watcher of a transform that has a parent must look for itself. A holder of a
+    // copy of the world position of a root transform can so keep its copy without reading the
+    // transform again, as long as no notice came.
+    using MoveHandler = void (*)(Transform&);
+    // The handler is set once, by the one subsystem that watches transforms (navigation).
+    static void SetMoveHandler(MoveHandler handler) { handler_ = handler; }
+    void Watch() { watched_ = handler_ != nullptr; }
+    void Unwatch() { watched_ = false; }
+    bool watched() const { return watched_; }
+
 private:
     SceneObject& Owner() const;
+    // A change that leaves the transform's own world position where it was (rotation, scale).
+    void TouchInPlace() {
+        const bool watched = watched_;
+        stamp_ = ++clock_;
+        watched_ = watched;
+    }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    uint64_t stamp_ = 0;
+    // Stamps take 63 bits of the counter; the top bit holds the watch, so that a transform stays
+    // 48 bytes (there is one in every scene object).
+    uint64_t stamp_ : 63 = 0;
+    bool watched_ : 1 = false;
     static inline uint64_t clock_ = 0;
+    static inline MoveHandler handler_ = nullptr;
 };
 
 }  // namespace eng

@@ -1,7 +1,9 @@
 #include "engine/nav/NavAgent.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -28,12 +30,17 @@ float DeltaAngle(float a, float b) {
 
 NavAgent::~NavAgent() {
     if (listener_) listener_->OnAgentGone();
-    if (system_) system_->Remove(*this);
+    if (system_) {
+        transform().Unwatch();
+        system_->Remove(*this);
+    }
 }
 
 void NavAgent::OnEnable() {
+    Transform::SetMoveHandler(&NavAgent::OnTransformMoved);
     NavAgentSystem::For(world()).Add(*this);
     meshVersion_ = 0;
+    readTransform_ = true;
     const NavMesh* mesh = NavMesh::Active();
     Place(mesh, transform().position());
     WriteTransform();
@@ -42,7 +49,36 @@ void NavAgent::OnEnable() {
 void NavAgent::OnDisable() {
     ClearPath();
     onMesh_ = false;
+    transform().Unwatch();
+    readTransform_ = true;
     if (system_) system_->Remove(*this);
+}
+
+void NavAgent::OnTransformMoved(Transform& t) {
+    for (const auto& c : t.gameObject().components())
+        if (auto* a = dynamic_cast<NavAgent*>(c.get()); a && a->system_) {
+            a->readTransform_ = true;
+            a->Wake();
+        }
+}
+
+void NavAgent::TrackTransform(Transform& t) {
+    if (!t.parent()) t.Watch();
+    else t.Unwatch();
+    readTransform_ = !t.watched();
+}
+
+void NavAgent::Wake() {
+    if (system_) system_->Wake(*this);
+}
+
+bool NavAgent::Standing() const {
+    if (repath_ || readTransform_ || rotationDirty_ || position_ != written_) return false;
+    if (velocity_ != Vec3(0.0f) || currentSpeed_ != 0.0f) return false;
+    // A walk left to go (a stopped agent keeps its path and counts as walking).
+    if (onMesh_ && next_ < path_.corners.size() && !arrived_) return false;
+    // Walking agents report every frame while their listener asks.
+    return !(listener_ && onMesh_ && Walking());
 }
 
 Vec3 NavAgent::PlacementExtents() const {
@@ -60,22 +96,33 @@ bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
     meshVersion_ = mesh ? mesh->version() : 0;
     position_ = p;
     onMesh_ = false;
-    if (!mesh) return false;
+    if (!mesh) {
+        Recount();
+        return false;
+    }
     if (std::optional<Vec3> q = mesh->NearestPointInBox(p, PlacementExtents())) {
         position_ = *q;
         onMesh_ = true;
     }
+    Recount();
     return onMesh_;
 }
 
 void NavAgent::WriteTransform() {
-    transform().SetPosition(position_);
-    written_ = transform().position();
+    Transform& t = transform();
+    t.Unwatch();  // its own write is no outside move
+    t.SetPosition(position_);
+    written_ = t.position();
+    TrackTransform(t);
 }
 
 void NavAgent::Sync(const NavMesh* mesh) {
     const uint64_t version = mesh ? mesh->version() : 0;
-    const Vec3 p = transform().position();
+    // A watched transform that told of no move still holds what was written.
+    if (version == meshVersion_ && !readTransform_) return;
+    Transform& t = transform();
+    const Vec3 p = t.position();
+    TrackTransform(t);
     if (version == meshVersion_ && p == written_) return;
     // The mesh changed, or something else moved the transform: stand on the mesh from there.
     Touched();
@@ -135,6 +182,7 @@ bool NavAgent::FollowNewPath() {
     arrived_ = false;
     // The first corner is where the path starts; skip it when the agent stands there.
     next_ = n > 1 && glm::distance(path_.corners[0], position_) <= 1e-3f ? 1 : 0;
+    Recount();
     AimAtNextCorner();
     return true;
 }
@@ -144,6 +192,7 @@ void NavAgent::ClearPath() {
     path_.Clear();
     tail_.clear();
     next_ = 0;
+    remaining_ = 0.0f;
     repath_ = false;
     arrived_ = false;
     Stop();
@@ -151,19 +200,34 @@ void NavAgent::ClearPath() {
 
 void NavAgent::Stop() {
     currentSpeed_ = 0.0f;
-    velocity_ = Vec3(0.0f);
+    SetVelocity(Vec3(0.0f));
+}
+
+void NavAgent::SetVelocity(const Vec3& v) {
+    if (std::memcmp(&v, &velocity_, sizeof(Vec3)) == 0) return;
+    velocity_ = v;
+    if (listener_) listener_->OnVelocityChanged(v);
 }
 
 Vec3 NavAgent::destination() const { return hasPath() ? path_.end : position_; }
 
 Vec3 NavAgent::steeringTarget() const { return next_ < path_.corners.size() ? path_.corners[next_] : position_; }
 
+float NavAgent::CountRemaining() const {
+    if (next_ >= path_.corners.size()) return 0.0f;
+    return glm::distance(position_, path_.corners[next_]) + tail_[next_];
+}
+
+void NavAgent::Recount() { remaining_ = CountRemaining(); }
+
 float NavAgent::remainingDistance() const {
     if (repath_) return kUnknownDistance;
-    if (next_ >= path_.corners.size()) return 0.0f;
-    const float remaining = glm::distance(position_, path_.corners[next_]) + tail_[next_];
+#ifndef NDEBUG
+    const float fresh = CountRemaining();
+    assert(std::memcmp(&remaining_, &fresh, sizeof(float)) == 0);  // every change recounted
+#endif
     // Rounding must not leave an arrived agent a hair beyond its stopping distance.
-    return arrived_ ? std::min(remaining, std::max(stoppingDistance, 0.0f)) : remaining;
+    return arrived_ ? std::min(remaining_, std::max(stoppingDistance, 0.0f)) : remaining_;
 }
 
 bool NavAgent::Warp(const Vec3& p) {
@@ -181,6 +245,7 @@ void NavAgent::Move(const Vec3& offset) {
     if (!reached) return;
     Touched();
     position_ = *reached;
+    Recount();
     WriteTransform();
     arrived_ = false;
     if (hasPath()) repath_ = true;
@@ -254,9 +319,10 @@ void NavAgent::Walk(float dt) {
         position_ = path_.corners.back();
         next_ = n;
     }
+    Recount();
     arrived_ = arrives;
     if (arrives || currentSpeed_ <= 0.0f) Stop();
-    else velocity_ = direction_ * currentSpeed_;
+    else SetVelocity(direction_ * currentSpeed_);
 }
 
 void NavAgent::Turn(float dt) {

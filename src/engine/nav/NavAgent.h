@@ -18,9 +18,11 @@ class NavAgentSystem;
 class NavWalkListener {
 public:
     virtual bool OnWalkingReport(bool walking, bool changed) = 0;
-    // The agent moved this frame (its velocity is no longer zero) for the first time since the
-    // listener last saw it standing (NavAgent::ListenerSawStandstill). Called during the walk.
-    virtual void OnStartedMoving() = 0;
+    // The agent's velocity changed: told wherever it changes (during the walk, where the
+    // listener must not change any agent; on a stop or a cleared path at any time), and once
+    // when the listener is set. A listener may so keep what it derives from the velocity
+    // without reading the agent. Any change of the bits counts (a zero's sign too).
+    virtual void OnVelocityChanged(const Vec3& velocity) = 0;
     // The agent is being destroyed (a listener may hold it by pointer until then).
     virtual void OnAgentGone() = 0;
 
@@ -42,6 +44,14 @@ protected:
 // Remaining distance is measured along the corners: 0 without a path, kUnknownDistance while a
 // path waits to be recomputed, never infinite or NaN. Once the agent has stopped at the end it
 // reads at most the stopping distance, and the velocity is exactly zero.
+//
+// A standing agent (no walk left, nothing pending, its listener told) costs the frame nothing:
+// the system visits it again once something changes it, through its methods, the mesh or a
+// move of its transform (a root transform tells of moves; an agent whose object has a parent
+// looks at its transform every frame). Its settings may change while it stands: none of them
+// matters to a standing agent, except that its walking flag is worked out with the stopping
+// distance it had when it came to stand (a negative stopping distance makes it walk). An object
+// carries at most one agent: a second would not take the first one's writes for outside moves.
 class NavAgent : public Component {
 public:
     static constexpr float kUnknownDistance = 1.0e9f;
@@ -94,7 +104,10 @@ public:
     bool isOnNavMesh() const { return onMesh_ && system_ != nullptr; }
     bool isStopped() const { return stopped_; }
     // A stopped agent brakes and stays, keeping its path.
-    void SetStopped(bool stopped) { stopped_ = stopped; }
+    void SetStopped(bool stopped) {
+        stopped_ = stopped;
+        Wake();
+    }
 
     // Moves the agent to the mesh point nearest to `position` (within its placement box) and
     // drops its path. Off the mesh the transform still moves there; the agent is then off the
@@ -110,20 +123,28 @@ public:
     void SetNextPosition(const Vec3& p) {
         Touched();
         position_ = p;
+        Recount();
     }
 
     // The listener told after each frame whether the agent walks; nullptr for none. It must
     // clear itself before it goes.
-    void SetWalkListener(NavWalkListener* listener) { listener_ = listener; }
+    void SetWalkListener(NavWalkListener* listener) {
+        listener_ = listener;
+        if (listener) listener->OnVelocityChanged(velocity_);
+        Wake();
+    }
     // Reports come every frame while the agent walks (until the listener stops asking by
     // returning from a walking report with reports no longer wanted).
-    void RequestWalkingReports(bool wanted) { wantsReports_ = wanted; }
+    void RequestWalkingReports(bool wanted) {
+        wantsReports_ = wanted;
+        Wake();
+    }
     // The listener's view of the walking flag was changed from outside: the next report counts
     // as a change.
-    void ForgetWalkingReport() { reportKnown_ = false; }
-    // The listener found the agent standing (zero velocity): the next move is told again. Only
-    // a walk makes the velocity non-zero, so a listener may skip its agent until then.
-    void ListenerSawStandstill() { motionTold_ = false; }
+    void ForgetWalkingReport() {
+        reportKnown_ = false;
+        Wake();
+    }
 
     // Raised whenever the agent's path, place on the mesh or motion changed other than by a walk
     // that keeps it moving along its path: after any change from outside the walk, after each
@@ -146,30 +167,54 @@ private:
     void Sync(const NavMesh* mesh);
     bool Place(const NavMesh* mesh, const Vec3& p);
     void WriteTransform();
+    // After the transform was read or written: whether it must be read again to notice outside
+    // moves (it has a parent), else it is watched for them.
+    void TrackTransform(Transform& t);
+    // The transform's move notice (see Transform::Watch).
+    static void OnTransformMoved(Transform& t);
+    // The system visits the agent again from its next step.
+    void Wake();
+    // The next step would leave the agent and its listener as they are: it may be skipped.
+    bool Standing() const;
     bool FollowNewPath();
     void AimAtNextCorner();
     void Walk(float dt);
     void Turn(float dt);
     void Stop();
+    // Every change of the velocity goes through here, so that the listener hears of it.
+    void SetVelocity(const Vec3& v);
     Vec3 PlacementExtents() const;
     // Something that decides the walking flag changed after this frame's walk: the report is
     // worked out again before it is given.
     void Touched();
     bool Walking() const { return onMesh_ && remainingDistance() > stoppingDistance; }
 
+    // Sets remaining_ from the position, the path and the corner walked towards; called
+    // wherever one of them changes.
+    void Recount();
+    float CountRemaining() const;
+
+    // What the game's waits ask every frame (on the mesh, pending, the path's status and
+    // corners, the velocity, the remaining distance), together beside the settings above, so
+    // that an answer costs the agent's first lines and not its path's memory.
+    Vec3 velocity_{0.0f};
+    float remaining_ = 0.0f;  // the remaining distance without a pending path, before the arrival's clamp
+    bool onMesh_ = false;
+    bool repath_ = false;
+    bool arrived_ = false;  // reached the stopping point of the current path
+    bool stopped_ = false;
+    NavAgentSystem* system_ = nullptr;
+    NavPath path_;
     // Read with the settings above on every walk: kept beside them.
     NavWalkListener* listener_ = nullptr;
     bool reported_ = false;      // the walking flag the listener was last told
     bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
     bool wantsReports_ = false;  // report every frame while walking
-    bool motionTold_ = false;    // the listener was told of a move and has not seen it stand since
     int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
-    NavPath path_;
     PooledVector<float> tail_;  // tail_[i]: length of the path from corner i to its end (pooled, as the corners)
     size_t next_ = 0;          // index of the corner walked towards
     Vec3 position_{0.0f};
     Vec3 written_{0.0f};  // what was last written to the transform
-    Vec3 velocity_{0.0f};
     Vec3 direction_{0.0f};
     Vec3 requested_{0.0f};  // the target asked for, to recompute the path
     float currentSpeed_ = 0.0f;
@@ -177,12 +222,9 @@ private:
     float yaw_ = 0.0f;
     bool turning_ = false;
     bool rotationDirty_ = false;
-    bool onMesh_ = false;
-    bool stopped_ = false;
-    bool repath_ = false;
-    bool arrived_ = false;  // reached the stopping point of the current path
+    // The transform may differ from written_: it has a parent, or it told of a move.
+    bool readTransform_ = true;
     uint64_t meshVersion_ = 0;
-    NavAgentSystem* system_ = nullptr;
     size_t systemIndex_ = 0;
     RoutineSignal changes_;
 };

@@ -51,6 +51,7 @@ void NavAgentSystem::Add(NavAgent& agent) {
     agent.system_ = this;
     agent.systemIndex_ = agents_.size();
     agents_.push_back(&agent);
+    awake_.push_back(1);
 }
 
 void NavAgentSystem::Remove(NavAgent& agent) {
@@ -59,6 +60,8 @@ void NavAgentSystem::Remove(NavAgent& agent) {
     agents_[i] = agents_.back();
     agents_[i]->systemIndex_ = i;
     agents_.pop_back();
+    awake_[i] = awake_.back();
+    awake_.pop_back();
     agent.system_ = nullptr;
     if (agent.reportSlot_ >= 0) reports_[static_cast<size_t>(agent.reportSlot_)].agent = nullptr;
     agent.reportSlot_ = -1;
@@ -73,10 +76,6 @@ bool MustReport(bool walking, bool reported, bool known, bool wanted) {
 
 void NavAgentSystem::QueueReport(NavAgent& a) {
     if (!a.listener_) return;
-    if (!a.motionTold_ && a.velocity_ != Vec3(0.0f)) {
-        a.motionTold_ = true;
-        a.listener_->OnStartedMoving();
-    }
     // Off the mesh the listener is told nothing (its flag stays as it was).
     if (!a.onMesh_) return;
     const bool walking = a.Walking();
@@ -85,7 +84,15 @@ void NavAgentSystem::QueueReport(NavAgent& a) {
     reports_.push_back({&a, walking, false});
 }
 
+void NavAgentSystem::Wake(const NavAgent& a) { awake_[a.systemIndex_] = 1; }
+
+void NavAgentSystem::Settle(const NavAgent& a) {
+    // An agent removed by its own visit is no longer in the list.
+    if (a.system_ == this) awake_[a.systemIndex_] = a.Standing() ? 0 : 1;
+}
+
 void NavAgentSystem::Touch(NavAgent& a) {
+    Wake(a);
     if (!afterStep_ || !a.listener_) return;
     if (a.reportSlot_ >= 0) {
         reports_[static_cast<size_t>(a.reportSlot_)].recompute = true;
@@ -110,6 +117,8 @@ void NavAgentSystem::DeliverReports() {
         if (a.listener_->OnWalkingReport(walking, changed)) {
             a.reported_ = walking;
             a.reportKnown_ = true;
+        } else if (a.system_ == this) {
+            Wake(a);  // declined: the report comes again at the next step
         }
     }
     reports_.clear();
@@ -134,21 +143,35 @@ void NavAgentSystem::Step(float dt) {
     if (!reports_.empty() || afterStep_) DeliverReports();  // a Step without the late phase after it
     // Room for a report from every agent: the list grows only when the agents' own list did.
     if (reports_.capacity() < agents_.capacity()) reports_.reserve(agents_.capacity());
+    if (visit_.capacity() < agents_.capacity()) visit_.reserve(agents_.capacity());
     const NavMesh* mesh = NavMesh::Active();
+    const uint64_t version = mesh ? mesh->version() : 0;
+    if (mesh != mesh_ || version != meshVersion_) {
+        // Every agent places itself on the new mesh.
+        mesh_ = mesh;
+        meshVersion_ = version;
+        std::fill(awake_.begin(), awake_.end(), uint8_t{1});
+    }
     // Agents lie apart in the heap: ask for the next ones while this one walks.
-    constexpr size_t kAhead = 4;
+    constexpr size_t kAhead = 8;
     const size_t n = agents_.size();
     if (!adjust_) {
-        // Nothing moves agents between the walk and the write: one pass, each agent touched once.
+        // Nothing moves agents between the walk and the write: one pass, each agent touched once,
+        // in the list's order (reports and path searches come in that order).
+        visit_.clear();
+        for (size_t i = 0; i < n; ++i)
+            if (awake_[i]) visit_.push_back(static_cast<uint32_t>(i));
         // Agents, their transforms and their paths lie apart in the heap: the agent a few places
         // ahead is asked for first, and once it has arrived, the transform and path it points to.
-        for (size_t i = 0; i < n; ++i) {
-            if (i + 2 * kAhead < n) PrefetchAgent(agents_[i + 2 * kAhead]);
-            if (i + kAhead < n) PrefetchWalkData(*agents_[i + kAhead]);
-            NavAgent& a = *agents_[i];
+        const size_t m = visit_.size();
+        for (size_t k = 0; k < m; ++k) {
+            if (k + 2 * kAhead < m) PrefetchAgent(agents_[visit_[k + 2 * kAhead]]);
+            if (k + kAhead < m) PrefetchWalkData(*agents_[visit_[k + kAhead]]);
+            NavAgent& a = *agents_[visit_[k]];
             a.Advance(mesh, dt);
             a.Commit();
             QueueReport(a);
+            Settle(a);
         }
         afterStep_ = true;
         return;
@@ -163,6 +186,7 @@ void NavAgentSystem::Step(float dt) {
         if (i + kAhead < m) __builtin_prefetch(agents_[i + kAhead]);
         agents_[i]->Commit();
         QueueReport(*agents_[i]);
+        Settle(*agents_[i]);
     }
     afterStep_ = true;
 }

@@ -1,15 +1,19 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 namespace eng {
 
 class NavAgent;
+class NavMesh;
 class World;
 
 // Moves the enabled agents of one world once per frame (after the routines, before LateUpdate):
 // each agent walks its path, then the adjust hook may correct the reached positions (the place
 // for a separation pass between neighbours), then the positions are written to the transforms.
+// Standing agents are skipped until something wakes them (see NavAgent), so that a frame costs
+// what walks.
 class NavAgentSystem {
 public:
     // The world's system, created and added to its frame on first use.
@@ -44,8 +48,18 @@ private:
     static void PrefetchAgent(const NavAgent* agent);
     static void PrefetchWalkData(const NavAgent& agent);
     void Touch(NavAgent& agent);
+    void Wake(const NavAgent& agent);
+    // After an agent's visit: whether the next step visits it.
+    void Settle(const NavAgent& agent);
 
     std::vector<NavAgent*> agents_;
+    // Beside agents_ (the same order): 1 when the next step visits the agent. Read as one
+    // short run of bytes a step, so that standing agents cost no access to their memory.
+    std::vector<uint8_t> awake_;
+    std::vector<uint32_t> visit_;  // the step's agents to visit, by index
+    // The mesh the agents stood on at the last step: all of them are visited on a change.
+    const NavMesh* mesh_ = nullptr;
+    uint64_t meshVersion_ = 0;
     AdjustHook adjust_;
     std::vector<Report> reports_;
     bool afterStep_ = false;  // between a Step and the delivery of its reports

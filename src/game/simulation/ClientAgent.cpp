@@ -55,6 +55,7 @@ void ClientAgent::OnEnable() {
 void ClientAgent::OnDestroy() {
     if (agent_) agent_->SetWalkListener(nullptr);
     agent_ = nullptr;
+    turns_ = false;
     EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
                                          &ClientAgent::OnEpicUpgradeUpgraded);
     // No list keeps a client that is gone.
@@ -193,21 +194,21 @@ void ClientAgent::Update() {
     UpdateQueueEmoji(queueIndex);
 }
 
-void ClientAgent::UpdateRotation() {
-    if (!mayMove_) return;  // standing since it was last seen standing
-    eng::NavAgent* nav = agent_;
-    if (!nav) return;
-    const eng::Vec3 v = nav->velocity();
-    if (v == eng::Vec3(0.0f)) {
-        mayMove_ = false;
-        nav->ListenerSawStandstill();
-    }
-    if (glm::dot(v, v) < 1e-10f) return;  // a standing client keeps its facing
+void ClientAgent::HeadFor(const eng::Vec3& v) {
+    turns_ = !(glm::dot(v, v) < 1e-10f);  // a standing client keeps its facing
+    if (!turns_) return;
     const eng::Vec3 n = glm::normalize(v);
-    const float yaw = std::atan2(n.x, n.z);
-    const eng::Quat target = glm::angleAxis(yaw, eng::kVec3Up);
+    const eng::Quat heading = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
+    headingW_ = heading.w;
+    headingY_ = heading.y;
+}
+
+void ClientAgent::UpdateRotation() {
+    if (!turns_) return;
+    // The heading as the turn about the up axis built it (its x and z are zero times its y).
+    const eng::Quat heading(headingW_, 0.0f * headingY_, headingY_, 0.0f * headingY_);
     const float t = std::clamp(eng::Time::deltaTime() * 30.0f, 0.0f, 1.0f);
-    transform().SetRotation(glm::slerp(transform().rotation(), target, t));
+    transform().SetRotation(glm::slerp(transform().rotation(), heading, t));
 }
 
 bool ClientAgent::WalkListener::OnWalkingReport(bool walking, bool changed) {

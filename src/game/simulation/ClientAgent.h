@@ -57,9 +57,12 @@ private:
     uint32_t rank_ = 0;
     uint32_t rankSeq_ = 0;
     uint32_t joinedSeq_ = 0;  // when it joined that list
-    // The agent may have a velocity: false once the client saw it standing, until the agent
-    // tells of its next move (nothing else gives it a velocity).
-    bool mayMove_ = false;
+    // Where the client turns to, worked out from its agent's velocity whenever that changes (the
+    // agent tells), so that turning reads neither the agent nor any trigonometry per frame.
+    bool turns_ = false;  // the velocity is not (nearly) zero: the client turns to the heading
+    // The heading is a turn about the up axis: only its w and y parts are not zero.
+    float headingW_ = 1.0f;
+    float headingY_ = 0.0f;
 
 public:
     bool canPlayQueueParticlesAgain = true;
@@ -173,6 +176,7 @@ public:
 private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
+    void HeadFor(const eng::Vec3& velocity);
     void UpdateJoinQueue();
     void UpdateChangeQueue(int& queueIndex);
     void UpdateQueueEmoji(int queueIndex);
@@ -185,8 +189,11 @@ private:
     struct WalkListener final : eng::NavWalkListener {
         ClientAgent* self = nullptr;
         bool OnWalkingReport(bool walking, bool changed) override;
-        void OnStartedMoving() override { self->mayMove_ = true; }
-        void OnAgentGone() override { self->agent_ = nullptr; }
+        void OnVelocityChanged(const eng::Vec3& v) override { self->HeadFor(v); }
+        void OnAgentGone() override {
+            self->agent_ = nullptr;
+            self->turns_ = false;
+        }
     };
     void ShowWalking(bool walking, bool changed);
     // The walking look waits to be shown: the agent reports while it walks.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -211,14 +212,72 @@ TEST_F(NavAgentTest, ClearPathDisableAndOutsideMovesStopOrRedirectTheWalk) {
     EXPECT_NEAR(glm::distance(a.transform().position(), Vec3(5, 0, 35)), 0.0f, 1e-4f);
 }
 
+// A standing agent is not visited each frame: every way its object can be moved from outside
+// must still reach it (moves of its own transform, of a parent, a new parent).
+TEST_F(NavAgentTest, AStandingAgentNoticesEveryOutsideMove) {
+    NavAgent& a = Spawn({5, 0, 5});
+    eng::SceneObject& agentObject = a.gameObject();
+    eng::SceneObject& carrier = world_->CreateObject("Carrier");
+    struct Case {
+        const char* what;
+        std::function<void()> move;
+        Vec3 expected;  // where it then stands (on the floor, below a raised point)
+    };
+    const std::vector<Case> cases = {
+        {"world position", [&] { a.transform().SetPosition({30, 0.3f, 35}); }, {30, 0, 35}},
+        {"local position", [&] { a.transform().SetLocalPosition({8, 0.3f, 12}); }, {8, 0, 12}},
+        {"position and rotation",
+         [&] { a.transform().SetPositionAndRotation({12, 0.3f, 3}, eng::QuatFromEulerDegrees({0, 90, 0})); },
+         {12, 0, 3}},
+        {"rotation alone", [&] { a.transform().SetRotation(eng::QuatFromEulerDegrees({0, 45, 0})); }, {12, 0, 3}},
+        {"new parent, local pose kept",
+         [&] {
+             carrier.transform().SetPosition({10, 0.3f, 10});
+             agentObject.SetParent(&carrier, false);
+             a.transform().SetLocalPosition(Vec3(0.0f));
+         },
+         {10, 0, 10}},
+        {"its parent moved", [&] { carrier.transform().SetPosition({25, 0.3f, 32}); }, {25, 0, 32}},
+        {"its parent turned", [&] { carrier.transform().SetRotation(eng::QuatFromEulerDegrees({0, 180, 0})); }, {25, 0, 32}},
+        {"back to the root, then moved",
+         [&] {
+             agentObject.SetParent(nullptr, true);
+             carrier.transform().SetPosition({0, 0, 0});
+             a.transform().SetPosition({15, 0.3f, 20});
+         },
+         {15, 0, 20}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < 3; ++i) world_->Step(kDt);  // standing, so skipped by the walk
+        c.move();
+        world_->Step(kDt);
+        for (const Vec3 p : {a.nextPosition(), a.transform().position()}) {
+            EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
+            EXPECT_NEAR(p.y, c.expected.y, 1e-3f);
+            EXPECT_NEAR(p.z, c.expected.z, 1e-3f);
+        }
+        EXPECT_TRUE(a.isOnNavMesh());
+    }
+    // It walks from where it was put.
+    ASSERT_TRUE(a.SetDestination({15, 0, 25}));
+    EXPECT_NEAR(a.remainingDistance(), 5.0f, 1e-3f);
+    world_->RunFor(4.0);
+    EXPECT_TRUE(Arrived(a));
+}
+
 // Records the walking reports an agent gives, one list a frame; may decline some.
 struct ReportLog : eng::NavWalkListener {
     std::vector<std::pair<bool, bool>> frame;  // (walking, changed)
     int decline = 0;                           // how many reports to turn down
     bool stopAsking = true;                    // a walking report ends the reports asked for
     NavAgent* agent = nullptr;
-    int moves = 0;  // moves told
-    void OnStartedMoving() override { ++moves; }
+    Vec3 velocity{0.0f};  // the last velocity told
+    int velocities = 0;   // how many were told
+    void OnVelocityChanged(const Vec3& v) override {
+        velocity = v;
+        ++velocities;
+    }
     void OnAgentGone() override {}
     bool OnWalkingReport(bool walking, bool changed) override {
         if (decline > 0) {
@@ -258,16 +317,10 @@ TEST_F(NavAgentTest, WalkingReportsComeOnChangesAndSeeTheLateUpdates) {
 
     // Standing as it stood: nothing to tell.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), Reports{});
-    // It starts walking: told once, then nothing while it walks. The move is told once too,
-    // and again only after the listener saw it standing.
-    EXPECT_EQ(log.moves, 0);
+    // It starts walking: told once, then nothing while it walks.
     ASSERT_TRUE(a.SetDestination({5, 0, 15}));
     EXPECT_EQ(step(), (Reports{{true, true}}));
     EXPECT_EQ(step(), Reports{});
-    EXPECT_EQ(log.moves, 1);
-    a.ListenerSawStandstill();
-    step();
-    EXPECT_EQ(log.moves, 2);
     // Asked for, reports come every walking frame until the listener has what it wanted.
     a.RequestWalkingReports(true);
     EXPECT_EQ(step(), (Reports{{true, false}}));
@@ -297,6 +350,47 @@ TEST_F(NavAgentTest, WalkingReportsComeOnChangesAndSeeTheLateUpdates) {
     EXPECT_EQ(step(), (Reports{{true, true}}));
     a.Warp({500, 0, 500});
     EXPECT_EQ(step(), Reports{});
+    a.SetWalkListener(nullptr);
+}
+
+// The listener's copy of the velocity is the agent's at every moment: told on each change
+// (the start, corners, braking, stops from outside the walk), and not while the walk holds it.
+TEST_F(NavAgentTest, TheListenerHearsOfEveryVelocityChangeAndOnlyOfChanges) {
+    NavAgent& a = Spawn({5, 0, 5});
+    ReportLog log;
+    log.agent = &a;
+    a.SetWalkListener(&log);
+    EXPECT_EQ(log.velocities, 1);  // the listener starts from the agent's velocity
+    auto same = [&] {
+        const Vec3 v = a.velocity();
+        return std::memcmp(&log.velocity, &v, sizeof(Vec3)) == 0;
+    };
+    ASSERT_TRUE(a.SetDestination({5, 0, 35}));  // round the wall: corners
+    int steadyFrames = 0, toldFrames = 0;
+    for (int i = 0; i < 60 * 20 && !Arrived(a); ++i) {
+        const int before = log.velocities;
+        world_->Step(kDt);
+        ASSERT_TRUE(same()) << "frame " << i;
+        (log.velocities == before ? steadyFrames : toldFrames) += 1;
+    }
+    ASSERT_TRUE(Arrived(a));
+    EXPECT_EQ(log.velocity, Vec3(0.0f));
+    // Speeding up, corners and braking are told; the long straight stretches are not.
+    EXPECT_GT(toldFrames, 10);
+    EXPECT_GT(steadyFrames, 5 * toldFrames);
+    // A stop between frames (a cleared path, a warp, disabling) is told when it happens.
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(a.SetDestination({5, 0, 5}));
+        world_->RunFor(1.0);
+        ASSERT_NE(a.velocity(), Vec3(0.0f));
+        ASSERT_TRUE(same());
+        if (k == 0) a.ClearPath();
+        if (k == 1) a.Warp(a.transform().position());
+        if (k == 2) a.SetEnabled(false);
+        EXPECT_EQ(log.velocity, Vec3(0.0f));
+        EXPECT_TRUE(same());
+        a.SetEnabled(true);
+    }
     a.SetWalkListener(nullptr);
 }
 
