@@ -87,6 +87,7 @@ Vec3 NavAgent::PlacementExtents() const {
 }
 
 void NavAgent::Touched() {
+    changes_.Raise();
     if (system_) system_->Touch(*this);
 }
 
@@ -274,6 +275,7 @@ void NavAgent::Advance(const NavMesh* mesh, float dt) {
     }
     Walk(dt);
     Turn(dt);
+    if (velocity_ == Vec3(0.0f) || path_.corners.empty()) changes_.Raise();
 }
 
 void NavAgent::Walk(float dt) {

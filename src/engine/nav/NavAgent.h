@@ -146,6 +146,13 @@ public:
         Wake();
     }
 
+    // Raised whenever the agent's path, place on the mesh or motion changed other than by a walk
+    // that keeps it moving along its path: after any change from outside the walk, after each
+    // walk on the mesh that leaves it standing or without a path, and when it goes. A routine
+    // waiting for the agent to arrive, stand or reach the mesh sleeps on it instead of looking
+    // every frame.
+    RoutineSignal& changes() { return changes_; }
+
     void OnEnable() override;
     void OnDisable() override;
 
@@ -219,6 +226,7 @@ private:
     bool readTransform_ = true;
     uint64_t meshVersion_ = 0;
     size_t systemIndex_ = 0;
+    RoutineSignal changes_;
 };
 
 }  // namespace eng

@@ -20,7 +20,7 @@ struct RoutineHandle {
 };
 
 // What a suspended routine waits for.
-enum class WaitKind : uint8_t { NextFrame, ScaledSeconds, RealSeconds, Until, While, Routine };
+enum class WaitKind : uint8_t { NextFrame, ScaledSeconds, RealSeconds, Until, While, Routine, Signal };
 
 struct WaitRequest {
     WaitKind kind = WaitKind::NextFrame;
@@ -30,6 +30,34 @@ struct WaitRequest {
 };
 
 class Routine;
+namespace detail {
+struct SignalAwaiter;
+}
+
+// Something routines sleep on until its owner raises it (co_await WaitSignal(signal)). A raise
+// wakes every sleeper: each resumes at its next turn in the frame (this frame's, when its turn
+// has not come yet), looks at what it waits for and sleeps again if that has not happened.
+// The owner raises it whenever what its sleepers look at may have changed; a sleeper then
+// resumes exactly when a routine checking the same thing every frame would have, and costs
+// nothing while nothing changes. Destroying the signal wakes its sleepers.
+class RoutineSignal {
+public:
+    RoutineSignal() = default;
+    RoutineSignal(const RoutineSignal&) = delete;
+    RoutineSignal& operator=(const RoutineSignal&) = delete;
+    ~RoutineSignal() { Raise(); }
+    void Raise() {
+        if (sleepers_) WakeSleepers();
+    }
+    bool HasSleepers() const { return static_cast<bool>(sleepers_); }
+
+private:
+    friend class RoutineScheduler;
+    friend struct detail::SignalAwaiter;
+    void WakeSleepers();
+    RoutineScheduler* scheduler_ = nullptr;
+    RoutineHandle sleepers_;  // the newest sleeper; the scheduler links the others
+};
 
 namespace detail {
 // Coroutine frames come from free lists of 64-byte size classes (up to 4 KB; larger frames
@@ -114,10 +142,17 @@ struct PlainWaitAwaiter {
     void await_resume() const noexcept {}
     operator WaitAwaiter() const { return {WaitRequest{kind, seconds, {}, routine}}; }
 };
+// Puts the suspended routine to sleep on a signal.
+struct SignalAwaiter {
+    RoutineSignal* signal;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) noexcept;
+    void await_resume() const noexcept {}
+};
 }  // namespace detail
 
 // Waits: the next frame, scaled seconds, real seconds, until / while a predicate holds,
-// another routine (by handle) to end.
+// another routine (by handle) to end, a signal.
 inline detail::PlainWaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0.0, {}}; }
 inline detail::PlainWaitAwaiter WaitForSeconds(double seconds) { return {WaitKind::ScaledSeconds, seconds, {}}; }
 inline detail::PlainWaitAwaiter WaitForSecondsRealtime(double seconds) { return {WaitKind::RealSeconds, seconds, {}}; }
@@ -128,6 +163,9 @@ inline detail::WaitAwaiter WaitWhile(std::function<bool()> predicate) {
     return {WaitRequest{WaitKind::While, 0.0, std::move(predicate), {}}};
 }
 inline detail::PlainWaitAwaiter WaitRoutine(RoutineHandle routine) { return {WaitKind::Routine, 0.0, routine}; }
+// Sleeps until the signal is raised (or destroyed). Wrap it in a loop that checks what is
+// waited for: `while (!arrived()) co_await WaitSignal(agent.changes());`
+inline detail::SignalAwaiter WaitSignal(RoutineSignal& signal) { return {&signal}; }
 
 struct Routine::NestedAwaiter {
     Routine child;

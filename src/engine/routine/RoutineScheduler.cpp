@@ -1,6 +1,7 @@
 #include "engine/routine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
@@ -110,6 +111,13 @@ bool Routine::NestedAwaiter::await_suspend(Routine::Handle parent) {
 RoutineScheduler::RoutineScheduler() = default;
 
 RoutineScheduler::~RoutineScheduler() {
+    // Signals outliving the scheduler forget its sleepers first.
+    for (Entry& e : entries_)
+        if (e.live && e.signal) {
+            e.signal->sleepers_ = {};
+            e.signal->scheduler_ = nullptr;
+            e.signal = nullptr;
+        }
     for (Entry& e : entries_)
         if (e.live && e.coroutine) e.coroutine.destroy();
 }
@@ -149,6 +157,9 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     e.running = false;
     e.stopRequested = false;
     e.waitingPoll = false;
+    e.woken = false;
+    e.signal = nullptr;
+    e.nextSleeper = {};
     e.seq = nextSeq_++;
     e.lastResumeFrame = -1;
     e.parent = {};
@@ -170,6 +181,8 @@ void RoutineScheduler::Resume(RoutineHandle h) {
     if (!e) return;
     e->running = true;
     e->waitingPoll = false;
+    e->woken = false;
+    if (e->signal) Unlink(h, *e);
     e->lastResumeFrame = Time::frameCount();
     const RoutineHandle previous = current_;
     current_ = h;
@@ -204,12 +217,16 @@ void RoutineScheduler::Schedule(RoutineHandle h) {
             e->waitingPoll = true;
             polled_.push_back(h);
             break;
-        case WaitKind::ScaledSeconds:
-            scaledTimers_.push(Timer{Time::time() + w.seconds, e->seq, h});
+        case WaitKind::ScaledSeconds: {
+            const double now = Time::time();
+            scaledTimers_.Push(now + w.seconds, h, now);
             break;
-        case WaitKind::RealSeconds:
-            realTimers_.push(Timer{Time::realtimeSinceStartup() + w.seconds, e->seq, h});
+        }
+        case WaitKind::RealSeconds: {
+            const double now = Time::realtimeSinceStartup();
+            realTimers_.Push(now + w.seconds, h, now);
             break;
+        }
         case WaitKind::Routine:
             if (Find(w.routine)) {
                 e->child = w.routine;
@@ -220,6 +237,8 @@ void RoutineScheduler::Schedule(RoutineHandle h) {
                 polled_.push_back(h);
             }
             break;
+        case WaitKind::Signal:
+            break;  // linked to its signal when it suspended
     }
 }
 
@@ -272,6 +291,8 @@ void RoutineScheduler::StopAll(Component& host) {
 
 void RoutineScheduler::Free(RoutineHandle h) {
     Entry& e = entries_[h.index];
+    if (e.signal) Unlink(h, e);
+    e.woken = false;
     Routine::Handle co = e.coroutine;
     const ObjectId hostId = e.host;
     e.live = false;
@@ -289,38 +310,312 @@ void RoutineScheduler::Free(RoutineHandle h) {
     if (co) co.destroy();
 }
 
-void RoutineScheduler::Tick() {
-    const int64_t frame = Time::frameCount();
-    ready_.clear();
-    auto popDue = [&](TimerQueue& q, double now) {
-        while (!q.empty() && q.top().due <= now) {
-            const Timer t = q.top();
-            q.pop();
-            if (Entry* e = Find(t.handle); e && !e->running) ready_.emplace_back(e->seq, t.handle);
-        }
-    };
-    popDue(scaledTimers_, Time::time());
-    popDue(realTimers_, Time::realtimeSinceStartup());
+// ----------------------------------------------------------------------------- signals
 
+void RoutineSignal::WakeSleepers() {
+    if (scheduler_) scheduler_->Wake(*this);
+    else sleepers_ = {};
+}
+
+void detail::SignalAwaiter::await_suspend(Routine::Handle h) noexcept {
+    Routine::promise_type& p = h.promise();
+    p.wait.kind = WaitKind::Signal;
+    p.wait.predicate = nullptr;
+    p.wait.routine = {};
+    RoutineScheduler* s = p.scheduler;
+    RoutineScheduler::Entry* e = s ? s->Find(p.self) : nullptr;
+    if (!e) return;
+    // Sleepers of one signal belong to one scheduler: those of another world are woken (they
+    // look again and sleep on) before this one takes the signal over.
+    if (signal->scheduler_ != s && signal->sleepers_) signal->WakeSleepers();
+    signal->scheduler_ = s;
+    e->signal = signal;
+    e->nextSleeper = signal->sleepers_;
+    signal->sleepers_ = p.self;
+}
+
+void RoutineScheduler::Unlink(RoutineHandle h, Entry& e) {
+    RoutineSignal* s = e.signal;
+    e.signal = nullptr;
+    for (RoutineHandle* link = &s->sleepers_; *link;) {
+        if (*link == h) {
+            *link = e.nextSleeper;
+            break;
+        }
+        Entry* other = Find(*link);
+        if (!other) break;
+        link = &other->nextSleeper;
+    }
+    e.nextSleeper = {};
+}
+
+void RoutineScheduler::Wake(RoutineSignal& signal) {
+    RoutineHandle h = std::exchange(signal.sleepers_, {});
+    while (Entry* e = Find(h)) {
+        const RoutineHandle next = std::exchange(e->nextSleeper, {});
+        e->signal = nullptr;
+        if (!e->woken) {
+            e->woken = true;
+            // A sleeper whose turn in this frame is still to come (it slept when the frame's
+            // turns began) resumes this frame, as a routine checking every frame would.
+            if (ticking_ && e->lastResumeFrame != tickFrame_ && e->seq > turnSeq_) {
+                lateWoken_.emplace_back(e->seq, h);
+                std::push_heap(lateWoken_.begin(), lateWoken_.end(), [](const Ready& a, const Ready& b) { return a.first > b.first; });
+            } else {
+                woken_.push_back(h);
+            }
+        }
+        h = next;
+    }
+}
+
+// ------------------------------------------------------------------------------ timers
+
+namespace {
+constexpr int64_t kFarSlot = int64_t{1} << 60;
+}
+
+int64_t RoutineScheduler::TimerWheel::SlotOf(double t) {
+    // t * 128 is exact, so is its floor: a timer is in a slot before `now`'s exactly when it
+    // is due before `now`'s slot starts. Far times (and NaN) share the far ends.
+    const double slot = std::floor(t * kSlotsPerSecond);
+    if (slot >= 1.0e15 || slot != slot) return kFarSlot;
+    if (slot <= -1.0e15) return -kFarSlot;
+    return static_cast<int64_t>(slot);
+}
+
+void RoutineScheduler::TimerWheel::Place(const Timer& t) {
+    const int64_t slot = SlotOf(t.due);
+    if (slot < next_) early_.push_back(t);
+    else if (slot < next_ + kSlots) Append(slots_[static_cast<size_t>(slot & (kSlots - 1))], t);
+    else later_.push_back(t);
+}
+
+void RoutineScheduler::TimerWheel::Append(Slot& slot, const Timer& t) {
+    if (slot.tail == kNoChunk || chunks_[slot.tail].count == kChunkTimers) {
+        uint32_t c;
+        if (!freeChunks_.empty()) {
+            c = freeChunks_.back();
+            freeChunks_.pop_back();
+            chunks_[c].count = 0;
+            chunks_[c].next = kNoChunk;
+        } else {
+            c = static_cast<uint32_t>(chunks_.size());
+            chunks_.emplace_back();
+        }
+        if (slot.tail == kNoChunk) slot.head = c;
+        else chunks_[slot.tail].next = c;
+        slot.tail = c;
+    }
+    Chunk& chunk = chunks_[slot.tail];
+    chunk.timers[chunk.count++] = t;
+}
+
+template <class F>
+void RoutineScheduler::TimerWheel::Drain(Slot& slot, F&& f) {
+    uint32_t c = std::exchange(slot.head, kNoChunk);
+    slot.tail = kNoChunk;
+    while (c != kNoChunk) {
+        // By index: f may place timers, and the pool may grow meanwhile.
+        for (uint32_t i = 0; i < chunks_[c].count; ++i) f(Timer(chunks_[c].timers[i]));
+        const uint32_t next = chunks_[c].next;
+        freeChunks_.push_back(c);
+        c = next;
+    }
+}
+
+void RoutineScheduler::TimerWheel::Push(double due, RoutineHandle handle, double now) {
+    if (!started_) {
+        started_ = true;
+        slots_.resize(kSlots);
+        next_ = SlotOf(now);
+    }
+    ++size_;
+    Place(Timer{due, handle});
+}
+
+void RoutineScheduler::TimerWheel::PullLater() {
+    if (later_.empty()) return;
+    moving_.swap(later_);
+    for (const Timer& t : moving_) Place(t);
+    moving_.clear();
+}
+
+void RoutineScheduler::TimerWheel::Rebase(int64_t slot) {
+    // Time went back, or jumped further than the slots reach: every timer is placed afresh.
+    moving_.clear();
+    for (Slot& s : slots_) Drain(s, [this](const Timer& t) { moving_.push_back(t); });
+    moving_.insert(moving_.end(), early_.begin(), early_.end());
+    moving_.insert(moving_.end(), later_.begin(), later_.end());
+    early_.clear();
+    later_.clear();
+    next_ = slot;
+    for (const Timer& t : moving_) Place(t);
+    moving_.clear();
+}
+
+template <class F>
+void RoutineScheduler::TimerWheel::PopDue(double now, F&& f) {
+    if (!started_) return;
+    const int64_t slot = SlotOf(now);
+    if (size_ == 0) {
+        next_ = slot;
+        return;
+    }
+    if (slot < next_ || slot - next_ >= kSlots) Rebase(slot);
+    if (!early_.empty()) {
+        size_t kept = 0;
+        for (const Timer& t : early_) {
+            if (t.due <= now) f(t.handle);
+            else early_[kept++] = t;
+        }
+        size_ -= early_.size() - kept;
+        early_.resize(kept);
+    }
+    // Slots time has passed hold only due timers.
+    while (next_ < slot) {
+        Drain(slots_[static_cast<size_t>(next_ & (kSlots - 1))], [&](const Timer& t) {
+            f(t.handle);
+            --size_;
+        });
+        ++next_;
+        if ((next_ & (kSlots / 2 - 1)) == 0) PullLater();
+    }
+    // The current slot: its timers not yet due go back into it, in their order.
+    Drain(slots_[static_cast<size_t>(slot & (kSlots - 1))], [&](const Timer& t) {
+        if (t.due <= now) {
+            f(t.handle);
+            --size_;
+        } else {
+            Place(t);
+        }
+    });
+}
+
+// ------------------------------------------------------------------------------- frame
+
+void RoutineScheduler::SortReady() {
+    // The ready list is a few runs already in start order: due timers come slot by slot, each
+    // slot in the order the routines went to sleep (which was their order in that frame), and
+    // polled and raised routines keep last frame's order, with routines started since then
+    // after their starter. Merging the runs costs less than sorting.
+    const size_t n = ready_.size();
+    if (n < 2) return;
+    auto bySeq = [](const Ready& a, const Ready& b) { return a.first < b.first; };
+    size_t runs = 1;
+    for (size_t i = 1; i < n; ++i) runs += ready_[i].first < ready_[i - 1].first;
+    if (runs == 1) return;
+    if (runs > n / 8) {
+        std::sort(ready_.begin(), ready_.end(), bySeq);
+        return;
+    }
+    sortBuffer_.resize(n);
+    std::vector<Ready>* from = &ready_;
+    std::vector<Ready>* to = &sortBuffer_;
+    while (runs > 1) {
+        // One pass: merges each pair of neighbouring runs.
+        runs = 0;
+        size_t i = 0;
+        const Ready* src = from->data();
+        Ready* dst = to->data();
+        while (i < n) {
+            size_t mid = i + 1;
+            while (mid < n && !(src[mid].first < src[mid - 1].first)) ++mid;
+            size_t end = mid;
+            if (end < n) {
+                ++end;
+                while (end < n && !(src[end].first < src[end - 1].first)) ++end;
+            }
+            std::merge(src + i, src + mid, src + mid, src + end, dst + i, bySeq);
+            ++runs;
+            i = end;
+        }
+        std::swap(from, to);
+    }
+    if (from != &ready_) ready_.swap(sortBuffer_);
+}
+
+void RoutineScheduler::CollectReady() {
+    ready_.clear();
+    auto addTimer = [this](RoutineHandle h) {
+        if (Entry* e = Find(h); e && !e->running) ready_.emplace_back(e->seq, h);
+    };
+    scaledTimers_.PopDue(Time::time(), addTimer);
+    realTimers_.PopDue(Time::realtimeSinceStartup(), addTimer);
+
+    constexpr size_t kAhead = 8;  // entries lie apart: ask for the next ones early
     pollCurrent_.swap(polled_);
     polled_.clear();
-    for (const RoutineHandle h : pollCurrent_) {
+    for (size_t i = 0, n = pollCurrent_.size(); i < n; ++i) {
+        if (i + kAhead < n && pollCurrent_[i + kAhead].index < entries_.size())
+            __builtin_prefetch(&entries_[pollCurrent_[i + kAhead].index]);
+        const RoutineHandle h = pollCurrent_[i];
         Entry* e = Find(h);
         if (e && e->waitingPoll) ready_.emplace_back(e->seq, h);
     }
     pollCurrent_.clear();
-    std::sort(ready_.begin(), ready_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    wokenCurrent_.swap(woken_);
+    woken_.clear();
+    for (const RoutineHandle h : wokenCurrent_) {
+        Entry* e = Find(h);
+        if (e && e->woken) ready_.emplace_back(e->seq, h);
+    }
+    wokenCurrent_.clear();
+    SortReady();
+}
 
-    for (const auto& [seq, h] : ready_) {
+void RoutineScheduler::Tick() {
+    const int64_t frame = Time::frameCount();
+    tickFrame_ = frame;
+    CollectReady();
+
+    auto later = [](const Ready& a, const Ready& b) { return a.first > b.first; };
+    ticking_ = true;
+    size_t i = 0;
+    for (;;) {
+        RoutineHandle h;
+        // The next turn: the ready list, or a sleeper raised during this frame whose turn
+        // comes first.
+        if (!lateWoken_.empty() && (i == ready_.size() || lateWoken_.front().first < ready_[i].first)) {
+            std::pop_heap(lateWoken_.begin(), lateWoken_.end(), later);
+            turnSeq_ = lateWoken_.back().first;
+            h = lateWoken_.back().second;
+            lateWoken_.pop_back();
+        } else if (i < ready_.size()) {
+            // Entries and coroutine frames lie apart in the heap: the entry a few turns ahead
+            // is asked for first, and once it has arrived, the frame it points to.
+            constexpr size_t kAhead = 4;
+            if (i + 2 * kAhead < ready_.size()) __builtin_prefetch(&entries_[ready_[i + 2 * kAhead].second.index]);
+            if (i + kAhead < ready_.size()) {
+                const Entry& ahead = entries_[ready_[i + kAhead].second.index];
+                if (ahead.live && ahead.coroutine) {
+                    const char* frameStart = static_cast<const char*>(ahead.coroutine.address());
+                    __builtin_prefetch(frameStart);
+                    __builtin_prefetch(frameStart + 64);
+                }
+            }
+            turnSeq_ = ready_[i].first;
+            h = ready_[i].second;
+            ++i;
+        } else {
+            break;
+        }
         Entry* e = Find(h);
         if (!e || e->running || e->lastResumeFrame == frame) {
             // Already resumed this frame: try again next frame.
             if (e && e->waitingPoll) {
                 polled_.push_back(h);
+            } else if (e && e->woken) {
+                woken_.push_back(h);
             } else if (e) {
                 const WaitKind k = e->coroutine.promise().wait.kind;
-                if (k == WaitKind::ScaledSeconds) scaledTimers_.push(Timer{Time::time(), e->seq, h});
-                else if (k == WaitKind::RealSeconds) realTimers_.push(Timer{Time::realtimeSinceStartup(), e->seq, h});
+                if (k == WaitKind::ScaledSeconds) {
+                    const double now = Time::time();
+                    scaledTimers_.Push(now, h, now);
+                } else if (k == WaitKind::RealSeconds) {
+                    const double now = Time::realtimeSinceStartup();
+                    realTimers_.Push(now, h, now);
+                }
             }
             continue;
         }
@@ -335,6 +630,7 @@ void RoutineScheduler::Tick() {
         }
         Resume(h);
     }
+    ticking_ = false;
 }
 
 }  // namespace eng

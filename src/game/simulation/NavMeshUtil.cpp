@@ -89,7 +89,7 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         // the agent's own position: an agent standing at the target (placed there, or whose
         // path was dropped) still needs its path, or its status never becomes complete.
         if (agent->isOnNavMesh() && (!agent->hasPath() || glm::dot(d, d) >= 1e-4f)) agent->SetDestination(t);
-        while (agent && agent->pathPending()) co_await eng::NextFrame();
+        while (agent && agent->pathPending()) co_await eng::WaitSignal(agent->changes());
         if (!agent) co_return;
         if (agent->pathStatus() == eng::NavPathStatus::Complete) co_return;
         // Partial or invalid (a temporary obstacle, or a place beyond the mesh such as the tail
@@ -103,12 +103,16 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
     }
 }
 
+// These waits sleep on the agent's changes signal: it is raised on every change that can end
+// them (a walk that leaves the agent standing, a new or dropped path, a move onto or off the
+// mesh, the agent going), so they resume the frame a check every frame would have ended them,
+// and a walking client costs nothing until it stops.
 eng::Routine NavMeshUtil::WaitForAgentPathComplete(eng::Ref<eng::NavAgent> agent) {
-    while (agent && !IsAgentPathComplete(*agent)) co_await eng::NextFrame();
+    while (agent && !IsAgentPathComplete(*agent)) co_await eng::WaitSignal(agent->changes());
 }
 
 eng::Routine NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
-    while (agent && !agent->isOnNavMesh()) co_await eng::NextFrame();
+    while (agent && !agent->isOnNavMesh()) co_await eng::WaitSignal(agent->changes());
     co_await WaitForSetDestinationWithPathCompleteStatus(agent, target);
     co_await WaitForAgentPathComplete(agent);
 }
