@@ -301,11 +301,7 @@ eng::Routine ClientAgent::WaitForUse() {
         nav = agent_;
         const int index = target->GetQueueIndexByArrivalTimeAndDistance(this);
         const eng::Vec3 place = target->GetQueuePosition(index);
-        // The remaining distance reads the path's corners: read once per look unless the agent
-        // was given a new destination meanwhile (nothing else in between changes the agent).
-        float remaining = -1.0f;
-        auto remainingDistance = [&] { return remaining >= 0.0f ? remaining : (remaining = nav->remainingDistance()); };
-        if (nav) nav->autoBraking = !nav->isOnNavMesh() || remainingDistance() < 4.0f * nav->radius;
+        if (nav) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
         if (target->IsBusy(this)) {
             co_await eng::WaitForSeconds(updateQueueTimeInterval);
             continue;
@@ -317,16 +313,14 @@ eng::Routine ClientAgent::WaitForUse() {
             lastPlace = place;
             co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent>(nav), place);
             nav = agent_;
-            remaining = -1.0f;
         }
         target = ProgressableTarget.Get();
         if (!target) co_return;
-        if (nav && QueueTimeArrival == NotArrived && remainingDistance() <= 2.0f * nav->radius)
+        if (nav && QueueTimeArrival == NotArrived && nav->remainingDistance() <= 2.0f * nav->radius)
             SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
         // Still walking up (also after the first arrival, when the queue has moved on): look again
-        // in half a second. The test is NavMeshUtil::IsAgentPathComplete's.
-        if (nav && !(nav->isOnNavMesh() && !nav->pathPending() && (!nav->hasPath() || nav->velocity() == eng::Vec3(0.0f)) &&
-                     remainingDistance() <= nav->stoppingDistance)) {
+        // in half a second.
+        if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
             co_await eng::WaitForSeconds(0.25);
             co_await eng::WaitForSeconds(0.25);
             continue;
