@@ -85,13 +85,24 @@ void BoneTracking::Follow() {
     if (!b) return;
     eng::Transform& t = transform();
     const eng::Transform& bt = b->transform();
-    if (hasPositionTracking) {
-        // The bone's point in the parent's space, then the offset: one write.
-        const eng::Transform* p = t.parent();
-        const eng::Vec3 at = bt.position();
-        t.SetLocalPosition((p ? p->InverseTransformPoint(at) : at) + positionOffset);
+    const eng::Transform* p = t.parent();
+    if (!p) {
+        if (hasPositionTracking) t.SetLocalPosition(bt.position() + positionOffset);
+        if (hasRotationTracking) t.SetLocalRotation(bt.rotation() * OffsetRotation(rotationOffset));
+        return;
     }
-    if (hasRotationTracking) t.SetRotation(bt.rotation() * OffsetRotation(rotationOffset));
+    // The bone's pose in the parent's space, as SetPosition and SetRotation would put it there,
+    // with the parent's rotation looked up once for both; the offset is added before the
+    // position is written (one write).
+    const eng::Quat toParent = glm::inverse(p->rotation());
+    if (hasPositionTracking) {
+        const eng::Vec3 at = bt.position();
+        const eng::Vec3 s = p->lossyScale();
+        const eng::Vec3 local = s.x == 0.0f || s.y == 0.0f || s.z == 0.0f ? p->InverseTransformPoint(at)
+                                                                          : (toParent * (at - p->position())) / s;
+        t.SetLocalPosition(local + positionOffset);
+    }
+    if (hasRotationTracking) t.SetLocalRotation(glm::normalize(toParent * (bt.rotation() * OffsetRotation(rotationOffset))));
 }
 
 }  // namespace slopeside
