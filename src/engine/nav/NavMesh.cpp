@@ -81,17 +81,21 @@ private:
     Entry entries_[kSlots];
 };
 
-// What dtNavMeshQuery::findNearestPoly computes for each polygon the search box touches (the
-// nearest one wins, the first among equals): a point over a polygon and within climb height
-// of it counts as distance 0. Heights recorded in `heights` stand in for searching the
-// polygon's detail triangles.
+// The polygon at distance 0 from a point that dtNavMeshQuery::findNearestPoly would find
+// among those the search box touches (the nearest one wins, the first among equals; a point
+// over a polygon and within climb height of it counts as distance 0). Heights recorded in
+// `heights` stand in for searching the polygon's detail triangles. Only a polygon at distance
+// 0 is wanted (the caller searches again otherwise), so polygons that are surely farther are
+// passed over: those the point is not over and lies clear of (their nearest point is on
+// their outline).
 class NearestPolyQuery : public dtPolyQuery {
 public:
     NearestPolyQuery(const dtNavMeshQuery& query, const SurfaceHeights& heights, const Vec3& center)
         : query_(query), heights_(heights), center_(center) {}
 
-    void process(const dtMeshTile* tile, dtPoly** /*polys*/, dtPolyRef* refs, int count) override {
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
         for (int i = 0; i < count; ++i) {
+            if (ClearlyOutside(*tile, *polys[i])) continue;
             Vec3 closest;
             bool over = false;
             if (heights_.Find(refs[i], center_.x, center_.z, closest.y)) {
@@ -122,6 +126,22 @@ public:
     float distance = std::numeric_limits<float>::max();
 
 private:
+    // Outside the polygon seen from above and farther than a millimetre from its outline (the
+    // outline of its detail mesh lies on it, up to rounding): its nearest point is then off
+    // by at least that much, never at distance 0.
+    bool ClearlyOutside(const dtMeshTile& tile, const dtPoly& poly) const {
+        constexpr float kClear = 1e-3f;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly.vertCount;
+        for (int k = 0; k < n; ++k) dtVcopy(&verts[k * 3], &tile.verts[poly.verts[k] * 3]);
+        if (dtPointInPolygon(Ptr(center_), verts, n)) return false;
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            float t;
+            if (dtDistancePtSegSqr2D(Ptr(center_), &verts[j * 3], &verts[k * 3], t) <= kClear * kClear) return false;
+        }
+        return true;
+    }
+
     const dtNavMeshQuery& query_;
     const SurfaceHeights& heights_;
     const Vec3 center_;
