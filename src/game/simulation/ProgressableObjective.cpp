@@ -7,6 +7,8 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
+#include "game/economy/GlobalSettingsController.h"
+#include "game/progression/BonusVersion.h"
 #include "game/progression/TimedBonusController.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientAgent.h"
@@ -156,6 +158,63 @@ bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) c
     return order_[static_cast<size_t>(ahead - 1)] < own;
 }
 
+void ProgressableObjective::WorkOutGiveUpGate(GiveUpGate& g) {
+    g.frame = eng::Time::frameCount();
+    g.structure = eng::World::structureVersion();
+    g.bonuses = BonusVersion::Current();
+    g.orderSeq = orderSeq_;
+    g.listed = clients_.size();
+    g.busy = CurrentAgent.Id();
+    g.includeBusy = includeBusyAgentToCalculateQueuePosition;
+    SectionBase* section = ParentSectionBase();
+    const IUniteProgressableSection* unite = section ? section->AsUnite() : nullptr;
+    g.sectionData = section ? section->data : nullptr;
+    g.level = unite ? unite->ProcessingLevel : 0;
+    g.section = section && section->Type() != SectionType::ToiToi && unite ? section : nullptr;
+    g.unite = g.section ? unite : nullptr;
+    g.clients = g.section ? ClientsController::Instance() : nullptr;
+    if (!g.clients) return;
+    g.minBack = g.clients->Data().minClientsToChangeQueue;
+    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(clients_.size());
+    g.longWait = !(wait < GlobalSettingsController::Settings().maxWaitInQueueTime);
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    g.busyListed = busy && busy->listedIn_.Id() == Id();
+    g.busyKey = g.busyListed ? KeyOf(*busy) : QueueKey{};
+}
+
+const ProgressableObjective::GiveUpGate& ProgressableObjective::GiveUpGateNow() {
+    // Worked out again in a new frame and whenever the list, its order, the served client, the
+    // world's objects, the bonuses or the section's level changed: everything the answer reads
+    // that can change while a frame runs. (Content values, such as the curves and the clients'
+    // settings, change only between frames.)
+    GiveUpGate& g = giveUpGate_;
+    if (g.frame != eng::Time::frameCount() || g.orderSeq != orderSeq_ || g.listed != clients_.size() ||
+        g.structure != eng::World::structureVersion() || g.bonuses != BonusVersion::Current() ||
+        !(g.busy == CurrentAgent.Id()) || g.includeBusy != includeBusyAgentToCalculateQueuePosition ||
+        (g.section && (g.sectionData != g.section->data || g.level != g.unite->ProcessingLevel)))
+        WorkOutGiveUpGate(g);
+    return g;
+}
+
+bool ProgressableObjective::MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients) {
+    const GiveUpGate& g = GiveUpGateNow();
+    if (!g.section || IsBusy(&agent)) return false;
+    clients = g.clients;
+    if (!clients) return false;
+    // QueueIndexAtLeast(agent, minBack) with the served client's place worked out already.
+    const bool listed = agent.listedIn_.Id() == Id();
+    if (!listed) {
+        if (static_cast<int64_t>(order_.size()) - (g.busyListed ? 1 : 0) < g.minBack) return false;
+    } else {
+        if (agent.rankedArrival_ != agent.QueueTimeArrival) OnArrivalChanged(agent);  // set behind the protocol's back
+        const QueueKey own = KeyOf(agent);
+        const int64_t ahead = static_cast<int64_t>(g.minBack) + (g.busyListed && g.busyKey < own ? 1 : 0);
+        if (ahead > static_cast<int64_t>(order_.size())) return false;
+        if (ahead > 0 && !(order_[static_cast<size_t>(ahead - 1)] < own)) return false;
+    }
+    return g.longWait;
+}
+
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
     const eng::SceneObject* locator = queueLocator.Get();
     const eng::SceneObject& origin = locator ? *locator : gameObject();
@@ -211,25 +270,16 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
-    if (agent && agent->listedIn_.Get() == this) {
-        // By id: resolving every listed client is what makes a long list slow.
-        const eng::ObjectId id = agent->Id();
-        auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c.Id() == id; });
-        if (it != clients_.end()) clients_.erase(it);
-        Unfile(*agent);
-        const_cast<ClientAgent*>(agent)->listedIn_.Reset();
-    }
-    // Lists also drop clients that are gone. A client takes itself off when it is destroyed,
-    // so this only catches the odd one out, once a frame at most.
-    if (sweptFrame_ == eng::Time::frameCount()) return;
-    sweptFrame_ = eng::Time::frameCount();
-    if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0) {
-        std::erase_if(order_, [](const QueueKey& k) { return !eng::Object::Resolve(k.client); });
-        // Places moved in ways the log does not hold: every remembered place is searched again.
-        changes_.clear();
-        ++orderSeq_;
-        logStart_ = orderSeq_;
-    }
+    // Only the listed client leaves. Every client takes itself off the list it is on before it
+    // is gone (OnDestroy, and its destructor for one destroyed without it), so the list never
+    // holds a client that is gone and is never searched for one.
+    if (!agent || agent->listedIn_.Id() != Id()) return;
+    // By id: resolving every listed client is what makes a long list slow.
+    const eng::ObjectId id = agent->Id();
+    auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c.Id() == id; });
+    if (it != clients_.end()) clients_.erase(it);
+    Unfile(*agent);
+    const_cast<ClientAgent*>(agent)->listedIn_.Reset();
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {

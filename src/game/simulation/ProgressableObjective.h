@@ -94,6 +94,13 @@ public:
     bool QueueIndexAtLeast(const ClientAgent* agent, int k) const;
     // Where the client with that queue index stands.
     eng::Vec3 GetQueuePosition(int agentIndex) const;
+    // Whether `agent` waits where it may give up on this queue: the point belongs to a section
+    // with one shared queue other than the toilets, the client is not being served, the
+    // clients controller exists (set into `clients`), the client stands at least its
+    // minClientsToChangeQueue back and the queue's wait (processing time times listed clients)
+    // reaches the longest wait allowed. Every waiting client asks every frame: what is the same
+    // for all of them is worked out once while nothing it reads changes.
+    bool MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients);
 
     void StartActionChangeQueue(ClientAgent& agent);
     void StartActionBeforeGoToQueue(ClientAgent& agent, std::function<void()> onComplete);
@@ -124,6 +131,32 @@ private:
     // A listed client's place in the order (how many keys precede its own).
     size_t RankOf(const ClientAgent& agent) const;
 
+    // The client-independent part of MayGiveUpHere and what it was worked out from.
+    struct GiveUpGate {
+        int64_t frame = -1;
+        uint64_t structure = 0;  // eng::World::structureVersion()
+        uint64_t bonuses = 0;    // BonusVersion::Current()
+        uint32_t orderSeq = 0;
+        size_t listed = 0;
+        eng::ObjectId busy;
+        bool includeBusy = true;
+        const void* sectionData = nullptr;
+        int level = 0;
+        // Worked out: the section (nullptr when no client gives up here), its shared-queue side,
+        // the clients controller, how far back a client must stand, whether the wait is long
+        // enough, and the served client's place in the order when it is left out of the count.
+        SectionBase* section = nullptr;
+        const IUniteProgressableSection* unite = nullptr;
+        const ClientsController* clients = nullptr;
+        int minBack = 0;
+        bool longWait = false;
+        bool busyListed = false;
+        QueueKey busyKey{};
+    };
+    const GiveUpGate& GiveUpGateNow();
+    void WorkOutGiveUpGate(GiveUpGate& g);
+    GiveUpGate giveUpGate_;
+
     // The order's changes since the log began: a client's remembered place is brought up to
     // date by replaying the few changes after it instead of searching the order again.
     struct OrderChange {
@@ -140,7 +173,6 @@ private:
     // The listed clients sorted by arrival time, then joining order.
     mutable std::vector<QueueKey> order_;
     uint32_t nextJoinSeq_ = 0;
-    int64_t sweptFrame_ = -1;  // the frame the list was last checked for clients that are gone
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;
     std::map<int, std::function<void()>> onProgressCompleted_;
