@@ -83,6 +83,7 @@ void ProgressableObjective::LogChange(size_t pos, bool insert) const {
     }
     changes_.push_back({static_cast<uint32_t>(pos), insert});
     ++orderSeq_;
+    ++listVersion_;
 }
 
 void ProgressableObjective::File(ClientAgent& agent) const {
@@ -130,16 +131,31 @@ void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
     File(agent);
 }
 
+const ProgressableObjective::ServedPlace& ProgressableObjective::Served() const {
+    // The served client's key changes only through the order and its listing only through the
+    // list, both of which change the list's version.
+    ServedPlace& s = served_;
+    if (s.listVersion == listVersion_ && s.client == CurrentAgent.Id() && s.includeBusy == includeBusyAgentToCalculateQueuePosition)
+        return s;
+    s.listVersion = listVersion_;
+    s.client = CurrentAgent.Id();
+    s.includeBusy = includeBusyAgentToCalculateQueuePosition;
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    s.leftOut = busy && busy->listedIn_.Id() == Id();
+    s.key = s.leftOut ? KeyOf(*busy) : QueueKey{};
+    return s;
+}
+
 int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
     // Ahead of a listed client: the listed clients that arrived earlier, or at the same time
     // and joined earlier. The one being served counts unless the point leaves it out.
     const bool listed = agent && agent->listedIn_.Id() == Id();
     if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
+    const ServedPlace& served = Served();
+    const bool busyListed = served.leftOut && !(agent && served.client == agent->Id());
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0);
     const int ahead = static_cast<int>(RankOf(*agent));
-    return ahead - (busyListed && KeyOf(*busy) < KeyOf(*agent) ? 1 : 0);
+    return ahead - (busyListed && served.key < KeyOf(*agent) ? 1 : 0);
 }
 
 bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) const {
@@ -148,11 +164,11 @@ bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) c
     // out, stands ahead) comes before its own.
     const bool listed = agent && agent->listedIn_.Id() == Id();
     if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
+    const ServedPlace& served = Served();
+    const bool busyListed = served.leftOut && !(agent && served.client == agent->Id());
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0) >= k;
     const QueueKey own = KeyOf(*agent);
-    const int64_t ahead = static_cast<int64_t>(k) + (busyListed && KeyOf(*busy) < own ? 1 : 0);
+    const int64_t ahead = static_cast<int64_t>(k) + (busyListed && served.key < own ? 1 : 0);
     if (ahead <= 0) return true;
     if (ahead > static_cast<int64_t>(order_.size())) return false;
     return order_[static_cast<size_t>(ahead - 1)] < own;
@@ -162,10 +178,7 @@ void ProgressableObjective::WorkOutGiveUpGate(GiveUpGate& g) {
     g.frame = eng::Time::frameCount();
     g.structure = eng::World::structureVersion();
     g.bonuses = BonusVersion::Current();
-    g.orderSeq = orderSeq_;
-    g.listed = clients_.size();
-    g.busy = CurrentAgent.Id();
-    g.includeBusy = includeBusyAgentToCalculateQueuePosition;
+    g.listVersion = listVersion_;
     SectionBase* section = ParentSectionBase();
     const IUniteProgressableSection* unite = section ? section->AsUnite() : nullptr;
     g.sectionData = section ? section->data : nullptr;
@@ -177,41 +190,21 @@ void ProgressableObjective::WorkOutGiveUpGate(GiveUpGate& g) {
     g.minBack = g.clients->Data().minClientsToChangeQueue;
     const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(clients_.size());
     g.longWait = !(wait < GlobalSettingsController::Settings().maxWaitInQueueTime);
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    g.busyListed = busy && busy->listedIn_.Id() == Id();
-    g.busyKey = g.busyListed ? KeyOf(*busy) : QueueKey{};
-}
-
-const ProgressableObjective::GiveUpGate& ProgressableObjective::GiveUpGateNow() {
-    // Worked out again in a new frame and whenever the list, its order, the served client, the
-    // world's objects, the bonuses or the section's level changed: everything the answer reads
-    // that can change while a frame runs. (Content values, such as the curves and the clients'
-    // settings, change only between frames.)
-    GiveUpGate& g = giveUpGate_;
-    if (g.frame != eng::Time::frameCount() || g.orderSeq != orderSeq_ || g.listed != clients_.size() ||
-        g.structure != eng::World::structureVersion() || g.bonuses != BonusVersion::Current() ||
-        !(g.busy == CurrentAgent.Id()) || g.includeBusy != includeBusyAgentToCalculateQueuePosition ||
-        (g.section && (g.sectionData != g.section->data || g.level != g.unite->ProcessingLevel)))
-        WorkOutGiveUpGate(g);
-    return g;
 }
 
 bool ProgressableObjective::MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients) {
-    const GiveUpGate& g = GiveUpGateNow();
+    // The part shared by every client is worked out again in a new frame and whenever the list,
+    // the world's objects, the bonuses or the section's level changed: everything it reads that
+    // can change while a frame runs. (Content values, such as the curves and the clients'
+    // settings, change only between frames.)
+    GiveUpGate& g = giveUpGate_;
+    if (g.frame != eng::Time::frameCount() || g.listVersion != listVersion_ || g.structure != eng::World::structureVersion() ||
+        g.bonuses != BonusVersion::Current() ||
+        (g.section && (g.sectionData != g.section->data || g.level != g.unite->ProcessingLevel)))
+        WorkOutGiveUpGate(g);
     if (!g.section || IsBusy(&agent)) return false;
     clients = g.clients;
-    if (!clients) return false;
-    // QueueIndexAtLeast(agent, minBack) with the served client's place worked out already.
-    const bool listed = agent.listedIn_.Id() == Id();
-    if (!listed) {
-        if (static_cast<int64_t>(order_.size()) - (g.busyListed ? 1 : 0) < g.minBack) return false;
-    } else {
-        if (agent.rankedArrival_ != agent.QueueTimeArrival) OnArrivalChanged(agent);  // set behind the protocol's back
-        const QueueKey own = KeyOf(agent);
-        const int64_t ahead = static_cast<int64_t>(g.minBack) + (g.busyListed && g.busyKey < own ? 1 : 0);
-        if (ahead > static_cast<int64_t>(order_.size())) return false;
-        if (ahead > 0 && !(order_[static_cast<size_t>(ahead - 1)] < own)) return false;
-    }
+    if (!clients || !QueueIndexAtLeast(&agent, g.minBack)) return false;
     return g.longWait;
 }
 
@@ -264,6 +257,7 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
     if (ProgressableObjective* other = agent->listedIn_.Get(); other && other != this) other->RemoveClient(agent);
     if (agent->listedIn_.Get() == this) return;
     clients_.emplace_back(agent);
+    ++listVersion_;
     agent->listedIn_ = this;
     agent->joinedSeq_ = nextJoinSeq_++;
     File(*agent);
@@ -280,6 +274,7 @@ void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
     if (it != clients_.end()) clients_.erase(it);
     Unfile(*agent);
     const_cast<ClientAgent*>(agent)->listedIn_.Reset();
+    ++listVersion_;
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {

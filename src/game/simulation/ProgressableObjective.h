@@ -131,29 +131,36 @@ private:
     // A listed client's place in the order (how many keys precede its own).
     size_t RankOf(const ClientAgent& agent) const;
 
+    // Changes with every join, leave and change of the order.
+    mutable uint32_t listVersion_ = 1;
+    // The served client as the place counts see it: whether it is listed and left out of the
+    // count, and its key; worked out again when the list or the served client changed.
+    struct ServedPlace {
+        uint32_t listVersion = 0;
+        eng::ObjectId client;
+        bool includeBusy = true;
+        bool leftOut = false;
+        QueueKey key{};
+    };
+    const ServedPlace& Served() const;
+    mutable ServedPlace served_;
     // The client-independent part of MayGiveUpHere and what it was worked out from.
     struct GiveUpGate {
         int64_t frame = -1;
         uint64_t structure = 0;  // eng::World::structureVersion()
         uint64_t bonuses = 0;    // BonusVersion::Current()
-        uint32_t orderSeq = 0;
-        size_t listed = 0;
-        eng::ObjectId busy;
-        bool includeBusy = true;
+        uint32_t listVersion = 0;
         const void* sectionData = nullptr;
         int level = 0;
         // Worked out: the section (nullptr when no client gives up here), its shared-queue side,
-        // the clients controller, how far back a client must stand, whether the wait is long
-        // enough, and the served client's place in the order when it is left out of the count.
+        // the clients controller, how far back a client must stand and whether the wait is long
+        // enough.
         SectionBase* section = nullptr;
         const IUniteProgressableSection* unite = nullptr;
         const ClientsController* clients = nullptr;
         int minBack = 0;
         bool longWait = false;
-        bool busyListed = false;
-        QueueKey busyKey{};
     };
-    const GiveUpGate& GiveUpGateNow();
     void WorkOutGiveUpGate(GiveUpGate& g);
     GiveUpGate giveUpGate_;
 
