@@ -178,33 +178,55 @@ void ProgressableObjective::WorkOutGiveUpGate(GiveUpGate& g) {
     g.frame = eng::Time::frameCount();
     g.structure = eng::World::structureVersion();
     g.bonuses = BonusVersion::Current();
-    g.listVersion = listVersion_;
     SectionBase* section = ParentSectionBase();
+    g.parent = section;  // without one, every ask looks for it again
     const IUniteProgressableSection* unite = section ? section->AsUnite() : nullptr;
     g.sectionData = section ? section->data : nullptr;
     g.level = unite ? unite->ProcessingLevel : 0;
     g.section = section && section->Type() != SectionType::ToiToi && unite ? section : nullptr;
     g.unite = g.section ? unite : nullptr;
     g.clients = g.section ? ClientsController::Instance() : nullptr;
-    if (!g.clients) return;
-    g.minBack = g.clients->Data().minClientsToChangeQueue;
-    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(clients_.size());
-    g.longWait = !(wait < GlobalSettingsController::Settings().maxWaitInQueueTime);
+    if (g.clients) {
+        g.minBack = g.clients->Data().minClientsToChangeQueue;
+        g.processing = SectionsController::GetProcessingTime(*section);
+        g.maxWait = GlobalSettingsController::Settings().maxWaitInQueueTime;
+    }
+    g.listVersion = listVersion_ - 1;  // the list's side follows
 }
 
 bool ProgressableObjective::MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients) {
-    // The part shared by every client is worked out again in a new frame and whenever the list,
-    // the world's objects, the bonuses or the section's level changed: everything it reads that
-    // can change while a frame runs. (Content values, such as the curves and the clients'
-    // settings, change only between frames.)
+    // Worked out again whenever something it reads may have changed while the frame runs.
+    // (Content values, such as the curves and the clients' settings, change only between frames.)
     GiveUpGate& g = giveUpGate_;
-    if (g.frame != eng::Time::frameCount() || g.listVersion != listVersion_ || g.structure != eng::World::structureVersion() ||
+    if (!g.parent || g.frame != eng::Time::frameCount() || g.structure != eng::World::structureVersion() ||
         g.bonuses != BonusVersion::Current() ||
         (g.section && (g.sectionData != g.section->data || g.level != g.unite->ProcessingLevel)))
         WorkOutGiveUpGate(g);
-    if (!g.section || IsBusy(&agent)) return false;
+    if (!g.section || CurrentAgent.Id() == agent.Id()) return false;  // the served client stays
     clients = g.clients;
-    if (!clients || !QueueIndexAtLeast(&agent, g.minBack)) return false;
+    if (!clients) return false;
+    // The arrival set behind the protocol's back is filed first, as every place count does.
+    const bool listed = agent.listedIn_.Id() == Id();
+    if (listed && agent.rankedArrival_ != agent.QueueTimeArrival) OnArrivalChanged(agent);
+    if (g.listVersion != listVersion_ || !(g.served == CurrentAgent.Id()) ||
+        g.includeBusy != includeBusyAgentToCalculateQueuePosition) {
+        g.listVersion = listVersion_;
+        g.served = CurrentAgent.Id();
+        g.includeBusy = includeBusyAgentToCalculateQueuePosition;
+        g.longWait = !(g.processing * static_cast<float>(clients_.size()) < g.maxWait);
+        const ServedPlace& served = Served();
+        g.servedLeftOut = served.leftOut;
+        g.servedKey = served.key;
+    }
+    // At least minBack clients ahead (QueueIndexAtLeast; the served client is not this one).
+    const int64_t size = static_cast<int64_t>(order_.size());
+    if (!listed) {
+        if (size - (g.servedLeftOut ? 1 : 0) < g.minBack) return false;
+    } else {
+        const QueueKey own = KeyOf(agent);
+        const int64_t ahead = static_cast<int64_t>(g.minBack) + (g.servedLeftOut && g.servedKey < own ? 1 : 0);
+        if (ahead > size || (ahead > 0 && !(order_[static_cast<size_t>(ahead - 1)] < own))) return false;
+    }
     return g.longWait;
 }
 
@@ -214,10 +236,32 @@ eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
     const ClientsController* clients = ClientsController::Instance();
     const int n = clients ? clients->Data().clientsInQueueRow : 6;
     const float spacing = clients ? clients->Data().clientsQueueSpacing : 0.5f;
+    // Every waiting client asks for its place a few times a second: places are kept while the
+    // head of the queue and its parents stay where they are and the row settings hold.
+    PlaceMemo& m = places_;
+    const uint64_t stamp = origin.transform().worldStamp();
+    if (!(m.origin == origin.Id()) || m.stamp != stamp || m.perRow != n || m.spacing != spacing) {
+        m.origin = origin.Id();
+        m.stamp = stamp;
+        m.perRow = n;
+        m.spacing = spacing;
+        m.places.clear();
+    }
+    // Room for as many places as the list has room for clients: the kept places grow only when
+    // the list itself had to.
+    if (m.places.capacity() < order_.capacity()) m.places.reserve(order_.capacity());
+    const size_t at = static_cast<size_t>(agentIndex);
+    const bool kept = agentIndex >= 0 && at < m.places.capacity();
+    if (kept && at < m.places.size() && m.places[at].known) return m.places[at].place;
     const int row = n > 0 ? agentIndex / n : 0;
     const int k = n > 0 ? (row == 0 ? agentIndex : n - 1 - agentIndex % n) : agentIndex;
     const eng::Vec3 local = -eng::kVec3Forward * (spacing * static_cast<float>(k)) + eng::kVec3Right * static_cast<float>(row);
-    return origin.transform().TransformPoint(local);
+    const eng::Vec3 place = origin.transform().TransformPoint(local);
+    if (kept) {
+        if (at >= m.places.size()) m.places.resize(at + 1);
+        m.places[at] = {place, true};
+    }
+    return place;
 }
 
 void ProgressableObjective::StartActionChangeQueue(ClientAgent& agent) {

@@ -131,6 +131,19 @@ private:
     // A listed client's place in the order (how many keys precede its own).
     size_t RankOf(const ClientAgent& agent) const;
 
+    // Queue places worked out so far, by queue index, and what they were worked out from.
+    struct KeptPlace {
+        eng::Vec3 place{0.0f};
+        bool known = false;
+    };
+    struct PlaceMemo {
+        eng::ObjectId origin;
+        uint64_t stamp = 0;  // the head's world stamp
+        int perRow = 0;
+        float spacing = 0.0f;
+        std::vector<KeptPlace> places;
+    };
+    mutable PlaceMemo places_;
     // Changes with every join, leave and change of the order.
     mutable uint32_t listVersion_ = 1;
     // The served client as the place counts see it: whether it is listed and left out of the
@@ -144,22 +157,32 @@ private:
     };
     const ServedPlace& Served() const;
     mutable ServedPlace served_;
-    // The client-independent part of MayGiveUpHere and what it was worked out from.
+    // The client-independent part of MayGiveUpHere and what it was worked out from: the
+    // section's side once a frame (again when the world's objects, the bonuses or the section's
+    // level changed), the list's side when the list or the served client changed.
     struct GiveUpGate {
         int64_t frame = -1;
         uint64_t structure = 0;  // eng::World::structureVersion()
         uint64_t bonuses = 0;    // BonusVersion::Current()
-        uint32_t listVersion = 0;
         const void* sectionData = nullptr;
         int level = 0;
-        // Worked out: the section (nullptr when no client gives up here), its shared-queue side,
-        // the clients controller, how far back a client must stand and whether the wait is long
-        // enough.
+        const SectionBase* parent = nullptr;
+        // The section (nullptr when no client gives up here), its shared-queue side, the clients
+        // controller, how far back a client must stand, the processing time and the longest
+        // wait allowed.
         SectionBase* section = nullptr;
         const IUniteProgressableSection* unite = nullptr;
         const ClientsController* clients = nullptr;
         int minBack = 0;
+        float processing = 0.0f;
+        float maxWait = 0.0f;
+        // The list's side: whether the wait is long enough, and the served client's place.
+        uint32_t listVersion = 0;
+        eng::ObjectId served;
+        bool includeBusy = true;
         bool longWait = false;
+        bool servedLeftOut = false;
+        QueueKey servedKey{};
     };
     void WorkOutGiveUpGate(GiveUpGate& g);
     GiveUpGate giveUpGate_;

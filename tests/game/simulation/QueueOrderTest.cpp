@@ -131,4 +131,39 @@ TEST_F(QueueOrderTest, TheGiveUpCheckFollowsEveryChangeWithinAFrame) {
     }
 }
 
+TEST_F(QueueOrderTest, QueuePlacesFollowTheirHeadAndTheRowSettings) {
+    // Places are kept between asks: moving or turning the point (as the jacuzzi's step does),
+    // its queue head or the row settings must move them.
+    ClientsData data;
+    data.clientsInQueueRow = 3;
+    world.CreateObject("Clients").AddComponent<ClientsController>().data = &data;
+    auto& stand = world.CreateObject("Stand");
+    auto& point = stand.AddComponent<ProgressableObjective>();
+    auto& head = stand.CreateChild("Head");
+    head.transform().SetLocalPosition({0.0f, 0.0f, 1.0f});
+    point.queueLocator = &head;
+    for (int i = 0; i < 8; ++i) point.AddClient(&Client());  // places are kept for as many as are listed
+    auto check = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const int n = data.clientsInQueueRow;
+        for (int i = 0; i < 8; ++i) {
+            const int row = i / n, k = row == 0 ? i : n - 1 - i % n;
+            const eng::Vec3 local = -eng::kVec3Forward * (data.clientsQueueSpacing * static_cast<float>(k)) +
+                                    eng::kVec3Right * static_cast<float>(row);
+            EXPECT_EQ(point.GetQueuePosition(i), head.transform().TransformPoint(local)) << i;
+        }
+    };
+    check("first ask");
+    stand.transform().SetPosition({4.0f, 0.0f, -2.0f});
+    check("the point moved");
+    stand.transform().SetRotation(glm::angleAxis(0.7f, eng::kVec3Up));
+    check("the point turned");
+    head.transform().SetLocalPosition({0.0f, 0.0f, 2.0f});
+    check("the head moved");
+    data.clientsInQueueRow = 4;
+    check("longer rows");
+    data.clientsQueueSpacing = 0.8f;
+    check("wider spacing");
+}
+
 }  // namespace
