@@ -6,6 +6,7 @@
 #include "engine/anim/Renderer.h"
 #include "engine/anim/TrailRenderer.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/time/Time.h"
 #include "game/economy/GlobalSettingsController.h"
@@ -266,6 +267,8 @@ void ClientAgent::UpdateJoinQueue() {
         target->AddClient(this);
         StopWaitForUse();
         waitForUse_ = StartRoutine(WaitForUse());
+        // Each look reads the client's queue fields and its agent first: read ahead of its turn.
+        world().routines().SetResumeHints(waitForUse_, &ProgressableTarget, agent_ ? &agent_->radius : nullptr);
         return;
     }
     if (target->IsBusy(this)) return;

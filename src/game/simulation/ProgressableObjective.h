@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
@@ -141,7 +142,7 @@ private:
         uint64_t stamp = 0;  // the head's world stamp
         int perRow = 0;
         float spacing = 0.0f;
-        std::vector<KeptPlace> places;
+        eng::PooledVector<KeptPlace> places;  // short lists come from the pooled blocks
     };
     mutable PlaceMemo places_;
     // Changes with every join, leave and change of the order.
