@@ -76,6 +76,9 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
         const LineLocator* line = RandomUtil::GetRandom(section->LineLocators).Get();
         if (line) anchors.push_back(line->RandomPoint());
     }
+    // Lines are recycled: each one has room for the longest this trail draws, so that a
+    // recycled one never grows.
+    path.curve.Reserve(skiTrailLineLocators.size() + 1);
     path.curve.CopyAnchors(anchors, false);
 
     auto h = eng::MakePooledShared<PathProcessHandler>();
