@@ -21,10 +21,15 @@
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
+//
+// SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms" (the game's frame
+// number), to see which frames are the dear ones and what they have in common.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -167,6 +172,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         size_t minClients = clients->Count(), maxClients = minClients;
         double sumClients = 0.0;
         uint64_t allocations = 0, starts = 0;
+        const int64_t firstFrame = eng::Time::frameCount() + 1;
         for (auto _ : state) {
             for (int f = 0; f < frames; ++f) {
                 topUp();
@@ -189,6 +195,13 @@ void BM_BigResortFrame(benchmark::State& state) {
             }
         }
         bench::AllocationSites::Report(stderr, static_cast<double>(frameMs.size()));
+        if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
+            if (std::FILE* log = std::fopen(logPath, "w")) {
+                for (size_t i = 0; i < frameMs.size(); ++i)
+                    std::fprintf(log, "%lld %.4f\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)), frameMs[i]);
+                std::fclose(log);
+            }
+        }
         int busy = 0;
         size_t k = 0;
         for (SectionBase* s : sections->SectionsSorted()) busy += clients->services[s->Type()].served > servedBefore[k++];
