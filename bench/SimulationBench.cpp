@@ -22,8 +22,10 @@
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
 //
-// SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms" (the game's frame
-// number), to see which frames are the dear ones and what they have in common.
+// SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms minor_faults
+// involuntary_switches" (the game's frame number; the thread's page faults and the times the
+// system took the core away during the frame), to see which frames are the dear ones and
+// whether the game or the machine made them so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -168,6 +171,9 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int frames = static_cast<int>(kMeasuredSeconds * 60.0 + 0.5);
         std::vector<double> frameMs;
         frameMs.reserve(static_cast<size_t>(frames));
+        std::vector<long> frameFaults, frameSwitches;
+        frameFaults.reserve(static_cast<size_t>(frames));
+        frameSwitches.reserve(static_cast<size_t>(frames));
         double wallWorst = 0.0;
         size_t minClients = clients->Count(), maxClients = minClients;
         double sumClients = 0.0;
@@ -179,11 +185,17 @@ void BM_BigResortFrame(benchmark::State& state) {
                 const uint64_t allocs0 = bench::Heap().allocations;
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
+                rusage use0{};
+                getrusage(RUSAGE_THREAD, &use0);
                 const double cpu0 = ThreadCpuMs();
                 bench::AllocationSites::Start();
                 host.Step();
                 bench::AllocationSites::Stop();
                 frameMs.push_back(ThreadCpuMs() - cpu0);
+                rusage use1{};
+                getrusage(RUSAGE_THREAD, &use1);
+                frameFaults.push_back(use1.ru_minflt - use0.ru_minflt);
+                frameSwitches.push_back(use1.ru_nivcsw - use0.ru_nivcsw);
                 wallWorst = std::max(wallWorst,
                                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 allocations += bench::Heap().allocations - allocs0;
@@ -198,7 +210,8 @@ void BM_BigResortFrame(benchmark::State& state) {
         if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
             if (std::FILE* log = std::fopen(logPath, "w")) {
                 for (size_t i = 0; i < frameMs.size(); ++i)
-                    std::fprintf(log, "%lld %.4f\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)), frameMs[i]);
+                    std::fprintf(log, "%lld %.4f %ld %ld\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
+                                 frameMs[i], frameFaults[i], frameSwitches[i]);
                 std::fclose(log);
             }
         }
