@@ -1,5 +1,5 @@
 #pragma once
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -37,13 +37,11 @@ public:
     slopeside::FloorType FloorType() const { return floorType; }
 
     // Runs every use step for the client, each to its end (a routine on this place), then
-    // sets `*completed` when given and the client is still there. A flag shared with the
-    // caller rather than a callback: the caller may be gone by then, and a pooled flag
-    // (eng::MakePooledShared) costs no heap allocation where a callback holding one would.
-    void Use(ClientAgent& agent, std::shared_ptr<bool> completed);
+    // calls `onCompleted` when given.
+    void Use(ClientAgent& agent, std::function<void()> onCompleted);
 
 private:
-    eng::Routine UseRoutine(eng::Ref<ClientAgent> agent, std::shared_ptr<bool> completed);
+    eng::Routine UseRoutine(eng::Ref<ClientAgent> agent, std::function<void()> onCompleted);
 };
 
 }  // namespace slopeside

@@ -207,9 +207,9 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_await eng::NextFrame();
         co_return;
     }
-    // The flag outlives this run when the client leaves first (the counter's routine holds it).
+    // The flag outlives this run when the client leaves first (the counter's callback holds it).
     const auto done = eng::MakePooledShared<bool>(false);
-    counter->Use(agent, done);
+    counter->Use(agent, [done] { *done = true; });
     const eng::Ref<ClientAgent> client(&agent);
     const auto returned = [done, client] { return *done || !client; };
     co_await eng::WaitUntil(std::cref(returned));
