@@ -46,7 +46,7 @@ void SkiTrailPath::OnDestroy() {
     // Nothing reads a line once it is destroyed; a trail that is going itself keeps nothing.
     eng::SceneObject* parent = gameObject().parent();
     SkiTrail* trail = parent ? parent->GetComponent<SkiTrail>() : nullptr;
-    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < 256)
+    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < SkiTrail::kMaxSpareCurves)
         trail->spareCurves_.push_back(std::move(curve));
 }
 
