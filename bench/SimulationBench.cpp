@@ -23,9 +23,9 @@
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
 //
 // SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms minor_faults
-// involuntary_switches" (the game's frame number; the thread's page faults and the times the
-// system took the core away during the frame), to see which frames are the dear ones and
-// whether the game or the machine made them so.
+// involuntary_switches arrivals" (the game's frame number; the thread's page faults and the
+// times the system took the core away during the frame; walk-in clients spawned just before
+// it), to see which frames are the dear ones and whether the game or the machine made them so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,7 +145,9 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int perFrame = std::max(2, n / 600);
         auto topUp = [&] {
             const int missing = n - static_cast<int>(clients->Count());
-            if (missing > 0) arrive(std::min(missing, perFrame));
+            const int count = missing > 0 ? std::min(missing, perFrame) : 0;
+            arrive(count);
+            return count;
         };
 
         // The first N arrive over a few seconds, as a filling resort would: clients created in
@@ -172,6 +174,8 @@ void BM_BigResortFrame(benchmark::State& state) {
         std::vector<double> frameMs;
         frameMs.reserve(static_cast<size_t>(frames));
         std::vector<long> frameFaults, frameSwitches;
+        std::vector<int> frameArrivals;  // walk-in clients spawned before the frame
+        frameArrivals.reserve(static_cast<size_t>(frames));
         frameFaults.reserve(static_cast<size_t>(frames));
         frameSwitches.reserve(static_cast<size_t>(frames));
         double wallWorst = 0.0;
@@ -181,7 +185,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int64_t firstFrame = eng::Time::frameCount() + 1;
         for (auto _ : state) {
             for (int f = 0; f < frames; ++f) {
-                topUp();
+                frameArrivals.push_back(topUp());
                 const uint64_t allocs0 = bench::Heap().allocations;
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
@@ -210,8 +214,8 @@ void BM_BigResortFrame(benchmark::State& state) {
         if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
             if (std::FILE* log = std::fopen(logPath, "w")) {
                 for (size_t i = 0; i < frameMs.size(); ++i)
-                    std::fprintf(log, "%lld %.4f %ld %ld\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
-                                 frameMs[i], frameFaults[i], frameSwitches[i]);
+                    std::fprintf(log, "%lld %.4f %ld %ld %d\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
+                                 frameMs[i], frameFaults[i], frameSwitches[i], frameArrivals[i]);
                 std::fclose(log);
             }
         }
