@@ -195,12 +195,12 @@ private:
     void ShareStates();
 
     mutable bool built_ = false;
+    bool watched_ = false;  // listed with the animator system
     std::shared_ptr<const std::vector<AnimatorStateData>> table_;
     PooledVector<LayerState> runtime_;
     PooledVector<int> stateLayer_;              // per state: its layer (empty: all on the first)
     mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet (empty until needed)
     mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
-    bool watched_ = false;
     uint32_t watchIndex_ = 0;
     int32_t mirrorIndex_ = -1;
     bool* mirror_ = nullptr;

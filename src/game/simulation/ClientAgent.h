@@ -68,13 +68,16 @@ private:
     // step leaves it, and the transform (turn-watched) tells when anything else turns the
     // client. Until then a turn would write back what it reads, so none is made.
     bool turnSettled_ = false;
-    float settledStep_ = 0.0f;  // the share of the way turned per frame it came to rest with
-    // The heading is a turn about the up axis: only its w and y parts are not zero.
-    float headingW_ = 1.0f;
-    float headingY_ = 0.0f;
 
 public:
-    bool canPlayQueueParticlesAgain = true;
+    bool canPlayQueueParticlesAgain = true;  // read every frame while the client waits in a queue
+
+private:
+    float settledStep_ = 0.0f;  // the share of the way turned per frame it came to rest with
+    // The heading is a turn about the up axis: only its w and y parts are not zero. Read only
+    // while the client turns (then its transform is read too), so it may start the next line.
+    float headingW_ = 1.0f;
+    float headingY_ = 0.0f;
 
 public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
