@@ -141,7 +141,7 @@ void SceneObject::AddComponentPtr(std::unique_ptr<Component> c, uint8_t callback
     Component& ref = *c;
     ref.owner_ = this;
     ref.callbacks_ = callbacks;
-    ref.order_ = order;
+    ref.orderIndex_ = Component::OrderIndexOf(order);
     ref.seq_ = g_componentSeq++;
     components_.push_back(std::move(c));
     World* w = World::CurrentOrNull();
