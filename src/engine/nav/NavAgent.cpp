@@ -112,6 +112,15 @@ bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
 void NavAgent::WriteTransform() {
     Transform& t = OwnTransform();
     t.Unwatch();  // its own write is no outside move
+    if (!readTransform_) {
+        // Watched and told of no move: a root (a new parent would have told), whose world
+        // position is its local one. The same writes as below without reading the object.
+        t.SetLocalPosition(position_);
+        written_ = t.localPosition() + Vec3(0.0f);
+        t.Watch();
+        readTransform_ = !t.watched();
+        return;
+    }
     t.SetPosition(position_);
     written_ = t.position();
     TrackTransform(t);
@@ -353,7 +362,10 @@ void NavAgent::Turn(float dt) {
 void NavAgent::Commit() {
     if (position_ != written_) WriteTransform();
     if (rotationDirty_) {
-        OwnTransform().SetRotation(glm::angleAxis(glm::radians(yaw_), kVec3Up));
+        const Quat r = glm::angleAxis(glm::radians(yaw_), kVec3Up);
+        // A watched root's world rotation is its local one (see WriteTransform).
+        if (!readTransform_) OwnTransform().SetLocalRotation(r);
+        else OwnTransform().SetRotation(r);
         rotationDirty_ = false;
     }
 }

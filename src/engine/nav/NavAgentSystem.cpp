@@ -134,11 +134,11 @@ void NavAgentSystem::PrefetchAgent(const NavAgent* a) {
 }
 
 void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
-    // The transform, and the object's parent link right after it, read by every write.
+    // The transform, which the walk writes (a watched root's write reads nothing else).
     const char* t = reinterpret_cast<const char*>(a.transform_);
     if (!t) return;
     __builtin_prefetch(t);
-    __builtin_prefetch(t + sizeof(Transform) + sizeof(void*) - 1);
+    __builtin_prefetch(t + sizeof(Transform) - 1);
 }
 
 void NavAgentSystem::Step(float dt) {
