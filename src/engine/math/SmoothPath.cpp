@@ -156,6 +156,14 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends) const {
     return Direction(pieces_[s], t);
 }
 
+Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends, uint32_t& hint) const {
+    if (pieces_.empty()) return kVec3Zero;
+    uint32_t s;
+    float t;
+    Locate(distance, ends, s, t, hint);
+    return Direction(pieces_[s], t);
+}
+
 void SmoothPath::PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const {
     if (pieces_.empty()) {
         point = anchors_.empty() ? kVec3Zero : anchors_.front();

@@ -47,6 +47,7 @@ public:
         PoseAtDistance(distance, ends, point, direction, hint);
     }
     void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const;
+    Vec3 DirectionAtDistance(float distance, Ends ends, uint32_t& hint) const;
 
 private:
     // p(t) = ((a t + b) t + c) t + d for t in [0, 1].

@@ -139,7 +139,10 @@ void SkiTrail::Advance(PathProcessHandler& h, float dt) const {
     const eng::SmoothPath& curve = h.path->curve;
     eng::NavAgent& agent = *h.agent;
     h.Distance += dt * speed;
-    const eng::Vec3 target = curve.PointAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp);
+    // The line is located once for the point and the heading; each place keeps its own search
+    // hint, as both move along the line frame after frame.
+    eng::Vec3 target, heading;
+    curve.PoseAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp, target, heading, h.hint_);
     eng::Transform& t = agent.transform();
     if (agent.isActiveAndEnabled() && agent.isOnNavMesh())
         agent.Move(target - t.position());
@@ -147,9 +150,9 @@ void SkiTrail::Advance(PathProcessHandler& h, float dt) const {
         t.SetPosition(target);  // without a mesh under it the skier is placed on its line
 
     const float sign = h.ReverseDirection ? -1.0f : 1.0f;
-    const eng::Vec3 d1 = sign * curve.DirectionAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp);
+    const eng::Vec3 d1 = sign * heading;
     if (glm::dot(d1, d1) <= std::numeric_limits<float>::denorm_min()) return;
-    const eng::Vec3 d2 = sign * curve.DirectionAtDistance(h.Distance * 1.1f, eng::SmoothPath::Ends::Clamp);
+    const eng::Vec3 d2 = sign * curve.DirectionAtDistance(h.Distance * 1.1f, eng::SmoothPath::Ends::Clamp, h.aheadHint_);
     t.SetRotation(SkierRotation(d1, BankAngle(d1, d2)));
 }
 

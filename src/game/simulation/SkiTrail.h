@@ -60,6 +60,8 @@ public:
     private:
         friend class SkiTrail;
         bool completed_ = false;
+        // Where on the line the skier's place and the place ahead it banks towards fell last.
+        uint32_t hint_ = 0, aheadHint_ = 0;
     };
     using Handle = std::shared_ptr<PathProcessHandler>;
 
