@@ -46,7 +46,7 @@ void SkiTrailPath::OnDestroy() {
     // Nothing reads a line once it is destroyed; a trail that is going itself keeps nothing.
     eng::SceneObject* parent = gameObject().parent();
     SkiTrail* trail = parent ? parent->GetComponent<SkiTrail>() : nullptr;
-    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < 256)
+    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < SkiTrail::kMaxSpareCurves)
         trail->spareCurves_.push_back(std::move(curve));
 }
 
@@ -76,6 +76,9 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
         const LineLocator* line = RandomUtil::GetRandom(section->LineLocators).Get();
         if (line) anchors.push_back(line->RandomPoint());
     }
+    // Lines are recycled: each one has room for the longest this trail draws, so that a
+    // recycled one never grows.
+    path.curve.Reserve(skiTrailLineLocators.size() + 1);
     path.curve.CopyAnchors(anchors, false);
 
     auto h = eng::MakePooledShared<PathProcessHandler>();
