@@ -67,11 +67,13 @@ public:
     // local position, a new parent): it also ends a watch (below).
     void Touch() {
         const bool watched = watched_;
+        const unsigned changeWatches = changeWatches_;
         stamp_ = ++clock_;
         if (watched) {
             watched_ = false;
             handler_(*this);
         }
+        if (changeWatches) TellChange(changeWatches);
     }
     uint64_t stamp() const { return stamp_; }
     uint64_t worldStamp() const;
@@ -90,24 +92,46 @@ public:
     void Unwatch() { watched_ = false; }
     bool watched() const { return watched_; }
 
+    // Change notices, a second watch beside the move watch and independent of it: a transform
+    // watched for changes calls the process's change handler once, at the first change of its
+    // local pose (position, rotation or scale) or of its parent after WatchChanges(). The watch
+    // then ends. Moves of its parents tell nothing here either: a watcher that depends on the
+    // world pose watches every transform up the chain. The watch holds two bits that the
+    // watcher gives their meaning; the handler is told which were set. Physics uses it to
+    // recompute only the boxes of colliders that moved.
+    using ChangeHandler = void (*)(Transform&, unsigned watches);
+    static void SetChangeHandler(ChangeHandler handler) { changeHandler_ = handler; }
+    void WatchChanges(unsigned watches) {
+        if (changeHandler_) changeWatches_ |= watches & 3u;
+    }
+    unsigned changeWatches() const { return static_cast<unsigned>(changeWatches_); }
+
 private:
     SceneObject& Owner() const;
     // A change that leaves the transform's own world position where it was (rotation, scale).
     void TouchInPlace() {
         const bool watched = watched_;
+        const unsigned changeWatches = changeWatches_;
         stamp_ = ++clock_;
         watched_ = watched;
+        if (changeWatches) TellChange(changeWatches);
+    }
+    void TellChange(unsigned watches) {
+        changeWatches_ = 0;
+        changeHandler_(*this, watches);
     }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    // Stamps take 63 bits of the counter; the top bit holds the watch, so that a transform stays
-    // 48 bytes (there is one in every scene object).
-    uint64_t stamp_ : 63 = 0;
+    // Stamps take 61 bits of the counter; the top three bits hold the watches, so that a
+    // transform stays 48 bytes (there is one in every scene object).
+    uint64_t stamp_ : 61 = 0;
     bool watched_ : 1 = false;
+    uint64_t changeWatches_ : 2 = 0;
     static inline uint64_t clock_ = 0;
     static inline MoveHandler handler_ = nullptr;
+    static inline ChangeHandler changeHandler_ = nullptr;
 };
 
 }  // namespace eng

@@ -31,8 +31,8 @@ protected:
         SceneObject& o = world.CreateObject(name, parent);
         o.transform().SetPosition(position);
         auto& box = o.AddComponent<BoxCollider>();
-        box.size = size;
-        box.isTrigger = trigger;
+        box.SetSize(size);
+        box.SetTrigger(trigger);
         o.AddComponent<Recorder>().log = &log;
         return o;
     }
@@ -115,7 +115,7 @@ TEST_F(TriggerTest, WhichPairsReport) {
         SceneObject* b = &a;
         if (c.sameObject) {
             auto& extra = a.AddComponent<BoxCollider>();
-            extra.isTrigger = c.secondTrigger;
+            extra.SetTrigger(c.secondTrigger);
         } else {
             b = &Box("B", {0.5f, 0, 0}, {1, 1, 1}, c.secondTrigger);
         }
@@ -241,9 +241,9 @@ TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = world.CreateObject("B" + std::to_string(i));
         auto& b = o.AddComponent<BoxCollider>();
-        b.isTrigger = i % 5 == 0;
-        b.size = i == 0 ? Vec3{80, 2, 80} : Vec3{size(rng), size(rng), size(rng)};
-        b.center = {0.1f, 0, -0.2f};
+        b.SetTrigger(i % 5 == 0);
+        b.SetSize(i == 0 ? Vec3{80, 2, 80} : Vec3{size(rng), size(rng), size(rng)});
+        b.SetCenter({0.1f, 0, -0.2f});
         boxes.push_back(&b);
     }
     eng::PhysicsWorld& physics = *eng::Physics::Current();
@@ -256,7 +256,7 @@ TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
         size_t expected = 0;
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
-                if (!boxes[i]->isTrigger && !boxes[j]->isTrigger) continue;
+                if (!boxes[i]->isTrigger() && !boxes[j]->isTrigger()) continue;
                 const bool touching = boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
                 expected += touching;
                 ASSERT_EQ(physics.AreTouching(*boxes[i], *boxes[j]), touching) << i << " and " << j;
@@ -282,16 +282,16 @@ TEST_F(TriggerTest, ChangesMadeBetweenStepsReportAtTheNextStep) {
     // Shrinking the gate's box, with no transform touched, ends the overlap; growing it again
     // starts it.
     auto* box = gate.GetComponent<BoxCollider>();
-    box->size = {0.2f, 0.2f, 0.2f};
-    box->center = {0, 0, 3};
+    box->SetSize({0.2f, 0.2f, 0.2f});
+    box->SetCenter({0, 0, 3});
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
-    box->center = {0, 0, 0};
-    box->size = {2, 2, 2};
+    box->SetCenter({0, 0, 0});
+    box->SetSize({2, 2, 2});
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate enter Car", "Car enter Gate"}));
     // A trigger that stops being one leaves two plain colliders: the pair exits.
-    box->isTrigger = false;
+    box->SetTrigger(false);
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
     Step(3);
@@ -312,8 +312,8 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         SceneObject& o = world.CreateObject("B" + std::to_string(i), parent);
         o.transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
         auto& b = o.AddComponent<BoxCollider>();
-        b.isTrigger = i % 4 == 0;
-        b.size = {size(rng), size(rng), size(rng)};
+        b.SetTrigger(i % 4 == 0);
+        b.SetSize({size(rng), size(rng), size(rng)});
         boxes.push_back(&b);
     }
     eng::PhysicsWorld& physics = *eng::Physics::Current();
@@ -321,8 +321,8 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         for (BoxCollider* b : boxes) {
             const float r = unit(rng);
             if (r < 0.08f) b->transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
-            else if (r < 0.10f) b->size = {size(rng), size(rng), size(rng)};
-            else if (r < 0.11f) b->isTrigger = !b->isTrigger;
+            else if (r < 0.10f) b->SetSize({size(rng), size(rng), size(rng)});
+            else if (r < 0.11f) b->SetTrigger(!b->isTrigger());
             else if (r < 0.13f) b->SetEnabled(!b->enabled());
         }
         if (round % 3 == 1) parents[static_cast<size_t>(round) % parents.size()]->transform().SetPosition({pos(rng), 0, pos(rng)});
@@ -334,7 +334,7 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const bool both = boxes[i]->enabled() && boxes[j]->enabled();
-                const bool anyTrigger = boxes[i]->isTrigger || boxes[j]->isTrigger;
+                const bool anyTrigger = boxes[i]->isTrigger() || boxes[j]->isTrigger();
                 const bool touching =
                     both && anyTrigger && boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
                 expected += touching;
