@@ -88,6 +88,7 @@ public:
     using MoveHandler = void (*)(Transform&);
     // The handler is set once, by the one subsystem that watches transforms (navigation).
     static void SetMoveHandler(MoveHandler handler) { handler_ = handler; }
+    static MoveHandler moveHandler() { return handler_; }
     void Watch() { watched_ = handler_ != nullptr; }
     void Unwatch() { watched_ = false; }
     bool watched() const { return watched_; }
@@ -101,6 +102,7 @@ public:
     // recompute only the boxes of colliders that moved.
     using ChangeHandler = void (*)(Transform&, unsigned watches);
     static void SetChangeHandler(ChangeHandler handler) { changeHandler_ = handler; }
+    static ChangeHandler changeHandler() { return changeHandler_; }
     void WatchChanges(unsigned watches) {
         if (changeHandler_) changeWatches_ |= watches & 3u;
     }
