@@ -58,6 +58,10 @@ class PhysicsWorld::ObjectIndex {
 public:
     static constexpr uintptr_t kMany = 1, kFlags = 1;
 
+    // Asks for the slot where a search for `o` starts.
+    void Prefetch(const SceneObject* o) const {
+        if (count_ != 0) __builtin_prefetch(&slots_[Home(o)]);
+    }
     uintptr_t* Find(const SceneObject* o) {
         if (count_ == 0) return nullptr;
         for (size_t i = Home(o);; i = (i + 1) & mask_) {
@@ -119,6 +123,16 @@ private:
 PhysicsWorld::ObjectIndex& PhysicsWorld::Objects() {
     static ObjectIndex index;
     return index;
+}
+
+// Objects whose own transform told a change since the last sync, for whichever physics world
+// syncs first (each collider found is queued in its own world). A notice only writes down the
+// object: the look-up waits for the sync, where many are made at once and their misses overlap.
+// An object destroyed meanwhile has lost its record, so its address finds nothing (or the
+// colliders of a newer object there, which then are recomputed for nothing).
+std::vector<const SceneObject*>& PhysicsWorld::ChangedObjects() {
+    static std::vector<const SceneObject*> changed;
+    return changed;
 }
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
@@ -264,10 +278,9 @@ void PhysicsWorld::MarkCollidersOf(SceneObject& object, uintptr_t record) {
 
 void PhysicsWorld::OnTransformChanged(Transform& t, unsigned watches) {
     SceneObject& object = t.gameObject();
-    ObjectIndex& index = Objects();
-    if (watches & kWatchedForItself)
-        if (const uintptr_t* record = index.Find(&object)) MarkCollidersOf(object, *record);
+    if (watches & kWatchedForItself) ChangedObjects().push_back(&object);
     if (!(watches & kWatchedForBelow)) return;
+    ObjectIndex& index = Objects();
     // A transform above colliders: everything below it moved with it. Every transform between
     // a collider and this one is still watched unless it told a change since the collider's
     // last sync, which queued the collider already: the search stops where no watch is left.
@@ -301,6 +314,20 @@ void PhysicsWorld::SyncPending() {
     // The entries lie anywhere in the list, their colliders and objects anywhere in the heap:
     // ask for them a few entries ahead, so that the misses overlap.
     constexpr size_t kAhead = 8;
+    std::vector<const SceneObject*>& changed = ChangedObjects();
+    if (!changed.empty()) {
+        ObjectIndex& index = Objects();
+        const size_t m = changed.size();
+        for (size_t k = 0; k < m; ++k) {
+            if (k + 2 * kAhead < m) index.Prefetch(changed[k + 2 * kAhead]);
+            if (k + kAhead < m)
+                if (const uintptr_t* r = index.Find(changed[k + kAhead]))
+                    __builtin_prefetch(reinterpret_cast<const char*>(*r & ~ObjectIndex::kFlags) + 64);
+            if (const uintptr_t* r = index.Find(changed[k]))
+                MarkCollidersOf(*const_cast<SceneObject*>(changed[k]), *r);
+        }
+        changed.clear();
+    }
     const size_t n = entries_.size();
     for (size_t k = 0; k < pending_.size(); ++k) {
         if (k + 2 * kAhead < pending_.size() && pending_[k + 2 * kAhead] < n)

@@ -114,6 +114,7 @@ private:
     static constexpr unsigned kWatchedForItself = 1;  // its object has colliders
     static constexpr unsigned kWatchedForBelow = 2;   // colliders lie below it
     static ObjectIndex& Objects();
+    static std::vector<const SceneObject*>& ChangedObjects();
     static void MarkCollidersOf(SceneObject& object, uintptr_t record);
     static void ForgetCollider(SceneObject& owner, const Collider& c);
     void MarkPending(Collider& c);
