@@ -316,22 +316,28 @@ void PhysicsWorld::SyncPending() {
     constexpr size_t kAhead = 8;
     std::vector<const SceneObject*>& changed = ChangedObjects();
     if (!changed.empty()) {
+        // In blocks: ask for every table slot of the block, then for every collider found, then
+        // queue them, so that a block's misses are all under way at once.
         ObjectIndex& index = Objects();
-        const size_t m = changed.size();
-        for (size_t k = 0; k < m; ++k) {
-            if (k + 2 * kAhead < m) index.Prefetch(changed[k + 2 * kAhead]);
-            if (k + kAhead < m)
-                if (const uintptr_t* r = index.Find(changed[k + kAhead]))
-                    __builtin_prefetch(reinterpret_cast<const char*>(*r & ~ObjectIndex::kFlags) + 64);
-            if (const uintptr_t* r = index.Find(changed[k]))
-                MarkCollidersOf(*const_cast<SceneObject*>(changed[k]), *r);
+        constexpr size_t kBlock = 32;
+        uintptr_t found[kBlock];
+        for (size_t from = 0; from < changed.size(); from += kBlock) {
+            const size_t count = std::min(kBlock, changed.size() - from);
+            for (size_t k = 0; k < count; ++k) index.Prefetch(changed[from + k]);
+            for (size_t k = 0; k < count; ++k) {
+                const uintptr_t* r = index.Find(changed[from + k]);
+                found[k] = r ? *r : 0;
+                if (r) __builtin_prefetch(reinterpret_cast<const char*>(*r & ~ObjectIndex::kFlags) + 64);
+            }
+            for (size_t k = 0; k < count; ++k)
+                if (found[k]) MarkCollidersOf(*const_cast<SceneObject*>(changed[from + k]), found[k]);
         }
         changed.clear();
     }
     const size_t n = entries_.size();
     for (size_t k = 0; k < pending_.size(); ++k) {
-        if (k + 2 * kAhead < pending_.size() && pending_[k + 2 * kAhead] < n)
-            __builtin_prefetch(&entries_[pending_[k + 2 * kAhead]]);
+        if (k + 3 * kAhead < pending_.size() && pending_[k + 3 * kAhead] < n)
+            __builtin_prefetch(&entries_[pending_[k + 3 * kAhead]]);
         if (k + kAhead < pending_.size() && pending_[k + kAhead] < n) Prefetch(entries_[pending_[k + kAhead]]);
         const uint32_t i = pending_[k];
         if (i >= n || !entries_[i].collider->pending_) continue;  // gone, moved or listed twice
@@ -618,7 +624,14 @@ void PhysicsWorld::Step() {
     SyncPending();
     const size_t n = entries_.size();
     movedList_.clear();
-    for (const uint32_t i : dirtyList_) {
+    for (size_t k = 0; k < dirtyList_.size(); ++k) {
+        if (k + 8 < dirtyList_.size() && dirtyList_[k + 8] < n) {
+            const char* ahead = reinterpret_cast<const char*>(&entries_[dirtyList_[k + 8]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        const uint32_t i = dirtyList_[k];
         if (i >= n) continue;
         Entry& e = entries_[i];
         if (e.dirtyFor != step_ || e.listedFor == step_) continue;
