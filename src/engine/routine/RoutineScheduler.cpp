@@ -134,6 +134,13 @@ const RoutineScheduler::Entry* RoutineScheduler::Find(RoutineHandle h) const {
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const { return Find(h) != nullptr; }
 
+void RoutineScheduler::SetResumeHints(RoutineHandle h, const void* first, const void* second) {
+    if (Entry* e = Find(h)) {
+        e->hints[0] = first;
+        e->hints[1] = second;
+    }
+}
+
 ObjectId RoutineScheduler::HostOf(RoutineHandle h) const {
     const Entry* e = Find(h);
     return e ? e->host : ObjectId{};
@@ -164,6 +171,7 @@ RoutineHandle RoutineScheduler::Start(Component& host, Routine routine) {
     e.lastResumeFrame = -1;
     e.parent = {};
     e.child = {};
+    e.hints[0] = e.hints[1] = nullptr;
     const RoutineHandle h{index, e.generation};
     e.hostPrev = host.lastRoutine_;
     e.hostNext = {};
@@ -592,6 +600,8 @@ void RoutineScheduler::Tick() {
                     const char* frameStart = static_cast<const char*>(ahead.coroutine.address());
                     __builtin_prefetch(frameStart);
                     __builtin_prefetch(frameStart + 64);
+                    if (ahead.hints[0]) __builtin_prefetch(ahead.hints[0]);
+                    if (ahead.hints[1]) __builtin_prefetch(ahead.hints[1]);
                 }
             }
             turnSeq_ = ready_[i].first;

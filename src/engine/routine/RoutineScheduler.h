@@ -29,6 +29,12 @@ public:
     // Routines started since the scheduler was made (for measuring the cost of starts).
     uint64_t StartCount() const { return nextSeq_ - 1; }
 
+    // Addresses a routine reads first whenever it resumes (up to two, nullptr for none), such as
+    // its host's fields: the scheduler asks for them a few turns ahead, as it does for the
+    // routine's own frame, so that a routine that looks at scattered objects does not wait for
+    // them. They are only read ahead, never through: a stale one costs nothing but the fetch.
+    void SetResumeHints(RoutineHandle handle, const void* first, const void* second);
+
     // The routine whose segment is running right now (for nested starts).
     RoutineHandle Current() const { return current_; }
     ObjectId HostOf(RoutineHandle handle) const;
@@ -51,6 +57,7 @@ private:
         RoutineHandle parent;  // routine waiting for this one, if any
         RoutineHandle child;   // routine this one waits for, if any
         RoutineHandle hostPrev, hostNext;  // the host's other routines, older and newer
+        const void* hints[2] = {nullptr, nullptr};  // read ahead before it resumes
     };
     struct Timer {
         double due;

@@ -6,6 +6,7 @@
 #include "engine/anim/Renderer.h"
 #include "engine/anim/TrailRenderer.h"
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/time/Time.h"
 #include "game/economy/GlobalSettingsController.h"
@@ -26,6 +27,9 @@ namespace slopeside {
 ClientAgent::~ClientAgent() {
     // Whichever goes first, the agent never keeps a listener that is gone.
     if (agent_) agent_->SetWalkListener(nullptr);
+    // A client destroyed without OnDestroy (never awoken) still leaves its list: a service
+    // point's list holds only live clients.
+    if (ProgressableObjective* t = listedIn_.Get()) t->RemoveClient(this);
 }
 
 void ClientAgent::Awake() {
@@ -263,6 +267,8 @@ void ClientAgent::UpdateJoinQueue() {
         target->AddClient(this);
         StopWaitForUse();
         waitForUse_ = StartRoutine(WaitForUse());
+        // Each look reads the client's queue fields and its agent first: read ahead of its turn.
+        world().routines().SetResumeHints(waitForUse_, &ProgressableTarget, agent_ ? &agent_->radius : nullptr);
         return;
     }
     if (target->IsBusy(this)) return;
@@ -346,18 +352,11 @@ eng::Routine ClientAgent::WaitForUse() {
 }
 
 void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients) {
-    SectionBase* section = target.ParentSectionBase();
-    if (!section || section->Type() == SectionType::ToiToi || !section->AsUnite()) return;
-    if (target.IsBusy(this)) return;
-    clients = ClientsController::Instance();
-    if (!clients) return;
-    const ClientsData& d = clients->Data();
-    if (!target.QueueIndexAtLeast(this, d.minClientsToChangeQueue)) return;
-    const float wait = SectionsController::GetProcessingTime(*section) * static_cast<float>(target.ClientsCount());
-    if (wait < GlobalSettingsController::Settings().maxWaitInQueueTime) return;
+    if (!target.MayGiveUpHere(*this, clients)) return;
     changeQueueTimeProcess += eng::Time::deltaTime();
-    if (changeQueueTimeProcess <= d.timeAfterClientChangeQueue || IsWalking()) return;
+    if (changeQueueTimeProcess <= clients->Data().timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
+    const SectionBase* section = target.ParentSectionBase();
     clients = nullptr;  // leaving may change anything
     const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();

@@ -7,6 +7,8 @@
 #include "game/economy/SectionsController.h"
 #include "game/foundation/Events.h"
 #include "game/foundation/EventsController.h"
+#include "game/economy/GlobalSettingsController.h"
+#include "game/progression/BonusVersion.h"
 #include "game/progression/TimedBonusController.h"
 #include "game/simulation/BehaviourAction.h"
 #include "game/simulation/ClientAgent.h"
@@ -81,6 +83,7 @@ void ProgressableObjective::LogChange(size_t pos, bool insert) const {
     }
     changes_.push_back({static_cast<uint32_t>(pos), insert});
     ++orderSeq_;
+    ++listVersion_;
 }
 
 void ProgressableObjective::File(ClientAgent& agent) const {
@@ -128,16 +131,31 @@ void ProgressableObjective::OnArrivalChanged(ClientAgent& agent) const {
     File(agent);
 }
 
+const ProgressableObjective::ServedPlace& ProgressableObjective::Served() const {
+    // The served client's key changes only through the order and its listing only through the
+    // list, both of which change the list's version.
+    ServedPlace& s = served_;
+    if (s.listVersion == listVersion_ && s.client == CurrentAgent.Id() && s.includeBusy == includeBusyAgentToCalculateQueuePosition)
+        return s;
+    s.listVersion = listVersion_;
+    s.client = CurrentAgent.Id();
+    s.includeBusy = includeBusyAgentToCalculateQueuePosition;
+    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
+    s.leftOut = busy && busy->listedIn_.Id() == Id();
+    s.key = s.leftOut ? KeyOf(*busy) : QueueKey{};
+    return s;
+}
+
 int ProgressableObjective::GetQueueIndexByArrivalTimeAndDistance(const ClientAgent* agent) const {
     // Ahead of a listed client: the listed clients that arrived earlier, or at the same time
     // and joined earlier. The one being served counts unless the point leaves it out.
     const bool listed = agent && agent->listedIn_.Id() == Id();
     if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
+    const ServedPlace& served = Served();
+    const bool busyListed = served.leftOut && !(agent && served.client == agent->Id());
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0);
     const int ahead = static_cast<int>(RankOf(*agent));
-    return ahead - (busyListed && KeyOf(*busy) < KeyOf(*agent) ? 1 : 0);
+    return ahead - (busyListed && served.key < KeyOf(*agent) ? 1 : 0);
 }
 
 bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) const {
@@ -146,14 +164,70 @@ bool ProgressableObjective::QueueIndexAtLeast(const ClientAgent* agent, int k) c
     // out, stands ahead) comes before its own.
     const bool listed = agent && agent->listedIn_.Id() == Id();
     if (listed) OnArrivalChanged(*const_cast<ClientAgent*>(agent));  // set behind the protocol's back
-    const ClientAgent* busy = includeBusyAgentToCalculateQueuePosition ? nullptr : CurrentAgent.Get();
-    const bool busyListed = busy && busy != agent && busy->listedIn_.Id() == Id();
+    const ServedPlace& served = Served();
+    const bool busyListed = served.leftOut && !(agent && served.client == agent->Id());
     if (!listed) return static_cast<int>(order_.size()) - (busyListed ? 1 : 0) >= k;
     const QueueKey own = KeyOf(*agent);
-    const int64_t ahead = static_cast<int64_t>(k) + (busyListed && KeyOf(*busy) < own ? 1 : 0);
+    const int64_t ahead = static_cast<int64_t>(k) + (busyListed && served.key < own ? 1 : 0);
     if (ahead <= 0) return true;
     if (ahead > static_cast<int64_t>(order_.size())) return false;
     return order_[static_cast<size_t>(ahead - 1)] < own;
+}
+
+void ProgressableObjective::WorkOutGiveUpGate(GiveUpGate& g) {
+    g.frame = eng::Time::frameCount();
+    g.structure = eng::World::structureVersion();
+    g.bonuses = BonusVersion::Current();
+    SectionBase* section = ParentSectionBase();
+    g.parent = section;  // without one, every ask looks for it again
+    const IUniteProgressableSection* unite = section ? section->AsUnite() : nullptr;
+    g.sectionData = section ? section->data : nullptr;
+    g.level = unite ? unite->ProcessingLevel : 0;
+    g.section = section && section->Type() != SectionType::ToiToi && unite ? section : nullptr;
+    g.unite = g.section ? unite : nullptr;
+    g.clients = g.section ? ClientsController::Instance() : nullptr;
+    if (g.clients) {
+        g.minBack = g.clients->Data().minClientsToChangeQueue;
+        g.processing = SectionsController::GetProcessingTime(*section);
+        g.maxWait = GlobalSettingsController::Settings().maxWaitInQueueTime;
+    }
+    g.listVersion = listVersion_ - 1;  // the list's side follows
+}
+
+bool ProgressableObjective::MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients) {
+    // Worked out again whenever something it reads may have changed while the frame runs.
+    // (Content values, such as the curves and the clients' settings, change only between frames.)
+    GiveUpGate& g = giveUpGate_;
+    if (!g.parent || g.frame != eng::Time::frameCount() || g.structure != eng::World::structureVersion() ||
+        g.bonuses != BonusVersion::Current() ||
+        (g.section && (g.sectionData != g.section->data || g.level != g.unite->ProcessingLevel)))
+        WorkOutGiveUpGate(g);
+    if (!g.section || CurrentAgent.Id() == agent.Id()) return false;  // the served client stays
+    clients = g.clients;
+    if (!clients) return false;
+    // The arrival set behind the protocol's back is filed first, as every place count does.
+    const bool listed = agent.listedIn_.Id() == Id();
+    if (listed && agent.rankedArrival_ != agent.QueueTimeArrival) OnArrivalChanged(agent);
+    if (g.listVersion != listVersion_ || !(g.served == CurrentAgent.Id()) ||
+        g.includeBusy != includeBusyAgentToCalculateQueuePosition) {
+        g.listVersion = listVersion_;
+        g.served = CurrentAgent.Id();
+        g.includeBusy = includeBusyAgentToCalculateQueuePosition;
+        g.longWait = !(g.processing * static_cast<float>(clients_.size()) < g.maxWait);
+        const ServedPlace& served = Served();
+        g.servedLeftOut = served.leftOut;
+        g.servedKey = served.key;
+    }
+    // At least minBack clients ahead (QueueIndexAtLeast; the served client is not this one).
+    const int64_t size = static_cast<int64_t>(order_.size());
+    if (!listed) {
+        if (size - (g.servedLeftOut ? 1 : 0) < g.minBack) return false;
+    } else {
+        const QueueKey own = KeyOf(agent);
+        const int64_t ahead = static_cast<int64_t>(g.minBack) + (g.servedLeftOut && g.servedKey < own ? 1 : 0);
+        if (ahead > size || (ahead > 0 && !(order_[static_cast<size_t>(ahead - 1)] < own))) return false;
+    }
+    return g.longWait;
 }
 
 eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
@@ -162,10 +236,32 @@ eng::Vec3 ProgressableObjective::GetQueuePosition(int agentIndex) const {
     const ClientsController* clients = ClientsController::Instance();
     const int n = clients ? clients->Data().clientsInQueueRow : 6;
     const float spacing = clients ? clients->Data().clientsQueueSpacing : 0.5f;
+    // Every waiting client asks for its place a few times a second: places are kept while the
+    // head of the queue and its parents stay where they are and the row settings hold.
+    PlaceMemo& m = places_;
+    const uint64_t stamp = origin.transform().worldStamp();
+    if (!(m.origin == origin.Id()) || m.stamp != stamp || m.perRow != n || m.spacing != spacing) {
+        m.origin = origin.Id();
+        m.stamp = stamp;
+        m.perRow = n;
+        m.spacing = spacing;
+        m.places.clear();
+    }
+    // Room for as many places as the list has room for clients: the kept places grow only when
+    // the list itself had to.
+    if (m.places.capacity() < order_.capacity()) m.places.reserve(order_.capacity());
+    const size_t at = static_cast<size_t>(agentIndex);
+    const bool kept = agentIndex >= 0 && at < m.places.capacity();
+    if (kept && at < m.places.size() && m.places[at].known) return m.places[at].place;
     const int row = n > 0 ? agentIndex / n : 0;
     const int k = n > 0 ? (row == 0 ? agentIndex : n - 1 - agentIndex % n) : agentIndex;
     const eng::Vec3 local = -eng::kVec3Forward * (spacing * static_cast<float>(k)) + eng::kVec3Right * static_cast<float>(row);
-    return origin.transform().TransformPoint(local);
+    const eng::Vec3 place = origin.transform().TransformPoint(local);
+    if (kept) {
+        if (at >= m.places.size()) m.places.resize(at + 1);
+        m.places[at] = {place, true};
+    }
+    return place;
 }
 
 void ProgressableObjective::StartActionChangeQueue(ClientAgent& agent) {
@@ -205,31 +301,24 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
     if (ProgressableObjective* other = agent->listedIn_.Get(); other && other != this) other->RemoveClient(agent);
     if (agent->listedIn_.Get() == this) return;
     clients_.emplace_back(agent);
+    ++listVersion_;
     agent->listedIn_ = this;
     agent->joinedSeq_ = nextJoinSeq_++;
     File(*agent);
 }
 
 void ProgressableObjective::RemoveClient(const ClientAgent* agent) {
-    if (agent && agent->listedIn_.Get() == this) {
-        // By id: resolving every listed client is what makes a long list slow.
-        const eng::ObjectId id = agent->Id();
-        auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c.Id() == id; });
-        if (it != clients_.end()) clients_.erase(it);
-        Unfile(*agent);
-        const_cast<ClientAgent*>(agent)->listedIn_.Reset();
-    }
-    // Lists also drop clients that are gone. A client takes itself off when it is destroyed,
-    // so this only catches the odd one out, once a frame at most.
-    if (sweptFrame_ == eng::Time::frameCount()) return;
-    sweptFrame_ = eng::Time::frameCount();
-    if (std::erase_if(clients_, [](const auto& c) { return !c; }) > 0) {
-        std::erase_if(order_, [](const QueueKey& k) { return !eng::Object::Resolve(k.client); });
-        // Places moved in ways the log does not hold: every remembered place is searched again.
-        changes_.clear();
-        ++orderSeq_;
-        logStart_ = orderSeq_;
-    }
+    // Only the listed client leaves. Every client takes itself off the list it is on before it
+    // is gone (OnDestroy, and its destructor for one destroyed without it), so the list never
+    // holds a client that is gone and is never searched for one.
+    if (!agent || agent->listedIn_.Id() != Id()) return;
+    // By id: resolving every listed client is what makes a long list slow.
+    const eng::ObjectId id = agent->Id();
+    auto it = std::find_if(clients_.begin(), clients_.end(), [id](const auto& c) { return c.Id() == id; });
+    if (it != clients_.end()) clients_.erase(it);
+    Unfile(*agent);
+    const_cast<ClientAgent*>(agent)->listedIn_.Reset();
+    ++listVersion_;
 }
 
 bool ProgressableObjective::ContainsClientAgent(const ClientAgent* agent) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
@@ -94,6 +95,13 @@ public:
     bool QueueIndexAtLeast(const ClientAgent* agent, int k) const;
     // Where the client with that queue index stands.
     eng::Vec3 GetQueuePosition(int agentIndex) const;
+    // Whether `agent` waits where it may give up on this queue: the point belongs to a section
+    // with one shared queue other than the toilets, the client is not being served, the
+    // clients controller exists (set into `clients`), the client stands at least its
+    // minClientsToChangeQueue back and the queue's wait (processing time times listed clients)
+    // reaches the longest wait allowed. Every waiting client asks every frame: what is the same
+    // for all of them is worked out once while nothing it reads changes.
+    bool MayGiveUpHere(ClientAgent& agent, const ClientsController*& clients);
 
     void StartActionChangeQueue(ClientAgent& agent);
     void StartActionBeforeGoToQueue(ClientAgent& agent, std::function<void()> onComplete);
@@ -124,6 +132,62 @@ private:
     // A listed client's place in the order (how many keys precede its own).
     size_t RankOf(const ClientAgent& agent) const;
 
+    // Queue places worked out so far, by queue index, and what they were worked out from.
+    struct KeptPlace {
+        eng::Vec3 place{0.0f};
+        bool known = false;
+    };
+    struct PlaceMemo {
+        eng::ObjectId origin;
+        uint64_t stamp = 0;  // the head's world stamp
+        int perRow = 0;
+        float spacing = 0.0f;
+        eng::PooledVector<KeptPlace> places;  // short lists come from the pooled blocks
+    };
+    mutable PlaceMemo places_;
+    // Changes with every join, leave and change of the order.
+    mutable uint32_t listVersion_ = 1;
+    // The served client as the place counts see it: whether it is listed and left out of the
+    // count, and its key; worked out again when the list or the served client changed.
+    struct ServedPlace {
+        uint32_t listVersion = 0;
+        eng::ObjectId client;
+        bool includeBusy = true;
+        bool leftOut = false;
+        QueueKey key{};
+    };
+    const ServedPlace& Served() const;
+    mutable ServedPlace served_;
+    // The client-independent part of MayGiveUpHere and what it was worked out from: the
+    // section's side once a frame (again when the world's objects, the bonuses or the section's
+    // level changed), the list's side when the list or the served client changed.
+    struct GiveUpGate {
+        int64_t frame = -1;
+        uint64_t structure = 0;  // eng::World::structureVersion()
+        uint64_t bonuses = 0;    // BonusVersion::Current()
+        const void* sectionData = nullptr;
+        int level = 0;
+        const SectionBase* parent = nullptr;
+        // The section (nullptr when no client gives up here), its shared-queue side, the clients
+        // controller, how far back a client must stand, the processing time and the longest
+        // wait allowed.
+        SectionBase* section = nullptr;
+        const IUniteProgressableSection* unite = nullptr;
+        const ClientsController* clients = nullptr;
+        int minBack = 0;
+        float processing = 0.0f;
+        float maxWait = 0.0f;
+        // The list's side: whether the wait is long enough, and the served client's place.
+        uint32_t listVersion = 0;
+        eng::ObjectId served;
+        bool includeBusy = true;
+        bool longWait = false;
+        bool servedLeftOut = false;
+        QueueKey servedKey{};
+    };
+    void WorkOutGiveUpGate(GiveUpGate& g);
+    GiveUpGate giveUpGate_;
+
     // The order's changes since the log began: a client's remembered place is brought up to
     // date by replaying the few changes after it instead of searching the order again.
     struct OrderChange {
@@ -140,7 +204,6 @@ private:
     // The listed clients sorted by arrival time, then joining order.
     mutable std::vector<QueueKey> order_;
     uint32_t nextJoinSeq_ = 0;
-    int64_t sweptFrame_ = -1;  // the frame the list was last checked for clients that are gone
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;
     std::map<int, std::function<void()>> onProgressCompleted_;

@@ -190,6 +190,29 @@ eng::Routine MoveJacuzziToNewPosition::GetActionEnumerator(ClientAgent& agent) {
 
 // ----------------------------------------------------------------------- the return counter
 
+namespace {
+// What a client waiting at the return counter sleeps on: raised when the counter's run for it
+// calls back, and when that run ends without calling back (the client is gone, or the counter),
+// since the callback is destroyed with the run.
+struct ReturnWait {
+    bool done = false;
+    eng::RoutineSignal ended;
+    struct Notice {
+        std::shared_ptr<ReturnWait> state;
+        Notice(std::shared_ptr<ReturnWait> s) : state(std::move(s)) {}
+        Notice(const Notice&) = default;
+        Notice(Notice&&) = default;
+        ~Notice() {
+            if (state) state->ended.Raise();
+        }
+        void operator()() const {
+            state->done = true;
+            state->ended.Raise();
+        }
+    };
+};
+}  // namespace
+
 eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent& agent) {
     SectionsController* sections = SectionsController::Instance();
     NonSectionUsableObjective* counter =
@@ -207,12 +230,15 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_await eng::NextFrame();
         co_return;
     }
-    // The flag outlives this run when the client leaves first (the counter's callback holds it).
-    const auto done = eng::MakePooledShared<bool>(false);
-    counter->Use(agent, [done] { *done = true; });
+    // The client sleeps until the counter's run for it ends instead of looking every frame. The
+    // state outlives this run when the client leaves first (the counter's callback holds it).
+    const auto state = eng::MakePooledShared<ReturnWait>();
+    counter->Use(agent, ReturnWait::Notice{state});
     const eng::Ref<ClientAgent> client(&agent);
-    const auto returned = [done, client] { return *done || !client; };
-    co_await eng::WaitUntil(std::cref(returned));
+    // The first look comes a frame later, as with a look every frame, even when the counter
+    // was done at once.
+    if (state->done) co_await eng::NextFrame();
+    while (!state->done && client) co_await eng::WaitSignal(state->ended);
 }
 
 }  // namespace slopeside

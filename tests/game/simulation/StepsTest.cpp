@@ -362,4 +362,42 @@ TEST_F(StepsTest, RandomLocatorsVisitsOneToMaxPlacesAndRunsTheirSteps) {
     EXPECT_EQ(totals, (std::set<int>{1, 2, 3}));
 }
 
+// ----------------------------------------------------------------------- the return counter
+
+TEST_F(StepsTest, AClientAtTheReturnCounterGoesOnTheFrameAfterTheCounterIsDone) {
+    // The client sleeps while the counter works; it carries on the frame after the counter's
+    // steps end (its own turn in that frame has passed), as a look every frame would, and a
+    // counter with no steps lets it go the next frame.
+    auto& counterObject = world.CreateObject("Counter");
+    auto& counter = counterObject.AddComponent<NonSectionUsableObjective>();
+    counter.type = NonUsableObjectiveType::SkiRentalReturnBeforeGoToSkiRental;
+    Load();
+    auto& returnFirst = Step<UseSkiRentalReturnObjectiveAction>();
+    struct Case {
+        int counterSteps;  // each takes a frame
+        int framesToGo;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{3, 4}}) {
+        SCOPED_TRACE(c.counterSteps);
+        std::vector<CountingStep*> made;
+        counter.useActions.clear();
+        for (int i = 0; i < c.counterSteps; ++i) {
+            made.push_back(&world.CreateObject("CounterStep").AddComponent<CountingStep>());
+            counter.useActions.emplace_back(made.back());
+        }
+        ClientAgent& client = Client();
+        client.HasRentSkis = true;
+        const eng::RoutineHandle h = Start(returnFirst, client);
+        int frames = 0;
+        while (client.IsRoutineRunning(h) && frames < 20) {
+            world.Step(1.0f / 60.0f);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.framesToGo);
+        for (CountingStep* s : made) EXPECT_EQ(s->runs, 1);
+        world.DestroyImmediate(client.gameObject());
+        for (CountingStep* s : made) world.DestroyImmediate(s->gameObject());
+    }
+}
+
 }  // namespace
