@@ -135,6 +135,11 @@ std::vector<const SceneObject*>& PhysicsWorld::ChangedObjects() {
     return changed;
 }
 
+uint64_t& PhysicsWorld::ScanRound() {
+    static uint64_t round = 0;
+    return round;
+}
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
     Installed().emplace_back(&world, this);
     Transform::SetChangeHandler(&PhysicsWorld::OnTransformChanged);
@@ -315,6 +320,23 @@ void PhysicsWorld::SyncPending() {
     // ask for them a few entries ahead, so that the misses overlap.
     constexpr size_t kAhead = 8;
     std::vector<const SceneObject*>& changed = ChangedObjects();
+    // When most colliders moved (a crowd that all walks), reading every entry's own transform
+    // in list order costs less than looking each notice up: an entry whose transform no longer
+    // holds its watch changed since its last sync. The notices of other worlds go with it, so
+    // every world scans once at its next sync.
+    if (changed.size() > 64 && changed.size() > entries_.size() / 2) {
+        changed.clear();
+        ++ScanRound();
+    }
+    if (scanRound_ != ScanRound()) {
+        scanRound_ = ScanRound();
+        const size_t count = entries_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) Prefetch(entries_[i + kAhead]);
+            const Entry& e = entries_[i];
+            if (!(e.owner->transform().changeWatches() & kWatchedForItself)) MarkPending(*e.collider);
+        }
+    }
     if (!changed.empty()) {
         // In blocks: ask for every table slot of the block, then for every collider found, then
         // queue them, so that a block's misses are all under way at once.

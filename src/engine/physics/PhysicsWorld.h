@@ -115,6 +115,8 @@ private:
     static constexpr unsigned kWatchedForBelow = 2;   // colliders lie below it
     static ObjectIndex& Objects();
     static std::vector<const SceneObject*>& ChangedObjects();
+    // Counts the times the notices were dropped for a scan of every world's entries.
+    static uint64_t& ScanRound();
     static void MarkCollidersOf(SceneObject& object, uintptr_t record);
     static void ForgetCollider(SceneObject& owner, const Collider& c);
     void MarkPending(Collider& c);
@@ -198,6 +200,7 @@ private:
     // of a change (Collider::pending_), and the entries whose box changed for the next search.
     std::vector<uint32_t> pending_;
     std::vector<uint32_t> dirtyList_;
+    uint64_t scanRound_ = 0;  // ScanRound() when this world last scanned
     // The step number of the next pair search: the current one during a step's sync and pair
     // search, the next one otherwise.
     uint32_t nextSearch_ = 1;

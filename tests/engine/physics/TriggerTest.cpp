@@ -437,3 +437,34 @@ TEST_F(TriggerTest, BoxesFollowEveryChangeUpTheirChainsAndAcrossNewParents) {
         TakeLog();
     }
 }
+
+TEST_F(TriggerTest, AWorldWhoseNoticesAnotherDroppedForAScanStillSeesItsMoves) {
+    // When most colliders move, the notices of every world are dropped for a scan of each
+    // world's colliders: a second world that steps later must still find its own moves.
+    eng::World other;
+    std::vector<std::string> otherLog;
+    SceneObject* car = nullptr;
+    {
+        eng::World::Scope scope(other);
+        SceneObject& gate = other.CreateObject("Gate");
+        auto& g = gate.AddComponent<BoxCollider>();
+        g.SetTrigger(true);
+        gate.AddComponent<Recorder>().log = &otherLog;
+        car = &other.CreateObject("Car");
+        car->transform().SetPosition({10, 0, 0});
+        car->AddComponent<BoxCollider>();
+        other.Step(0.02f);
+    }
+    eng::World::Scope scope(world);  // (a new world makes itself current)
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 200; ++i) crowd.push_back(&Box("C" + std::to_string(i), {float(i) * 3, 0, 0}, {1, 1, 1}, false));
+    Step();
+    car->transform().SetPosition({0, 0, 0});                              // a notice of the other world
+    for (SceneObject* c : crowd) c->transform().SetPosition(c->transform().position() + Vec3{0, 0, 1});
+    Step();  // drops every notice and scans this world
+    {
+        eng::World::Scope inner(other);
+        other.Step(0.02f);
+    }
+    EXPECT_EQ(otherLog, (Log{"Gate enter Car"}));
+}
