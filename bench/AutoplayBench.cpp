@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/time/Time.h"
@@ -19,7 +22,8 @@ using namespace slopeside;
 
 void BM_DefaultRun(benchmark::State& state) {
     eng::Log::SetSink([](eng::Log::Level, const std::string&) {}, true);
-    const auto data = std::filesystem::temp_directory_path() / "slopeside-bench-autoplay";
+    // A directory of this process's own: runs side by side must not load each other's saves.
+    const auto data = std::filesystem::temp_directory_path() / ("slopeside-bench-autoplay-" + std::to_string(getpid()));
     const double gameSeconds = static_cast<double>(state.range(0)) * 60.0;
     double wall = 0.0;
     double played = 0.0;

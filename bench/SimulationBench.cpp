@@ -21,13 +21,21 @@
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
+//
+// SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms minor_faults
+// involuntary_switches arrivals" (the game's frame number; the thread's page faults and the
+// times the system took the core away during the frame; walk-in clients spawned just before
+// it), to see which frames are the dear ones and whether the game or the machine made them so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,7 +145,9 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int perFrame = std::max(2, n / 600);
         auto topUp = [&] {
             const int missing = n - static_cast<int>(clients->Count());
-            if (missing > 0) arrive(std::min(missing, perFrame));
+            const int count = missing > 0 ? std::min(missing, perFrame) : 0;
+            arrive(count);
+            return count;
         };
 
         // The first N arrive over a few seconds, as a filling resort would: clients created in
@@ -163,21 +173,33 @@ void BM_BigResortFrame(benchmark::State& state) {
         const int frames = static_cast<int>(kMeasuredSeconds * 60.0 + 0.5);
         std::vector<double> frameMs;
         frameMs.reserve(static_cast<size_t>(frames));
+        std::vector<long> frameFaults, frameSwitches;
+        std::vector<int> frameArrivals;  // walk-in clients spawned before the frame
+        frameArrivals.reserve(static_cast<size_t>(frames));
+        frameFaults.reserve(static_cast<size_t>(frames));
+        frameSwitches.reserve(static_cast<size_t>(frames));
         double wallWorst = 0.0;
         size_t minClients = clients->Count(), maxClients = minClients;
         double sumClients = 0.0;
         uint64_t allocations = 0, starts = 0;
+        const int64_t firstFrame = eng::Time::frameCount() + 1;
         for (auto _ : state) {
             for (int f = 0; f < frames; ++f) {
-                topUp();
+                frameArrivals.push_back(topUp());
                 const uint64_t allocs0 = bench::Heap().allocations;
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
+                rusage use0{};
+                getrusage(RUSAGE_THREAD, &use0);
                 const double cpu0 = ThreadCpuMs();
                 bench::AllocationSites::Start();
                 host.Step();
                 bench::AllocationSites::Stop();
                 frameMs.push_back(ThreadCpuMs() - cpu0);
+                rusage use1{};
+                getrusage(RUSAGE_THREAD, &use1);
+                frameFaults.push_back(use1.ru_minflt - use0.ru_minflt);
+                frameSwitches.push_back(use1.ru_nivcsw - use0.ru_nivcsw);
                 wallWorst = std::max(wallWorst,
                                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
                 allocations += bench::Heap().allocations - allocs0;
@@ -189,6 +211,14 @@ void BM_BigResortFrame(benchmark::State& state) {
             }
         }
         bench::AllocationSites::Report(stderr, static_cast<double>(frameMs.size()));
+        if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
+            if (std::FILE* log = std::fopen(logPath, "w")) {
+                for (size_t i = 0; i < frameMs.size(); ++i)
+                    std::fprintf(log, "%lld %.4f %ld %ld %d\n", static_cast<long long>(firstFrame + static_cast<int64_t>(i)),
+                                 frameMs[i], frameFaults[i], frameSwitches[i], frameArrivals[i]);
+                std::fclose(log);
+            }
+        }
         int busy = 0;
         size_t k = 0;
         for (SectionBase* s : sections->SectionsSorted()) busy += clients->services[s->Type()].served > servedBefore[k++];

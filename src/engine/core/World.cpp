@@ -470,26 +470,39 @@ void World::UnregisterComponent(Component& c) {
     items.pop_back();
 }
 
-const std::vector<int8_t>& World::IndexesOf(std::type_index type, bool (*isT)(Component*)) const {
-    auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}});
-    MatchCache& cache = it->second;
+void World::Classify(MatchCache& cache) const {
+    // Buckets are only ever added, and a bucket holds one type: what is known stays true.
     cache.state.resize(buckets_.size(), 0);
-    for (size_t i = 0; i < buckets_.size(); ++i)
-        if (cache.state[i] == 0 && !buckets_[i].items.empty()) cache.state[i] = isT(buckets_[i].items.front()) ? 1 : -1;
-    return cache.state;
+    for (; cache.seen < buckets_.size(); ++cache.seen) cache.unknown.push_back(static_cast<uint32_t>(cache.seen));
+    for (size_t k = 0; k < cache.unknown.size();) {
+        const uint32_t i = cache.unknown[k];
+        const auto& items = buckets_[i].items;
+        if (items.empty()) {
+            ++k;
+            continue;
+        }
+        cache.state[i] = cache.isT(items.front()) ? 1 : -1;
+        if (cache.state[i] > 0) cache.matching.push_back(i);
+        cache.unknown[k] = cache.unknown.back();
+        cache.unknown.pop_back();
+    }
+}
+
+const std::vector<int8_t>& World::IndexesOf(std::type_index type, bool (*isT)(Component*)) const {
+    auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}, {}, {}, 0});
+    Classify(it->second);
+    return it->second.state;
 }
 
 Component* World::FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const {
-    auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}});
+    auto [it, inserted] = matchCache_.try_emplace(type, MatchCache{isT, {}, {}, {}, 0});
     MatchCache& cache = it->second;
-    cache.state.resize(buckets_.size(), 0);
+    Classify(cache);
     Component* found = nullptr;
     int count = 0;
-    for (size_t i = 0; i < buckets_.size(); ++i) {
+    // Only the buckets of Ts; their order does not matter, as several finds go by hierarchy.
+    for (const uint32_t i : cache.matching) {
         const auto& items = buckets_[i].items;
-        if (items.empty()) continue;
-        if (cache.state[i] == 0) cache.state[i] = isT(items.front()) ? 1 : -1;
-        if (cache.state[i] < 0) continue;
         for (Component* c : items) {
             if (!c->owner_ || !c->owner_->scene_ || !c->owner_->activeInHierarchy_) continue;
             if (!found) found = c;

@@ -210,6 +210,9 @@ private:
     struct MatchCache {
         bool (*isT)(Component*);
         std::vector<int8_t> state;  // per bucket: 0 unknown, 1 matches, -1 does not
+        std::vector<uint32_t> matching;  // the buckets whose state is 1, in the order found
+        std::vector<uint32_t> unknown;   // the buckets whose state is 0
+        size_t seen = 0;                 // buckets entered in the two lists so far
     };
     struct PendingOp {
         enum Kind { Load, Unload, ReleaseAssets } kind;
@@ -232,6 +235,9 @@ private:
     Component* FindFirstActiveImpl(std::type_index type, bool (*isT)(Component*)) const;
     // Per per-type index: 1 when its components are Ts, -1 when not, 0 when it is empty.
     const std::vector<int8_t>& IndexesOf(std::type_index type, bool (*isT)(Component*)) const;
+    // Brings a type's cache up to the buckets there are now; a bucket is classified once it
+    // has a component (its first one tells).
+    void Classify(MatchCache& cache) const;
     Component* FindFirstInHierarchy(bool (*isT)(Component*)) const;
     static void SetSceneOf(SceneObject& object, Scene* scene);
     static size_t NextLookupSlot();

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <unordered_map>
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
@@ -29,8 +28,39 @@ struct RoadGraph::Impl {
     // Scratch of the last search, kept so repeated searches do not allocate.
     mutable std::vector<Vertex> predecessor;
     mutable std::vector<float> distance;
-    // Routes found since the graph last changed, by (from << 32 | to).
-    mutable std::unordered_map<uint64_t, Path> routes;
+    // Per start node, the predecessor of every node on its cheapest route from there
+    // (kNone when unreached; the start is its own), kept since the graph last changed. An
+    // empty row is a start not searched yet.
+    mutable std::vector<std::vector<NodeId>> trees;
+
+    static constexpr NodeId kNone = std::numeric_limits<NodeId>::max();
+
+    // Dijkstra from `a` over the whole graph into `predecessor` and `distance`.
+    void Search(Vertex a) const {
+        const size_t n = boost::num_vertices(graph);
+        predecessor.resize(n);
+        distance.resize(n);
+        boost::dijkstra_shortest_paths(
+            graph, a,
+            boost::predecessor_map(
+                boost::make_iterator_property_map(predecessor.begin(), boost::get(boost::vertex_index, graph)))
+                .distance_map(boost::make_iterator_property_map(distance.begin(), boost::get(boost::vertex_index, graph)))
+                .weight_map(boost::get(&EdgeData::cost, graph))
+                .distance_inf(std::numeric_limits<float>::infinity()));
+    }
+
+    const std::vector<NodeId>& Tree(NodeId a) const {
+        const size_t n = boost::num_vertices(graph);
+        if (trees.size() != n) trees.resize(n);
+        std::vector<NodeId>& row = trees[a];
+        if (row.empty()) {
+            Search(static_cast<Vertex>(a));
+            row.resize(n);
+            for (size_t v = 0; v < n; ++v)
+                row[v] = distance[v] < std::numeric_limits<float>::infinity() ? static_cast<NodeId>(predecessor[v]) : kNone;
+        }
+        return row;
+    }
 };
 
 RoadGraph::RoadGraph() : impl_(std::make_unique<Impl>()) {}
@@ -39,20 +69,20 @@ RoadGraph::RoadGraph(RoadGraph&&) noexcept = default;
 RoadGraph& RoadGraph::operator=(RoadGraph&&) noexcept = default;
 
 RoadGraph::NodeId RoadGraph::AddNode(int payload) {
-    impl_->routes.clear();
+    impl_->trees.clear();
     const Vertex v = boost::add_vertex(NodeData{payload}, impl_->graph);
     return static_cast<NodeId>(v);
 }
 
 bool RoadGraph::Connect(NodeId a, NodeId b, float cost, std::string label) {
     if (!HasNode(a) || !HasNode(b) || !(cost >= 0.0f)) return false;
-    impl_->routes.clear();
+    impl_->trees.clear();
     boost::add_edge(a, b, EdgeData{cost, std::move(label)}, impl_->graph);
     return true;
 }
 
 void RoadGraph::Clear() {
-    impl_->routes.clear();
+    impl_->trees.clear();
     impl_->graph.clear();
 }
 
@@ -74,30 +104,34 @@ std::vector<RoadGraph::Edge> RoadGraph::EdgesFrom(NodeId id) const {
     return out;
 }
 
-const RoadGraph::Path& RoadGraph::CachedShortestPath(NodeId a, NodeId b) const {
-    const uint64_t key = (static_cast<uint64_t>(a) << 32) | b;
-    auto it = impl_->routes.find(key);
-    if (it == impl_->routes.end()) it = impl_->routes.emplace(key, ShortestPath(a, b)).first;
-    return it->second;
+bool RoadGraph::Route(NodeId a, NodeId b, std::vector<NodeId>& nodes) const {
+    nodes.clear();
+    if (!HasNode(a) || !HasNode(b)) return false;
+    const std::vector<NodeId>& tree = impl_->Tree(a);
+    if (tree[b] == Impl::kNone) return false;
+    for (NodeId v = b;; v = tree[v]) {
+        nodes.push_back(v);
+        if (v == a) break;
+        if (tree[v] == v) {  // no way back to a (cannot happen once b is reached)
+            nodes.clear();
+            return false;
+        }
+    }
+    std::reverse(nodes.begin(), nodes.end());
+    return true;
+}
+
+void RoadGraph::KeepAllRoutes() const {
+    for (NodeId a = 0; a < nodeCount(); ++a) impl_->Tree(a);
 }
 
 RoadGraph::Path RoadGraph::ShortestPath(NodeId a, NodeId b) const {
     Path path;
     if (!HasNode(a) || !HasNode(b)) return path;
-    const Graph& g = impl_->graph;
-    const size_t n = boost::num_vertices(g);
-    auto& pred = impl_->predecessor;
-    auto& dist = impl_->distance;
-    pred.resize(n);
-    dist.resize(n);
-    constexpr float kUnreached = std::numeric_limits<float>::infinity();
-    boost::dijkstra_shortest_paths(
-        g, static_cast<Vertex>(a),
-        boost::predecessor_map(boost::make_iterator_property_map(pred.begin(), boost::get(boost::vertex_index, g)))
-            .distance_map(boost::make_iterator_property_map(dist.begin(), boost::get(boost::vertex_index, g)))
-            .weight_map(boost::get(&EdgeData::cost, g))
-            .distance_inf(kUnreached));
-    if (!(dist[b] < kUnreached)) return path;
+    impl_->Search(static_cast<Vertex>(a));
+    const auto& pred = impl_->predecessor;
+    const auto& dist = impl_->distance;
+    if (!(dist[b] < std::numeric_limits<float>::infinity())) return path;
     for (Vertex v = b;; v = pred[v]) {
         path.nodes.push_back(static_cast<NodeId>(v));
         if (v == a) break;

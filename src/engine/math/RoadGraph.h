@@ -47,10 +47,14 @@ public:
     // The cheapest route from a to b. Among routes of equal cost the result is the same on
     // every run. A route from a node to itself is that node alone.
     Path ShortestPath(NodeId a, NodeId b) const;
-    // The same route, kept for the next asks until the graph changes; `nodes` (both ends,
-    // empty when there is no route) is only valid until the graph changes. A route asked for
-    // again allocates nothing.
-    const Path& CachedShortestPath(NodeId a, NodeId b) const;
+    // The same route as ShortestPath (the same nodes, ties broken the same way), read from a
+    // tree of routes kept per start node until the graph changes. `nodes` gets the route,
+    // both ends included (empty and false when there is none). Once the start's tree is kept
+    // and `nodes` has room for the route, this allocates nothing.
+    bool Route(NodeId a, NodeId b, std::vector<NodeId>& nodes) const;
+    // Keeps the tree of every start node now (n searches, n * n node ids), so that later
+    // routes never search: for graphs that are built once and driven on for a long time.
+    void KeepAllRoutes() const;
 
 private:
     struct Impl;

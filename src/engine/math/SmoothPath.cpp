@@ -15,6 +15,14 @@ float Knot(const Vec3& a, const Vec3& b) { return std::sqrt(glm::length(b - a));
 
 }  // namespace
 
+void SmoothPath::Reserve(size_t anchorCount) {
+    // A closed path has a piece per anchor, an open one one fewer.
+    anchors_.reserve(anchorCount);
+    pieces_.reserve(anchorCount);
+    table_.reserve(anchorCount * kSamplesPerPiece + 1);
+    slope_.reserve(anchorCount * kSamplesPerPiece);
+}
+
 void SmoothPath::CopyAnchors(const std::vector<Vec3>& anchors, bool closed) {
     constexpr float kSame = 1e-6f;
     anchors_.clear();
@@ -153,6 +161,14 @@ Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends) const {
     uint32_t s;
     float t;
     Locate(distance, ends, s, t);
+    return Direction(pieces_[s], t);
+}
+
+Vec3 SmoothPath::DirectionAtDistance(float distance, Ends ends, uint32_t& hint) const {
+    if (pieces_.empty()) return kVec3Zero;
+    uint32_t s;
+    float t;
+    Locate(distance, ends, s, t, hint);
     return Direction(pieces_[s], t);
 }
 

@@ -30,6 +30,9 @@ public:
     void SetAnchors(std::vector<Vec3> anchors, bool closed) { CopyAnchors(anchors, closed); }
     // The same from a list the caller keeps; a path given new anchors reuses its buffers.
     void CopyAnchors(const std::vector<Vec3>& anchors, bool closed);
+    // Room for up to `anchorCount` anchors of an open or closed path, so that paths of at most
+    // that many anchors set later allocate nothing.
+    void Reserve(size_t anchorCount);
     const std::vector<Vec3>& anchors() const { return anchors_; }
     bool closed() const { return closed_; }
 
@@ -47,6 +50,7 @@ public:
         PoseAtDistance(distance, ends, point, direction, hint);
     }
     void PoseAtDistance(float distance, Ends ends, Vec3& point, Vec3& direction, uint32_t& hint) const;
+    Vec3 DirectionAtDistance(float distance, Ends ends, uint32_t& hint) const;
 
 private:
     // p(t) = ((a t + b) t + c) t + d for t in [0, 1].

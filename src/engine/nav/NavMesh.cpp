@@ -7,8 +7,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +55,98 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 const float* Ptr(const Vec3& v) { return &v.x; }
 float* Ptr(Vec3& v) { return &v.x; }
 
+// Heights of points that moves along the surface ended on, by polygon and (x, z): the next
+// move starts there and its nearest-polygon search needs that height again. A polygon's height
+// at a point depends only on x and z, so a recorded one is exactly what Detour would find.
+class SurfaceHeights {
+public:
+    bool Find(dtPolyRef ref, float x, float z, float& height) const {
+        const Entry& e = entries_[Slot(x, z)];
+        if (e.ref != ref || !Same(e.x, x) || !Same(e.z, z)) return false;
+        height = e.height;
+        return true;
+    }
+    void Put(dtPolyRef ref, float x, float z, float height) { entries_[Slot(x, z)] = {ref, x, z, height}; }
+    void Clear() { *this = SurfaceHeights(); }
+
+private:
+    struct Entry {
+        dtPolyRef ref = 0;
+        float x = 0.0f, z = 0.0f, height = 0.0f;
+    };
+    static constexpr size_t kSlots = 64;
+    static uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+    static bool Same(float a, float b) { return Bits(a) == Bits(b); }
+    static size_t Slot(float x, float z) { return ((Bits(x) * 0x9E3779B1u) ^ (Bits(z) * 0x85EBCA77u)) >> 26; }
+    Entry entries_[kSlots];
+};
+
+// The polygon at distance 0 from a point that dtNavMeshQuery::findNearestPoly would find
+// among those the search box touches (the nearest one wins, the first among equals; a point
+// over a polygon and within climb height of it counts as distance 0). Heights recorded in
+// `heights` stand in for searching the polygon's detail triangles. Only a polygon at distance
+// 0 is wanted (the caller searches again otherwise), so polygons that are surely farther are
+// passed over: those the point is not over and lies clear of (their nearest point is on
+// their outline).
+class NearestPolyQuery : public dtPolyQuery {
+public:
+    NearestPolyQuery(const dtNavMeshQuery& query, const SurfaceHeights& heights, const Vec3& center)
+        : query_(query), heights_(heights), center_(center) {}
+
+    void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            if (ClearlyOutside(*tile, *polys[i])) continue;
+            Vec3 closest;
+            bool over = false;
+            if (heights_.Find(refs[i], center_.x, center_.z, closest.y)) {
+                closest.x = center_.x;
+                closest.z = center_.z;
+                over = true;
+            } else {
+                query_.closestPointOnPoly(refs[i], Ptr(center_), Ptr(closest), &over);
+            }
+            const Vec3 diff = center_ - closest;
+            float d;
+            if (over) {
+                d = std::abs(diff.y) - tile->header->walkableClimb;
+                d = d > 0.0f ? d * d : 0.0f;
+            } else {
+                d = diff.x * diff.x + diff.y * diff.y + diff.z * diff.z;
+            }
+            if (d < distance) {
+                distance = d;
+                ref = refs[i];
+                point = closest;
+            }
+        }
+    }
+
+    dtPolyRef ref = 0;
+    Vec3 point{0.0f};
+    float distance = std::numeric_limits<float>::max();
+
+private:
+    // Outside the polygon seen from above and farther than a millimetre from its outline (the
+    // outline of its detail mesh lies on it, up to rounding): its nearest point is then off
+    // by at least that much, never at distance 0.
+    bool ClearlyOutside(const dtMeshTile& tile, const dtPoly& poly) const {
+        constexpr float kClear = 1e-3f;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly.vertCount;
+        for (int k = 0; k < n; ++k) dtVcopy(&verts[k * 3], &tile.verts[poly.verts[k] * 3]);
+        if (dtPointInPolygon(Ptr(center_), verts, n)) return false;
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            float t;
+            if (dtDistancePtSegSqr2D(Ptr(center_), &verts[j * 3], &verts[k * 3], t) <= kClear * kClear) return false;
+        }
+        return true;
+    }
+
+    const dtNavMeshQuery& query_;
+    const SurfaceHeights& heights_;
+    const Vec3 center_;
+};
+
 }  // namespace
 
 struct NavMesh::Impl {
@@ -64,6 +158,7 @@ struct NavMesh::Impl {
     std::vector<unsigned char> straightFlags = std::vector<unsigned char>(kMaxPathPolys);
     std::vector<dtPolyRef> straightRefs = std::vector<dtPolyRef>(kMaxPathPolys);
     dtPolyRef visited[kMaxVisited] = {};
+    SurfaceHeights heights;
 
     Impl() {
         filter.setIncludeFlags(kPolyWalkable);
@@ -75,7 +170,28 @@ struct NavMesh::Impl {
         dtFreeNavMesh(mesh);
         query = nullptr;
         mesh = nullptr;
+        heights.Clear();
     }
+
+    // The polygon findNearestPoly(p, extents) finds, and its nearest point. A point on the
+    // surface (over a polygon, within climb height) is at distance 0 from that polygon, and
+    // every polygon at distance 0 lies under the point: so when a search of the thin column
+    // through p (the same height range, a subset of the box, visited in the same order) finds
+    // one at distance 0, it is the first such polygon of the whole box too, and the box's
+    // other polygons need no look. Otherwise the whole box is searched.
+    dtPolyRef Nearest(const Vec3& p, const Vec3& extents, Vec3& pt) const {
+        const float column = std::min({kColumn, extents.x, extents.z});
+        const Vec3 thin(column, extents.y, column);
+        NearestPolyQuery near(*query, heights, p);
+        if (dtStatusSucceed(query->queryPolygons(Ptr(p), Ptr(thin), &filter, &near)) && near.ref && near.distance == 0.0f) {
+            pt = near.point;
+            return near.ref;
+        }
+        dtPolyRef ref = 0;
+        query->findNearestPoly(Ptr(p), Ptr(extents), &filter, &ref, Ptr(pt));
+        return ref;
+    }
+    static constexpr float kColumn = 0.01f;  // metres
 };
 
 NavMesh::NavMesh() : impl_(std::make_unique<Impl>()) {}
@@ -466,9 +582,8 @@ NavPathStatus NavMesh::ComputePath(const Vec3& from, const Vec3& to, NavPath& ou
 std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) const {
     if (!built() || !Finite(from) || !Finite(to)) return std::nullopt;
     Impl& m = *impl_;
-    dtPolyRef startRef = 0;
     Vec3 startPt;
-    m.query->findNearestPoly(Ptr(from), Ptr(searchExtents_), &m.filter, &startRef, Ptr(startPt));
+    const dtPolyRef startRef = m.Nearest(from, searchExtents_, startPt);
     if (!startRef) return std::nullopt;
     Vec3 result = startPt;
     int nvisited = 0;
@@ -477,7 +592,12 @@ std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) 
         nvisited == 0)
         return startPt;
     float h = result.y;
-    if (dtStatusSucceed(m.query->getPolyHeight(m.visited[nvisited - 1], Ptr(result), &h))) result.y = h;
+    if (dtStatusSucceed(m.query->getPolyHeight(m.visited[nvisited - 1], Ptr(result), &h))) {
+        result.y = h;
+        // The next move of whoever stands here starts from this point (the mesh has no
+        // off-mesh links, whose heights Detour finds another way).
+        m.heights.Put(m.visited[nvisited - 1], result.x, result.z, h);
+    }
     return result;
 }
 

@@ -22,7 +22,9 @@ constexpr bool kSlabs = true;
 #endif
 // When a size has no free frame left, a slab of several is taken at once (4 at first, doubling
 // up to this size): a crowd that keeps growing then allocates once per slab, not per routine.
-constexpr std::size_t kLargestSlab = 16 * 1024;
+// Doubling keeps a small crowd's spare frames in proportion; the cap bounds them for a large one
+// (tens of thousands of clients reach new peaks of some frame size every few seconds).
+constexpr std::size_t kLargestSlab = 64 * 1024;
 
 struct FreeFrame {
     FreeFrame* next;

@@ -1,6 +1,7 @@
 #include "engine/storage/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,8 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool WriteAllAndSync(const fs::path& path, const std::string& data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool WriteAllAndSync(const char* path, const std::string& data) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const char* p = data.data();
     size_t left = data.size();
@@ -34,47 +35,75 @@ bool WriteAllAndSync(const fs::path& path, const std::string& data) {
     return ::close(fd) == 0 && ok;
 }
 
-void SyncDirectory(const fs::path& dir) {
-    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncDirectory(const char* dir) {
+    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
+bool Exists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0;
+}
+
+bool IsDirectory(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The names a write works with, kept between writes: an autosave every few seconds then costs
+// no heap allocation once the names have been built once.
+struct Names {
+    std::string dir, tmp, bak, bakTmp;
+};
+Names& KeptNames() {
+    thread_local Names names;
+    return names;
+}
+
 // Hard-links (or copies) the current file to the backup name, replacing the old backup
 // atomically, so that a backup always exists once a file has been written twice.
-void KeepBackup(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return;
-    const fs::path bak = path.string() + ".bak";
-    const fs::path tmp = path.string() + ".bak.tmp";
-    fs::remove(tmp, ec);
-    if (::link(path.c_str(), tmp.c_str()) != 0) {
-        fs::copy_file(path, tmp, fs::copy_options::overwrite_existing, ec);
+void KeepBackup(const std::string& path, Names& n) {
+    if (!Exists(path.c_str())) return;
+    n.bak.assign(path).append(".bak");
+    n.bakTmp.assign(path).append(".bak.tmp");
+    ::unlink(n.bakTmp.c_str());
+    if (::link(path.c_str(), n.bakTmp.c_str()) != 0) {
+        std::error_code ec;
+        fs::copy_file(path, n.bakTmp, fs::copy_options::overwrite_existing, ec);
         if (ec) return;
     }
-    fs::rename(tmp, bak, ec);
+    ::rename(n.bakTmp.c_str(), n.bak.c_str());
 }
 
 }  // namespace
 
 bool WriteFileAtomic(const fs::path& path, const std::string& contents, bool keepBackup) {
-    std::error_code ec;
-    const fs::path dir = path.parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    const fs::path tmp = path.string() + ".tmp";
-    if (!WriteAllAndSync(tmp, contents)) {
-        Log::Error("could not write {}: {}", tmp.string(), std::strerror(errno));
-        fs::remove(tmp, ec);
+    const std::string& name = path.native();
+    Names& n = KeptNames();
+    // The directory part as parent_path() gives it ("/" for a file in the root, none for a
+    // bare name).
+    const size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) n.dir.clear();
+    else n.dir.assign(name, 0, slash == 0 ? 1 : slash);
+    if (!n.dir.empty() && !IsDirectory(n.dir.c_str())) {
+        std::error_code ec;
+        fs::create_directories(n.dir, ec);
+    }
+    n.tmp.assign(name).append(".tmp");
+    if (!WriteAllAndSync(n.tmp.c_str(), contents)) {
+        Log::Error("could not write {}: {}", n.tmp, std::strerror(errno));
+        ::unlink(n.tmp.c_str());
         return false;
     }
-    if (keepBackup) KeepBackup(path);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        Log::Error("could not replace {}: {}", path.string(), std::strerror(errno));
-        fs::remove(tmp, ec);
+    if (keepBackup) KeepBackup(name, n);
+    if (::rename(n.tmp.c_str(), name.c_str()) != 0) {
+        Log::Error("could not replace {}: {}", name, std::strerror(errno));
+        ::unlink(n.tmp.c_str());
         return false;
     }
-    SyncDirectory(dir);
+    SyncDirectory(n.dir.empty() ? "." : n.dir.c_str());
     return true;
 }
 

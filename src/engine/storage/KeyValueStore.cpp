@@ -16,9 +16,21 @@ namespace eng {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
+// The JSON of the values in the order of the map, and its text; a second save with the same
+// keys of the same kinds writes over both in place.
+struct KeyValueStore::SaveBuffers {
+    Json doc = Json::object();
+    std::string text;
+    nlohmann::detail::serializer<Json> writer{nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                                              nlohmann::detail::error_handler_t::strict};
+};
+
 KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     if (!file_.empty()) Load();
 }
+KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::KeyValueStore(KeyValueStore&&) noexcept = default;
+KeyValueStore& KeyValueStore::operator=(KeyValueStore&&) noexcept = default;
 
 std::optional<std::string> KeyValueStore::ReadFile(const fs::path& path, std::map<std::string, Value>& out) const {
     auto text = ReadWholeFile(path);
@@ -126,8 +138,15 @@ double KeyValueStore::GetFloat(const std::string& key, double fallback) const {
     return fallback;
 }
 
-void KeyValueStore::SetString(const std::string& key, std::string value) {
-    values_[key] = std::move(value);
+void KeyValueStore::SetString(const std::string& key, std::string_view value) {
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (auto* s = std::get_if<std::string>(&it->second)) {
+            s->assign(value);
+            dirty_ = true;
+            return;
+        }
+    values_[key] = std::string(value);
     dirty_ = true;
 }
 void KeyValueStore::SetInt(const std::string& key, int value) {
@@ -154,9 +173,43 @@ bool KeyValueStore::Save() {
         Log::Error("settings store {} could not be opened when the game started; it is not replaced", file_.string());
         return false;
     }
-    Json j = Json::object();
-    for (const auto& entry : values_) std::visit([&](const auto& x) { j[entry.first] = x; }, entry.second);
-    if (!WriteFileAtomic(file_, j.dump(1), keepBackupOnSave_)) return false;
+    if (!buffers_) buffers_ = std::make_unique<SaveBuffers>();
+    SaveBuffers& b = *buffers_;
+    // The same text as dumping a fresh object of the values with an indent of 1.
+    const auto sameKind = [](const Json& j, const Value& v) {
+        return std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, std::string>) return j.is_string();
+                else if constexpr (std::is_same_v<T, int64_t>) return j.is_number_integer() && !j.is_number_unsigned();
+                else return j.is_number_float();
+            },
+            v);
+    };
+    bool same = b.doc.size() == values_.size();
+    if (same) {
+        auto d = b.doc.begin();
+        for (auto it = values_.begin(); same && it != values_.end(); ++it, ++d)
+            same = d.key() == it->first && sameKind(d.value(), it->second);
+    }
+    if (same) {
+        auto d = b.doc.begin();
+        for (auto it = values_.begin(); it != values_.end(); ++it, ++d) {
+            if (const auto* text = std::get_if<std::string>(&it->second)) d.value().get_ref<std::string&>().assign(*text);
+            else std::visit([&](const auto& x) { d.value() = x; }, it->second);
+        }
+    } else {
+        b.doc = Json::object();
+        for (const auto& entry : values_) std::visit([&](const auto& x) { b.doc[entry.first] = x; }, entry.second);
+    }
+    b.text.clear();
+    try {
+        b.writer.dump(b.doc, true, false, 1);
+    } catch (...) {
+        b.doc = Json::object();  // nothing half-written is kept for the next save
+        throw;
+    }
+    if (!WriteFileAtomic(file_, b.text, keepBackupOnSave_)) return false;
     keepBackupOnSave_ = true;
     dirty_ = false;
     return true;

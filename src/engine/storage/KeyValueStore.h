@@ -1,8 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,6 +20,9 @@ namespace eng {
 class KeyValueStore {
 public:
     explicit KeyValueStore(std::filesystem::path file = {});
+    ~KeyValueStore();
+    KeyValueStore(KeyValueStore&&) noexcept;
+    KeyValueStore& operator=(KeyValueStore&&) noexcept;
 
     bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
     // The value as stored, in text: a string as it is, a number printed; nothing when absent.
@@ -25,7 +30,8 @@ public:
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     int GetInt(const std::string& key, int fallback = 0) const;
     double GetFloat(const std::string& key, double fallback = 0.0) const;
-    void SetString(const std::string& key, std::string value);
+    // Written over the value held before when that was a text too (its room reused).
+    void SetString(const std::string& key, std::string_view value);
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, double value);
     void DeleteKey(const std::string& key);
@@ -56,6 +62,9 @@ private:
     bool refuseSave_ = false;       // the file exists but could not be opened: never replaced
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    // What Save writes from, kept between saves so that saving again allocates nothing.
+    struct SaveBuffers;
+    std::unique_ptr<SaveBuffers> buffers_;
 };
 
 }  // namespace eng

@@ -189,12 +189,31 @@ SectionBase* Autoplayer::NextSection() const {
     return nullptr;
 }
 
+std::string Autoplayer::Label(const AutoplayOption& o) {
+    using Kind = AutoplayOption::Kind;
+    const SectionBase* s = o.section.Get();
+    const std::string name = s ? Name(*s) : std::string();
+    switch (o.kind) {
+        case Kind::BuySection: return "buy " + name;
+        case Kind::Profit: return fmt::format("{} profit level {}", name, o.level);
+        case Kind::Stands: return fmt::format("{} stands {}", name, o.level);
+        case Kind::Processing: return fmt::format("{} processing level {}", name, o.level);
+        case Kind::StandProcessing: return fmt::format("{} stand {} processing level {}", name, o.standIndex + 1, o.level);
+        case Kind::LiftSpeed: return fmt::format("{} speed level {}", name, o.level);
+        case Kind::LiftSlots: return fmt::format("{} seats {}", name, o.level);
+        case Kind::ToiToiQueue: return fmt::format("{} queue level {}", name, o.level);
+        case Kind::ParkingSpaces: return fmt::format("parking spaces level {}", o.level);
+        case Kind::ParkingAdvertising: return fmt::format("parking advertising level {}", o.level);
+    }
+    return name;
+}
+
 std::vector<AutoplayOption> Autoplayer::Options() const {
     std::vector<AutoplayOption> out;
     const SectionsController* sc = SectionsController::Instance();
     if (!sc) return out;
     using Kind = AutoplayOption::Kind;
-    const auto add = [&out](Kind kind, SectionBase* s, int stand, double price, double gain, std::string what) {
+    const auto add = [&out](Kind kind, SectionBase* s, int stand, double price, double gain, int level) {
         if (price < 0.0) return;  // −1: the upgrade has no price (no curve or table): nothing to buy
         AutoplayOption o;
         o.kind = kind;
@@ -202,11 +221,11 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
         o.standIndex = stand;
         o.price = price;
         o.gain = std::isfinite(gain) ? std::max(0.0, gain) : 0.0;
-        o.what = std::move(what);
+        o.level = level;
         out.push_back(std::move(o));
     };
     if (SectionBase* next = NextSection())
-        add(Kind::BuySection, next, 0, next->Data()->buyPrice, 0.0, "buy " + Name(*next));
+        add(Kind::BuySection, next, 0, next->Data()->buyPrice, 0.0, 0);
 
     // What one more service is worth where it is not paid for (lift gates, toilets): what an
     // average paid service brings, since the client goes on to be served elsewhere.
@@ -232,7 +251,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
         if (s->AsProfitable() && !SectionsController::HasMaxLevel(*s))
             add(Kind::Profit, s, 0, SectionsController::GetProfitUpgradeCost(*s),
                 (ProfitStep(*s) - 1.0) * (profit * ServedRate(type) + cannons * sectionRate),
-                fmt::format("{} profit level {}", Name(*s), s->AsProfitable()->ProfitLevel + 1));
+                s->AsProfitable()->ProfitLevel + 1);
         if (const IStandSection* st = s->AsStand(); st && !SectionsController::HasMaxStandsLevel(*s)) {
             const bool entrance = s->AsSeparate() != nullptr;
             const double perStand = PerSecond(entrance ? SectionsController::GetProcessingTime(*s, st->StandsLevel)
@@ -240,7 +259,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
             const double price = type == SectionType::ToiToi ? SectionsController::GetToiToiStandUpgradePrice(*s)
                                                              : SectionsController::GetStandsUpgradePrice(*s);
             add(Kind::Stands, s, 0, price, saturation * perStand * value + cannons * perStand * profit,
-                fmt::format("{} stands {}", Name(*s), st->StandsLevel + 1));
+                st->StandsLevel + 1);
         }
         if (const IUniteProgressableSection* u = s->AsUnite(); u && !SectionsController::HasMaxProcessingLevel(*s)) {
             const int stands = s->AsStand() ? s->AsStand()->StandsLevel : 1;
@@ -248,7 +267,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
             const double faster = 1.0 / ProcessingStep(*s, u->ProcessingLevel) - 1.0;
             add(Kind::Processing, s, 0, SectionsController::GetProcessingUpgradePrice(*s),
                 saturation * stands * rate * faster * value + cannons * sectionRate * faster,
-                fmt::format("{} processing level {}", Name(*s), u->ProcessingLevel + 1));
+                u->ProcessingLevel + 1);
         }
         if (const ISeparateProgressableSection* e = s->AsSeparate()) {
             const int stands = std::min(s->AsStand() ? s->AsStand()->StandsLevel : 1, ISeparateProgressableSection::MaxStands);
@@ -259,7 +278,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
                 const double faster = 1.0 / ProcessingStep(*s, level) - 1.0;
                 add(Kind::StandProcessing, s, i, SectionsController::GetProcessingUpgradePrice(*s, i),
                     (saturation * value + cannons * profit) * rate * faster,
-                    fmt::format("{} stand {} processing level {}", Name(*s), i + 1, level + 1));
+                    level + 1);
             }
         }
         if (const ISnowLiftSection* lift = s->AsSnowLift()) {
@@ -269,18 +288,18 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
                 const double step = curve ? curve->GetSpeed(lift->LiftSpeedLevel + 1) / curve->GetSpeed(lift->LiftSpeedLevel) : 1.0;
                 add(Kind::LiftSpeed, s, 0, SectionsController::GetSnowLiftSpeedUpgradePrice(*s),
                     saturation * rides * (step - 1.0) * serviceValue,
-                    fmt::format("{} speed level {}", Name(*s), lift->LiftSpeedLevel + 1));
+                    lift->LiftSpeedLevel + 1);
             }
             if (!SectionsController::HasMaxLiftSlotsLevel(*s))
                 add(Kind::LiftSlots, s, 0, SectionsController::GetSnowLiftSlotsUpgradePrice(*s),
                     saturation * rides / lift->LiftSlotsLevel * serviceValue,
-                    fmt::format("{} seats {}", Name(*s), lift->LiftSlotsLevel + 1));
+                    lift->LiftSlotsLevel + 1);
         }
         if (const auto* toilets = eng::CachedCast<const SectionToiToi>(s); toilets && !SectionsController::HasMaxToiToiQueueLevel(*s))
             // A longer tolerated queue keeps clients who would have left: about one service more.
             add(Kind::ToiToiQueue, s, 0, SectionsController::GetToiToiQueueUpgradePrice(*s),
                 saturation * PerSecond(SectionsController::GetProcessingTime(*s)) * serviceValue,
-                fmt::format("{} queue level {}", Name(*s), toilets->QueueLevel + 1));
+                toilets->QueueLevel + 1);
     }
 
     const ParkingController* pc = ParkingController::Instance();
@@ -296,7 +315,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
             const double stay = parkedRate > 0.0 ? taken / parkedRate : 0.0;
             const double carsMore = stay > 0.0 ? std::min(PlacesAtNextLevel(*pc, *parking) / stay, fullRate) : 0.0;
             add(Kind::ParkingSpaces, nullptr, 0, pc->GetSpaceUpgradeCost(), carsMore * perCar,
-                fmt::format("parking spaces level {}", parking->Level + 1));
+                parking->Level + 1);
         }
         if (!parking->HasMaxAdvertisingLevel()) {
             // More cars only help while they find a place.
@@ -304,7 +323,7 @@ std::vector<AutoplayOption> Autoplayer::Options() const {
             const double accepted = std::max(0.0, 1.0 - 10.0 * full);
             add(Kind::ParkingAdvertising, nullptr, 0, pc->GetAdvertisingUpgradeCost(),
                 parking->Data()->advertisingCarsPerMinuteAddValue / 60.0 * accepted * perCar,
-                fmt::format("parking advertising level {}", parking->AdvertisingLevel + 1));
+                parking->AdvertisingLevel + 1);
         }
     }
     return out;
@@ -484,7 +503,7 @@ bool Autoplayer::Buy(const AutoplayOption& option) {
     Press(world, press.view + "/Header/CloseButton");
     const UpgradeOffer after(press.offer, option.section.Get(), option.standIndex);
     if (after.Level() == before.Level()) return false;
-    purchases_.push_back({eng::Time::time(), option.what, before.Price()});
+    purchases_.push_back({eng::Time::time(), Label(option), before.Price()});
     return true;
 }
 

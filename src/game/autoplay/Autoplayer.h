@@ -44,7 +44,7 @@ struct AutoplayOption {
     int standIndex = 0;
     double price = 0.0;
     double gain = 0.0;  // money per second
-    std::string what;   // "Automat profit level 5"
+    int level = 0;      // the level it buys (none for a section)
 };
 
 struct AutoplayPurchase {
@@ -79,6 +79,8 @@ public:
 
     // What could be bought now, with prices and estimated gains (affordable or not).
     std::vector<AutoplayOption> Options() const;
+    // What an option buys, in words ("Automat profit level 5"): the purchase list's entry.
+    static std::string Label(const AutoplayOption& option);
     // The next section of the build order that is not owned, or none.
     SectionBase* NextSection() const;
 

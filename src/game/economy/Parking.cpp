@@ -14,13 +14,21 @@ int ParkingUndergroundSlot::GetBusySlotsCount() const {
     return n;
 }
 
-void ParkingLevel::FixedUpdate() {
-    eng::Text* text = counterText.Get();
-    if (!text || !text->gameObject().activeInHierarchy()) return;
+namespace {
+// The free places a parking level's counter shows; a counter that is not shown keeps its figure.
+double FreePlaces(const eng::Component& owner, double last) {
+    const eng::Text* text = static_cast<const ParkingLevel&>(owner).counterText.Get();
+    if (!text || !text->gameObject().activeInHierarchy()) return last;
     const ParkingController* pc = ParkingController::Instance();
-    if (!pc) return;
-    // Kept as a number: the text is formatted only when it is drawn or printed.
-    text->SetNumber(pc->GetFreeParkingSlots(), [](double v, float) { return std::to_string(static_cast<long long>(v)); });
+    return pc ? pc->GetFreeParkingSlots() : last;
+}
+}  // namespace
+
+void ParkingLevel::FixedUpdate() {
+    // The places are counted when the counter is read (drawn or printed), not every step.
+    eng::Text* text = counterText.Get();
+    if (!text || text->hasNumberSource() || !text->gameObject().activeInHierarchy() || !ParkingController::Instance()) return;
+    text->SetNumberSource(*this, &FreePlaces, [](double v, float) { return std::to_string(static_cast<long long>(v)); });
 }
 
 void ParkingLevel::SetRenderersActive(bool on) {

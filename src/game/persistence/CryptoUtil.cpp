@@ -80,8 +80,14 @@ std::vector<unsigned char> RunCipher(EVP_CIPHER_CTX* ctx, std::span<const unsign
 }  // namespace
 
 std::string CryptoUtil::ToBase64(std::span<const unsigned char> bytes) {
+    std::string out;
+    ToBase64(bytes, out);
+    return out;
+}
+
+void CryptoUtil::ToBase64(std::span<const unsigned char> bytes, std::string& out) {
     // Four characters per started group of three, plus the terminator EVP writes.
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
+    out.resize((bytes.size() + 2) / 3 * 4 + 1);
     size_t written = 0;
     for (size_t pos = 0; pos < bytes.size(); pos += base64ChunkBytes) {
         const int n = static_cast<int>(std::min(base64ChunkBytes, bytes.size() - pos));
@@ -89,7 +95,6 @@ std::string CryptoUtil::ToBase64(std::span<const unsigned char> bytes) {
             EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + written), bytes.data() + pos, n));
     }
     out.resize(written);
-    return out;
 }
 
 std::vector<unsigned char> CryptoUtil::FromBase64(std::string_view text) {
@@ -154,10 +159,17 @@ void CryptoUtil::CheckUtf8(std::string_view text, std::string_view what) {
 }
 
 std::string CryptoUtil::SerializeToBinary(std::string_view input) {
+    std::string out;
+    SerializeToBinary(input, out);
+    return out;
+}
+
+void CryptoUtil::SerializeToBinary(std::string_view input, std::string& out) {
     CheckUtf8(input, "save text");
     if (input.size() > maxTextBytes)
         Fail("save text of " + std::to_string(input.size()) + " bytes is too long for its length prefix");
-    std::vector<unsigned char> bytes;
+    thread_local std::vector<unsigned char> bytes;  // kept: saves come every few seconds
+    bytes.clear();
     bytes.reserve(MaxLengthPrefixBytes + input.size());
     auto length = static_cast<uint32_t>(input.size());
     do {
@@ -168,7 +180,7 @@ std::string CryptoUtil::SerializeToBinary(std::string_view input) {
     } while (length != 0);
     const auto text = Bytes(input);
     bytes.insert(bytes.end(), text.begin(), text.end());
-    return ToBase64(bytes);
+    ToBase64(bytes, out);
 }
 
 std::string CryptoUtil::DeserializeFromBinary(std::string_view input) {

@@ -27,6 +27,9 @@ public:
     // (least significant group first, top bit set while more bytes follow), then the bytes,
     // all in standard Base64 with padding. "abc" becomes "A2FiYw==".
     static std::string SerializeToBinary(std::string_view input);
+    // The same into `out`, over what it held (its room reused; no allocation once the text
+    // has been this long before on this thread).
+    static void SerializeToBinary(std::string_view input, std::string& out);
     // Reverses SerializeToBinary. Bytes after the declared length are ignored. Fails on bad
     // Base64, a length prefix that is truncated, longer than MaxLengthPrefixBytes or beyond a
     // signed 32-bit length, a length larger than the bytes that follow, and malformed UTF-8.
@@ -43,6 +46,7 @@ public:
 
     // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
     static std::string ToBase64(std::span<const unsigned char> bytes);
+    static void ToBase64(std::span<const unsigned char> bytes, std::string& out);
     // Strict: the length is a multiple of 4, every character is in the alphabet, and "=" only
     // appears as one or two final characters. Whitespace is not accepted.
     static std::vector<unsigned char> FromBase64(std::string_view text);

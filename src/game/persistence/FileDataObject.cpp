@@ -18,7 +18,7 @@ void FileDataObject::SyncIndex() const {
     for (; indexed_ < DataObjects.size(); ++indexed_) index_.emplace(DataObjects[indexed_].Key, indexed_);
 }
 
-const DataObject* FileDataObject::Find(const std::string& key) const {
+const DataObject* FileDataObject::Find(std::string_view key) const {
     SyncIndex();
     auto it = index_.find(key);
     if (it != index_.end() && it->second < DataObjects.size() && DataObjects[it->second].Key == key)
@@ -32,11 +32,11 @@ const DataObject* FileDataObject::Find(const std::string& key) const {
     return it == index_.end() ? nullptr : &DataObjects[it->second];
 }
 
-void FileDataObject::Set(const std::string& key, Json value) { Slot(key) = std::move(value); }
+void FileDataObject::Set(std::string_view key, Json value) { Slot(key) = std::move(value); }
 
-Json& FileDataObject::Slot(const std::string& key) {
+Json& FileDataObject::Slot(std::string_view key) {
     if (const DataObject* found = Find(key)) return DataObjects[static_cast<size_t>(found - DataObjects.data())].Value;
-    DataObjects.push_back(DataObject{key, Json()});
+    DataObjects.push_back(DataObject{std::string(key), Json()});
     SyncIndex();
     return DataObjects.back().Value;
 }
@@ -99,16 +99,26 @@ void AppendJsonString(std::string& out, const std::string& s) {
 }  // namespace
 
 std::string FileDataObject::Serialize() const {
-    // Written piece by piece: the same text as ToJson().dump(), without copying every record;
-    // each record's value is written straight into the text by one serializer.
-    static size_t lastSize = 0;
     std::string out;
-    out.reserve(lastSize);
+    SerializeTo(out);
+    return out;
+}
+
+void FileDataObject::SerializeTo(std::string& result) const {
+    // Written piece by piece: the same text as ToJson().dump(), without copying every record;
+    // each record's value is written straight into the text by one serializer. The text and
+    // its serializer are kept between saves.
+    struct Writer {
+        std::string out;
+        nlohmann::detail::serializer<Json> values{nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                                  nlohmann::detail::error_handler_t::strict};
+    };
+    thread_local Writer w;
+    std::string& out = w.out;
+    out.clear();
     out += R"({"FileName":)";
     AppendJsonString(out, FileName);
     out += R"(,"DataObjects":[)";
-    nlohmann::detail::serializer<Json> values(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
-                                              nlohmann::detail::error_handler_t::strict);
     for (size_t i = 0; i < DataObjects.size(); ++i) {
         const DataObject& d = DataObjects[i];
         if (ContainsNonFinite(d.Value)) throw std::runtime_error("the document holds a non-finite number under '" + d.Key + "'");
@@ -116,12 +126,11 @@ std::string FileDataObject::Serialize() const {
         out += R"({"Key":)";
         AppendJsonString(out, d.Key);
         out += R"(,"Value":)";
-        values.dump(d.Value, false, false, 0);
+        w.values.dump(d.Value, false, false, 0);
         out += '}';
     }
     out += "]}";
-    lastSize = out.size();
-    return out;
+    result.assign(out);
 }
 
 bool ContainsNonFinite(const Json& j) {

@@ -1,7 +1,9 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,10 +23,10 @@ struct FileDataObject {
     std::string FileName = defaultFileName;
     std::vector<DataObject> DataObjects;
 
-    const DataObject* Find(const std::string& key) const;
-    void Set(const std::string& key, Json value);
+    const DataObject* Find(std::string_view key) const;
+    void Set(std::string_view key, Json value);
     // The value stored under `key`, a new null entry at the end when there is none.
-    Json& Slot(const std::string& key);
+    Json& Slot(std::string_view key);
 
     // The document's JSON: {"FileName": ..., "DataObjects": [{"Key": ..., "Value": ...}]}.
     Json ToJson() const;
@@ -35,10 +37,17 @@ struct FileDataObject {
     static FileDataObject Parse(const std::string& text);
     // The text to store: compact JSON; throws when the document holds a non-finite number.
     std::string Serialize() const;
+    // The same text into `out`, over what it held (its room reused): a save made every few
+    // seconds then allocates nothing once the text has been this long before.
+    void SerializeTo(std::string& out) const;
 
 private:
     // Key to position of the first entry with that key.
-    mutable std::unordered_map<std::string, size_t> index_;
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    mutable std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> index_;
     mutable size_t indexed_ = 0;  // how many leading entries the index covers
     void SyncIndex() const;
 };

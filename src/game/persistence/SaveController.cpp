@@ -59,7 +59,9 @@ void SaveController::Save(bool skipPrepareData) {
         if (!skipPrepareData) EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
         if (!CurrentData) CurrentData.emplace();
         CurrentData->FileName = defaultFileName;
-        Storage().Write(SaveEncoding::Encode(SerializeDocument(*CurrentData)));
+        CurrentData->SerializeTo(text_);
+        SaveEncoding::Encode(text_, encoded_);
+        Storage().Write(encoded_);
     } catch (const std::exception& e) {
         eng::Log::Error("save failed, the stored game is unchanged: {}", e.what());
         return;

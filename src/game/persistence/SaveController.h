@@ -44,11 +44,15 @@ public:
 
     // Written over the value stored under `key` (the records write their fields in place, see
     // saved::RecordWriter), so saving the same records again allocates next to nothing.
-    template <class T> void SetData(const std::string& key, const T& value) {
+    template <class T> void SetData(std::string_view key, const T& value) {
         if (!CurrentData) CurrentData.emplace();
         Json& slot = CurrentData->Slot(key);
         if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, Json>) slot = value;
-        else Json::json_serializer<T, void>::to_json(slot, value);
+        else if constexpr (std::is_same_v<T, std::string>) {
+            // Over the text stored before, in its room: autosaves store the same fields again.
+            if (slot.is_string()) slot.get_ref<std::string&>().assign(value);
+            else slot = value;
+        } else Json::json_serializer<T, void>::to_json(slot, value);
     }
     // A fresh copy of the stored value; false when there is no document, no such key or a
     // null value. A value that does not convert throws to the restoring controller.
@@ -90,6 +94,9 @@ private:
     void KeepAside(const std::string& storedText, const std::string& encoding, const std::string& reason);
     std::string storedTextAtLoad_;
     std::string storedEncodingAtLoad_;
+    // The document's text and its stored form, kept between saves.
+    std::string text_;
+    std::string encoded_;
     bool keptAsideThisLoad_ = false;
 };
 

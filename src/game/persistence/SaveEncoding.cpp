@@ -16,6 +16,7 @@ LegacyCipherKey LegacyKey() {
 }  // namespace
 
 std::string SaveEncoding::Encode(const std::string& json) { return CryptoUtil::SerializeToBinary(json); }
+void SaveEncoding::Encode(const std::string& json, std::string& out) { CryptoUtil::SerializeToBinary(json, out); }
 
 std::string SaveEncoding::Decode(const std::string& stored, bool current) {
     return current ? CryptoUtil::DeserializeFromBinary(stored) : CryptoUtil::Decrypt(stored, LegacyKey());

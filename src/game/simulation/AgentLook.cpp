@@ -1,5 +1,9 @@
 #include "game/simulation/AgentLook.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "engine/anim/Renderer.h"
 #include "engine/core/Transform.h"
 #include "game/foundation/RandomUtil.h"
@@ -56,15 +60,49 @@ void BoneTracking::Awake() {
     Follow();
 }
 
+namespace {
+// The turn of a rotation offset, kept for the few offsets items use (by their exact bits):
+// every tracking item applies its offset every frame.
+eng::Quat OffsetRotation(const eng::Vec3& degrees) {
+    struct Kept {
+        std::array<uint32_t, 3> bits;
+        eng::Quat turn;
+    };
+    static thread_local std::array<Kept, 8> kept;
+    static thread_local size_t count = 0, next = 0;
+    const std::array<uint32_t, 3> bits{std::bit_cast<uint32_t>(degrees.x), std::bit_cast<uint32_t>(degrees.y),
+                                       std::bit_cast<uint32_t>(degrees.z)};
+    for (size_t i = 0; i < count; ++i)
+        if (kept[i].bits == bits) return kept[i].turn;
+    Kept& k = count < kept.size() ? kept[count++] : kept[next++ % kept.size()];
+    k = {bits, eng::QuatFromEulerDegrees(degrees)};
+    return k.turn;
+}
+}  // namespace
+
 void BoneTracking::Follow() {
     const eng::SceneObject* b = bone.Get();
     if (!b) return;
     eng::Transform& t = transform();
-    if (hasPositionTracking) {
-        t.SetPosition(b->transform().position());
-        t.SetLocalPosition(t.localPosition() + positionOffset);
+    const eng::Transform& bt = b->transform();
+    const eng::Transform* p = t.parent();
+    if (!p) {
+        if (hasPositionTracking) t.SetLocalPosition(bt.position() + positionOffset);
+        if (hasRotationTracking) t.SetLocalRotation(bt.rotation() * OffsetRotation(rotationOffset));
+        return;
     }
-    if (hasRotationTracking) t.SetRotation(b->transform().rotation() * eng::QuatFromEulerDegrees(rotationOffset));
+    // The bone's pose in the parent's space, as SetPosition and SetRotation would put it there,
+    // with the parent's rotation looked up once for both; the offset is added before the
+    // position is written (one write).
+    const eng::Quat toParent = glm::inverse(p->rotation());
+    if (hasPositionTracking) {
+        const eng::Vec3 at = bt.position();
+        const eng::Vec3 s = p->lossyScale();
+        const eng::Vec3 local = s.x == 0.0f || s.y == 0.0f || s.z == 0.0f ? p->InverseTransformPoint(at)
+                                                                          : (toParent * (at - p->position())) / s;
+        t.SetLocalPosition(local + positionOffset);
+    }
+    if (hasRotationTracking) t.SetLocalRotation(glm::normalize(toParent * (bt.rotation() * OffsetRotation(rotationOffset))));
 }
 
 }  // namespace slopeside

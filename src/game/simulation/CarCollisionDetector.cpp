@@ -29,16 +29,18 @@ void CarCollisionDetector::Update() {
 
 void CarCollisionDetector::Detect() {
     const eng::Transform& t = transform();
-    eng::Physics::RaycastAll(eng::Ray{t.position(), t.forward()}, detectorLength, layerMask, all_);
+    // Every hit, before the obstacles are picked out: one list for all detectors, kept.
+    thread_local std::vector<eng::RaycastHit> all;
+    eng::Physics::RaycastAll(eng::Ray{t.position(), t.forward()}, detectorLength, layerMask, all);
     // Only other vehicles (and the bus station while a bus stands in it) are kept. The ray starts
     // inside the car's own box and crosses the trigger zones of the road (the spawner's area, the
     // detector switches, the door zone) and the ground: with every hit kept, each car brakes to a
     // stop on its first cast and never reaches a parking slot (measured: no client in ten
     // minutes of an open resort, also with only the car's own colliders left out).
     hits.clear();
-    if (all_.empty()) return;
+    if (all.empty()) return;
     const eng::SceneObject* own = VehicleOf(gameObject());
-    for (const eng::RaycastHit& h : all_)
+    for (const eng::RaycastHit& h : all)
         if (IsObstacle(h, own)) hits.push_back(h);
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LayerMask.h"
@@ -28,7 +29,8 @@ public:
         v("layerMask", layerMask);
     }
 
-    std::vector<eng::RaycastHit> hits;
+    // From the pooled blocks: a car's first casts cost the general heap nothing.
+    eng::PooledVector<eng::RaycastHit> hits;
     bool HasCollision() const { return !hits.empty(); }
     const eng::RaycastHit& Obstacle() const { return hits.front(); }
 
@@ -39,7 +41,6 @@ public:
 private:
     // `ownVehicle`: the car or bus this detector belongs to (its own colliders are no obstacle).
     bool IsObstacle(const eng::RaycastHit& hit, const eng::SceneObject* ownVehicle) const;
-    std::vector<eng::RaycastHit> all_;
 };
 
 // A trigger box that switches the detectors of cars entering it on or off (off near the

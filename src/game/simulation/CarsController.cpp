@@ -34,6 +34,11 @@ void CarsController::BuildGraph() {
     for (const CarWaypoint* w : all)
         for (const auto& next : w->NextWaypoints())
             if (const CarWaypoint* n = next.Get()) graph_.Connect(w->NodeId, n->NodeId, 1.0f, "default");
+    // Every start's routes searched now, and room for the longest, so that no car's spawn
+    // searches or allocates (a road network of a few hundred waypoints keeps well under 1 MB).
+    if (nodes_.size() <= kKeepAllRoutesUpTo) graph_.KeepAllRoutes();
+    routeNodes_.reserve(nodes_.size());
+    route_.reserve(nodes_.size());
     graphInitialized_ = true;
 }
 
@@ -49,10 +54,8 @@ bool CarsController::TryGetConnection(const CarWaypoint* from, const CarWaypoint
         return w && w->NodeId < nodes_.size() && nodes_[w->NodeId].Get() == w;
     };
     if (!inGraph(from) || !inGraph(to)) return false;
-    // Cars drive the same few routes again and again: each is searched once.
-    const eng::RoadGraph::Path& p = graph_.CachedShortestPath(from->NodeId, to->NodeId);
-    if (!p.found) return false;
-    for (const eng::RoadGraph::NodeId id : p.nodes) {
+    if (!graph_.Route(from->NodeId, to->NodeId, routeNodes_)) return false;
+    for (const eng::RoadGraph::NodeId id : routeNodes_) {
         CarWaypoint* w = nodes_[static_cast<size_t>(graph_.Payload(id))].Get();
         if (!w) {
             result.clear();

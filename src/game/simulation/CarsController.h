@@ -61,6 +61,10 @@ private:
     // Scratch lists kept between cars, so a car's spawn and route search allocate nothing.
     std::vector<const eng::Template*> candidates_;
     std::vector<CarWaypoint*> route_;
+    mutable std::vector<eng::RoadGraph::NodeId> routeNodes_;
+    // Up to this many waypoints every route is searched when the graph is built (n * n node
+    // ids kept); a larger network searches each start on its first car.
+    static constexpr size_t kKeepAllRoutesUpTo = 2048;
     bool graphInitialized_ = false;
 };
 

@@ -300,6 +300,12 @@ void ProgressableObjective::AddClient(ClientAgent* agent) {
     if (!agent) return;
     if (ProgressableObjective* other = agent->listedIn_.Get(); other && other != this) other->RemoveClient(agent);
     if (agent->listedIn_.Get() == this) return;
+    // A point's first client makes room for a queue's worth at once, in both lists (the order
+    // never holds more than the list), rather than growing them one doubling at a time.
+    if (clients_.capacity() == 0) {
+        clients_.reserve(kFirstRoom);
+        order_.reserve(kFirstRoom);
+    }
     clients_.emplace_back(agent);
     ++listVersion_;
     agent->listedIn_ = this;

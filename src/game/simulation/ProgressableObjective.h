@@ -200,6 +200,7 @@ private:
     mutable uint32_t orderSeq_ = 1;  // changes so far (a remembered place is for one of these)
     mutable uint32_t logStart_ = 1;  // the sequence number changes_[0] applies to
 
+    static constexpr size_t kFirstRoom = 32;
     std::vector<eng::Ref<ClientAgent>> clients_;
     // The listed clients sorted by arrival time, then joining order.
     mutable std::vector<QueueKey> order_;

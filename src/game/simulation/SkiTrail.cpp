@@ -46,7 +46,7 @@ void SkiTrailPath::OnDestroy() {
     // Nothing reads a line once it is destroyed; a trail that is going itself keeps nothing.
     eng::SceneObject* parent = gameObject().parent();
     SkiTrail* trail = parent ? parent->GetComponent<SkiTrail>() : nullptr;
-    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < 256)
+    if (trail && !parent->destroyRequested() && trail->spareCurves_.size() < SkiTrail::kMaxSpareCurves)
         trail->spareCurves_.push_back(std::move(curve));
 }
 
@@ -76,6 +76,9 @@ SkiTrail::Handle SkiTrail::CreatePathProcess(const eng::Vec3& from, eng::NavAgen
         const LineLocator* line = RandomUtil::GetRandom(section->LineLocators).Get();
         if (line) anchors.push_back(line->RandomPoint());
     }
+    // Lines are recycled: each one has room for the longest this trail draws, so that a
+    // recycled one never grows.
+    path.curve.Reserve(skiTrailLineLocators.size() + 1);
     path.curve.CopyAnchors(anchors, false);
 
     auto h = eng::MakePooledShared<PathProcessHandler>();
@@ -139,7 +142,10 @@ void SkiTrail::Advance(PathProcessHandler& h, float dt) const {
     const eng::SmoothPath& curve = h.path->curve;
     eng::NavAgent& agent = *h.agent;
     h.Distance += dt * speed;
-    const eng::Vec3 target = curve.PointAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp);
+    // The line is located once for the point and the heading; each place keeps its own search
+    // hint, as both move along the line frame after frame.
+    eng::Vec3 target, heading;
+    curve.PoseAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp, target, heading, h.hint_);
     eng::Transform& t = agent.transform();
     if (agent.isActiveAndEnabled() && agent.isOnNavMesh())
         agent.Move(target - t.position());
@@ -147,9 +153,9 @@ void SkiTrail::Advance(PathProcessHandler& h, float dt) const {
         t.SetPosition(target);  // without a mesh under it the skier is placed on its line
 
     const float sign = h.ReverseDirection ? -1.0f : 1.0f;
-    const eng::Vec3 d1 = sign * curve.DirectionAtDistance(h.Distance, eng::SmoothPath::Ends::Clamp);
+    const eng::Vec3 d1 = sign * heading;
     if (glm::dot(d1, d1) <= std::numeric_limits<float>::denorm_min()) return;
-    const eng::Vec3 d2 = sign * curve.DirectionAtDistance(h.Distance * 1.1f, eng::SmoothPath::Ends::Clamp);
+    const eng::Vec3 d2 = sign * curve.DirectionAtDistance(h.Distance * 1.1f, eng::SmoothPath::Ends::Clamp, h.aheadHint_);
     t.SetRotation(SkierRotation(d1, BankAngle(d1, d2)));
 }
 

@@ -60,6 +60,8 @@ public:
     private:
         friend class SkiTrail;
         bool completed_ = false;
+        // Where on the line the skier's place and the place ahead it banks towards fell last.
+        uint32_t hint_ = 0, aheadHint_ = 0;
     };
     using Handle = std::shared_ptr<PathProcessHandler>;
 
@@ -95,7 +97,10 @@ private:
     friend class SkiTrailPath;
     std::vector<Handle> running_;  // the frame's copy of pathProcesses, reused
     std::vector<eng::Vec3> anchors_;  // the line being drawn, reused
-    // Curves of lines that are gone, whose buffers the next lines reuse.
+    // Curves of lines that are gone, whose buffers the next lines reuse. Spares and live lines
+    // together never outnumber the most lines drawn at once; the bound (about 2 KB a curve)
+    // only lets memory go after a crowd of that size has gone for good.
+    static constexpr size_t kMaxSpareCurves = 4096;
     std::vector<eng::SmoothPath> spareCurves_;
 };
 

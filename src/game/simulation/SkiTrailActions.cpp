@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/Log.h"
+#include "engine/core/ObjectBlocks.h"
 #include "game/economy/SectionSlalom.h"
 #include "game/economy/SectionsController.h"
 #include "game/economy/SlalomTimerObject.h"
@@ -105,7 +106,7 @@ SectionSlalom* UseSlalomSkiTrailAction::Slalom() {
 eng::Routine UseSlalomSkiTrailAction::GetActionEnumerator(ClientAgent& agent) {
     const eng::Ref<ClientAgent> client(&agent);
     const eng::Ref<SkiTrail> trail = skiTrail;
-    SlalomRunGuard guard{std::make_shared<SlalomHold>(), eng::Ref<UseSlalomSkiTrailAction>(this), {}};
+    SlalomRunGuard guard{eng::MakePooledShared<SlalomHold>(), eng::Ref<UseSlalomSkiTrailAction>(this), {}};
     guard.hold->slalom = Slalom();
     guard.watch = StartRoutine(WatchFinish(client, finishTimerCollider, guard.hold));
     if (SectionSlalom* s = guard.hold->slalom.Get())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/SceneObject.h"
@@ -22,16 +23,24 @@ namespace slopeside {
 
 namespace {
 
-// Facing along the rope: the carrier's forward axis along the horizontal travel direction,
-// then a quarter turn back about the vertical so that the seats face outwards.
-bool TravelRotation(const eng::Vec3& direction, eng::Quat& out) {
+// The horizontal travel direction, of unit length; false when the rope runs straight up or down.
+bool FlatHeading(const eng::Vec3& direction, eng::Vec3& out) {
     const eng::Vec3 flat(direction.x, 0.0f, direction.z);
     if (glm::dot(flat, flat) < 1e-10f) return false;
-    // The carrier models face along their x axis: a quarter turn after looking along the path.
-    static const eng::Quat kQuarterTurn = eng::QuatFromEulerDegrees({0.0f, -90.0f, 0.0f});
-    out = glm::quatLookAtLH(glm::normalize(flat), eng::kVec3Up) * kQuarterTurn;
+    out = glm::normalize(flat);
     return true;
 }
+
+// Facing along the rope: the carrier's forward axis along the horizontal travel direction,
+// then a quarter turn back about the vertical so that the seats face outwards.
+eng::Quat TravelRotation(const eng::Vec3& heading) {
+    // The carrier models face along their x axis: a quarter turn after looking along the path.
+    static const eng::Quat kQuarterTurn = eng::QuatFromEulerDegrees({0.0f, -90.0f, 0.0f});
+    return glm::quatLookAtLH(heading, eng::kVec3Up) * kQuarterTurn;
+}
+
+bool SameBits(const eng::Vec3& a, const eng::Vec3& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
+bool SameBits(const eng::Quat& a, const eng::Quat& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 
 }  // namespace
 
@@ -134,8 +143,17 @@ void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, c
     eng::Vec3 point, direction;
     line.PoseAtDistance(slot.PathDistance, ends, point, direction, slot.PathHint);
     t.SetLocalPosition((lift.toLocal * (point - lift.position)) / lift.scale);
-    eng::Quat r;
-    if (TravelRotation(direction, r)) t.SetLocalRotation(glm::normalize(lift.toLocal * r));
+    eng::Vec3 heading;
+    if (!FlatHeading(direction, heading)) return;
+    // Along straight stretches of rope the heading stays the same from frame to frame, and so
+    // does the rotation it gives.
+    if (!slot.hasTurn_ || !SameBits(slot.turnHeading_, heading) || !SameBits(slot.turnLift_, lift.toLocal)) {
+        slot.turnHeading_ = heading;
+        slot.turnLift_ = lift.toLocal;
+        slot.turn_ = glm::normalize(lift.toLocal * TravelRotation(heading));
+        slot.hasTurn_ = true;
+    }
+    t.SetLocalRotation(slot.turn_);
 }
 
 void SnowLift::SetSnowLiftSlots(const SectionSnowLift& section) {

@@ -71,6 +71,15 @@ public:
     void SetAgentTransformGondola(eng::SceneObject& agentObject);
     void TakeSeat() { ++busyLocatorsCount; }
     void SetAllSeatsAsFree() { busyLocatorsCount = 0; }
+
+private:
+    friend class SnowLift;
+    // The last local rotation the lift gave this carrier, with the heading and the lift's
+    // rotation it came from.
+    eng::Vec3 turnHeading_{0.0f};
+    eng::Quat turnLift_{1.0f, 0.0f, 0.0f, 0.0f};
+    eng::Quat turn_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasTurn_ = false;
 };
 
 // One boarding place at the bottom station, with its waiting area.

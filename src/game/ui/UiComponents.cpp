@@ -22,7 +22,8 @@ void UIProgressBar::SetShown(bool shown) {
 
 void UIProgressBar::Update() {
     const ProgressableObjective* p = progressable_.Get();
-    const bool serving = p && p->IsBusy() && p->IsProgressing();
+    // The flag first: most stands are idle, and the client's handle need not be resolved then.
+    const bool serving = p && p->IsProgressing() && p->IsBusy();
     SetShown(serving);
     if (!serving) return;
     if (eng::Image* fill = progressFill.Get()) fill->fillAmount = eng::ProgressBar::Normalized(p->ProgressValue, 0.0f, p->ProgressMaxValue);

@@ -153,7 +153,11 @@ TEST_F(QueryTest, FindFirstActiveForgetsDestroyedComponents) {
             off.AddComponent<Probe>("off");
             off.SetActive(false);
             const bool noneAfter = world.FindFirstActive<Probe>() == nullptr && world.FindFirstActive<LateProbe>() == nullptr;
-            std::exit(foundBefore && noneAfter ? 0 : 1);
+            // A type whose list was empty when first looked at is found once it has one again.
+            world.CreateObject("back").AddComponent<LateProbe>("back");
+            const LateProbe* back = world.FindFirstActive<LateProbe>();
+            const bool foundAgain = back && back->label == "back" && world.FindFirstActive<Probe>() == back;
+            std::exit(foundBefore && noneAfter && foundAgain ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

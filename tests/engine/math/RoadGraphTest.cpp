@@ -56,22 +56,61 @@ TEST(RoadGraphTest, ShortestPaths) {
     EXPECT_EQ(g.ShortestPath(0, 3).nodes, (Nodes{0, 1, 4, 3}));
 }
 
+Nodes RouteOf(const RoadGraph& g, RoadGraph::NodeId a, RoadGraph::NodeId b) {
+    Nodes nodes{99};  // what was there before is replaced
+    const bool found = g.Route(a, b, nodes);
+    EXPECT_EQ(found, !nodes.empty());
+    return nodes;
+}
+
 TEST(RoadGraphTest, KeptRoutesFollowChangesOfTheGraph) {
     RoadGraph g = Roads();
-    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, (Nodes{0, 1, 4, 3}));
-    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, g.ShortestPath(0, 3).nodes);
-    EXPECT_FALSE(g.CachedShortestPath(0, 5).found);
+    EXPECT_EQ(RouteOf(g, 0, 3), (Nodes{0, 1, 4, 3}));
+    EXPECT_EQ(RouteOf(g, 0, 5), Nodes{});
+    EXPECT_EQ(RouteOf(g, 2, 2), Nodes{2});
+    EXPECT_EQ(RouteOf(g, 0, 42), Nodes{});
     // A new road makes the island reachable and a shortcut cheaper.
     g.Connect(0, 5, 1, "default");
     g.Connect(0, 3, 0.5f, "shortcut");
-    EXPECT_EQ(g.CachedShortestPath(0, 3).nodes, (Nodes{0, 3}));
-    EXPECT_FLOAT_EQ(g.CachedShortestPath(0, 3).cost, 0.5f);
-    EXPECT_TRUE(g.CachedShortestPath(0, 5).found);
+    EXPECT_EQ(RouteOf(g, 0, 3), (Nodes{0, 3}));
+    EXPECT_EQ(RouteOf(g, 0, 5), (Nodes{0, 5}));
     const RoadGraph::NodeId extra = g.AddNode(107);
     g.Connect(6, extra, 1, "default");
-    EXPECT_EQ(g.CachedShortestPath(0, extra).nodes, (Nodes{0, 5, 6, extra}));
+    EXPECT_EQ(RouteOf(g, 0, extra), (Nodes{0, 5, 6, extra}));
+    g.KeepAllRoutes();
+    EXPECT_EQ(RouteOf(g, 3, extra), (Nodes{3, 0, 5, 6, extra}));
     g.Clear();
-    EXPECT_FALSE(g.CachedShortestPath(0, 3).found);
+    EXPECT_EQ(RouteOf(g, 0, 3), Nodes{});
+}
+
+// A grid of unit roads, two-way along every other row: nearly every pair has many routes of
+// the same cost.
+RoadGraph Grid(RoadGraph::NodeId side) {
+    RoadGraph g;
+    for (RoadGraph::NodeId i = 0; i < side * side; ++i) g.AddNode(static_cast<int>(i));
+    for (RoadGraph::NodeId y = 0; y < side; ++y)
+        for (RoadGraph::NodeId x = 0; x < side; ++x) {
+            const RoadGraph::NodeId i = y * side + x;
+            if (x + 1 < side) g.Connect(i, i + 1, 1, "default");
+            if (y + 1 < side) g.Connect(i, i + side, 1, "default");
+            if (x > 0 && y % 2 == 0) g.Connect(i, i - 1, 1, "default");
+        }
+    return g;
+}
+
+// The kept routes must be the ones a fresh search picks, each start kept on its first ask or
+// all kept at once.
+TEST(RoadGraphTest, KeptRoutesBreakTiesAsAFreshSearchDoes) {
+    const RoadGraph lazy = Grid(6);
+    const RoadGraph all = Grid(6);
+    all.KeepAllRoutes();
+    for (RoadGraph::NodeId a = 0; a < lazy.nodeCount(); ++a)
+        for (RoadGraph::NodeId b = 0; b < lazy.nodeCount(); ++b) {
+            SCOPED_TRACE(testing::Message() << a << " -> " << b);
+            const Nodes fresh = lazy.ShortestPath(a, b).nodes;
+            EXPECT_EQ(RouteOf(lazy, a, b), fresh);
+            EXPECT_EQ(RouteOf(all, a, b), fresh);
+        }
 }
 
 TEST(RoadGraphTest, NodesAndEdgesKeepWhatTheyWereGiven) {

@@ -1,4 +1,9 @@
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <random>
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +178,102 @@ TEST(NavMeshTest, PathOverSlopedGroundFollowsTheSurface) {
             const Vec3 p = glm::mix(path.corners[i - 1], path.corners[i], t);
             EXPECT_NEAR(p.y, surface(p.z), 0.12f) << "at z " << p.z;
         }
+}
+
+TEST(NavMeshTest, MovesAlongTheSurfaceEndWhereDetoursOwnNearestPolygonSearchLeadsThem) {
+    // Bumpy ground in 1 m quads with a deck above part of it (two floors over one point), so
+    // that starts fall on polygon edges and corners, between tiles and over two floors.
+    eng::NavGeometry g;
+    const auto height = [](float x, float z) { return 0.6f * std::sin(0.35f * x) * std::cos(0.27f * z) + 0.02f * x; };
+    for (int i = 0; i < 40; ++i)
+        for (int k = 0; k < 40; ++k) {
+            const float x = static_cast<float>(i), z = static_cast<float>(k);
+            g.AddQuad({x, height(x, z), z}, {x, height(x, z + 1), z + 1}, {x + 1, height(x + 1, z + 1), z + 1},
+                      {x + 1, height(x + 1, z), z});
+        }
+    g.AddFloorRect(3.5f, {10.0f, 10.0f}, {22.0f, 18.0f});
+    eng::NavBuildSettings settings = TestSettings();
+    NavMesh mesh;
+    ASSERT_TRUE(mesh.Build(g, settings));
+
+    // The move as Detour's nearest-polygon search makes it: the reference.
+    dtNavMeshQuery query;
+    ASSERT_TRUE(dtStatusSucceed(query.init(mesh.detourMesh(), 2048)));
+    const dtQueryFilter filter;
+    const Vec3 ext = mesh.searchExtents();
+    const auto reference = [&](const Vec3& from, const Vec3& to) -> std::optional<Vec3> {
+        dtPolyRef ref = 0;
+        Vec3 start;
+        query.findNearestPoly(&from.x, &ext.x, &filter, &ref, &start.x);
+        if (!ref) return std::nullopt;
+        Vec3 result = start;
+        dtPolyRef visited[32];
+        int n = 0;
+        if (dtStatusFailed(query.moveAlongSurface(ref, &start.x, &to.x, &filter, &result.x, visited, &n, 32)) || n == 0)
+            return start;
+        float h = result.y;
+        if (dtStatusSucceed(query.getPolyHeight(visited[n - 1], &result.x, &h))) result.y = h;
+        return result;
+    };
+    const auto bits = [](const Vec3& v) {
+        return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y), std::bit_cast<uint32_t>(v.z)};
+    };
+    int moves = 0, offMesh = 0;
+    const auto check = [&](const Vec3& from, const Vec3& to) -> std::optional<Vec3> {
+        const std::optional<Vec3> got = mesh.MoveAlongSurface(from, to), want = reference(from, to);
+        EXPECT_EQ(got.has_value(), want.has_value()) << "from " << from.x << " " << from.y << " " << from.z;
+        if (got && want) {
+            EXPECT_EQ(bits(*got), bits(*want)) << "from " << from.x << " " << from.y << " " << from.z;
+        }
+        ++moves;
+        offMesh += want ? 0 : 1;
+        return got;
+    };
+
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // Walkers moving on from where the last move left them, as skiers do, some of them turning
+    // round and some standing (a move of zero length).
+    for (int w = 0; w < 24; ++w) {
+        Vec3 at(2.0f + 36.0f * unit(rng), 0.0f, 2.0f + 36.0f * unit(rng));
+        at.y = w % 3 == 0 && at.x > 11 && at.x < 21 && at.z > 11 && at.z < 17 ? 3.5f : height(at.x, at.z);
+        float heading = 6.2831853f * unit(rng);
+        for (int step = 0; step < 150; ++step) {
+            heading += 0.6f * (unit(rng) - 0.5f);
+            const float length = step % 17 == 0 ? 0.0f : 0.5f * unit(rng);
+            const Vec3 to = at + Vec3(std::cos(heading) * length, 0.0f, std::sin(heading) * length);
+            const std::optional<Vec3> got = check(at, to);
+            if (!got) break;
+            at = *got;
+        }
+    }
+    // Starts at the mesh's own vertices (on edges and corners shared by several polygons), and
+    // starts anywhere near, above or below the surface.
+    const dtNavMesh& dt = *mesh.detourMesh();
+    for (int t = 0; t < dt.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = dt.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int v = 0; v < tile->header->vertCount; v += 3) {
+            const Vec3 p(tile->verts[v * 3], tile->verts[v * 3 + 1], tile->verts[v * 3 + 2]);
+            check(p, p + Vec3(0.3f, 0.0f, -0.2f));
+        }
+    }
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 p(-1.0f + 42.0f * unit(rng), 0.0f, -1.0f + 42.0f * unit(rng));
+        const Vec3 from(p.x, height(p.x, p.z) + 5.0f * (unit(rng) - 0.4f), p.z);
+        check(from, from + Vec3(unit(rng) - 0.5f, 0.0f, unit(rng) - 0.5f));
+    }
+    // Between the floors, just beside the deck: the polygon below is over the point but far
+    // under it, the deck's edge is nearer.
+    for (int i = 0; i < 200; ++i) {
+        const float along = unit(rng), out = 0.8f * unit(rng);
+        const Vec3 p = i % 2 ? Vec3(10.0f + 12.0f * along, 0.0f, i % 4 == 1 ? 10.0f - out : 18.0f + out)
+                             : Vec3(i % 4 == 0 ? 10.0f - out : 22.0f + out, 0.0f, 10.0f + 8.0f * along);
+        const Vec3 from(p.x, 2.0f + 1.3f * unit(rng), p.z);
+        check(from, from + Vec3(0.2f, 0.0f, 0.1f));
+    }
+    EXPECT_GT(moves, 4000);
+    EXPECT_GT(offMesh, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "engine/TestUtil.h"
@@ -53,6 +54,39 @@ TEST(KeyValueStoreTest, SaveReplacesTheFileAndKeepsThePreviousOneAsBak) {
     const eng::KeyValueStore backup(dir / "settings.json.bak");
     EXPECT_EQ(backup.GetInt("volume"), 7);
     EXPECT_EQ(backup.GetString("language"), "de");
+}
+
+// A store keeps what it wrote and writes over it at the next save: after every kind of change,
+// the file must read exactly as one written by a store given the same values afresh.
+TEST(KeyValueStoreTest, SavingAgainWritesWhatAFreshStoreWrites) {
+    TempDir dir;
+    eng::KeyValueStore kept(dir / "kept.json");
+    using Change = std::function<void(eng::KeyValueStore&)>;
+    std::string longText(300, 'x');
+    longText += "\"quoted\"\n";
+    const std::vector<std::pair<const char*, Change>> changes{
+        {"first values", [](auto& s) { s.SetString("data", "short"); s.SetInt("isAES", 1); s.SetFloat("zoom", 0.5); }},
+        {"a longer text", [&longText](auto& s) { s.SetString("data", longText); }},
+        {"a shorter text", [](auto& s) { s.SetString("data", "\u00e9t\u00e9"); }},
+        {"a number becomes a text", [](auto& s) { s.SetString("isAES", "1"); }},
+        {"a text becomes a number", [](auto& s) { s.SetFloat("data", 2.0); }},
+        {"a key added before the others", [](auto& s) { s.SetInt("alpha", -3); }},
+        {"a key removed", [](auto& s) { s.DeleteKey("zoom"); }},
+        {"everything removed", [](auto& s) { s.DeleteAll(); }},
+        {"values again", [](auto& s) { s.SetString("data", "again"); s.SetInt("isAES", 0); }},
+    };
+    std::vector<Change> applied;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(changes[i].first);
+        changes[i].second(kept);
+        applied.push_back(changes[i].second);
+        ASSERT_TRUE(kept.Save());
+        const fs::path freshFile = dir / ("fresh" + std::to_string(i) + ".json");
+        eng::KeyValueStore fresh(freshFile);
+        for (const Change& c : applied) c(fresh);
+        ASSERT_TRUE(fresh.Save());
+        EXPECT_EQ(ReadText(dir / "kept.json"), ReadText(freshFile));
+    }
 }
 
 class CorruptStoreTest : public ::testing::TestWithParam<std::string> {};
