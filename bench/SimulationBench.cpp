@@ -6,7 +6,7 @@
 // The population is kept at N: cars arrive at the parking's rate as in the game, and walk-in
 // clients (spawned near the entrance as VIP visitors, who go straight to the least occupied
 // section and then on as the routing sends them) fill the resort over four seconds and then
-// replace those who left, a few a frame. After a warm-up of 20 + 60 game seconds, 60 game
+// replace those who left, a few a frame. After a warm-up of 20 + 120 game seconds, 60 game
 // seconds of 1/60 s frames are measured. Beside it, in the same run,
 // DetourCrowd alone moves as many agents on the same mesh (up to 20,000 agents).
 //
@@ -62,7 +62,7 @@ namespace {
 using namespace slopeside;
 namespace fs = std::filesystem;
 
-constexpr double kWarmUpSeconds = 60.0;
+constexpr double kWarmUpSeconds = 120.0;
 constexpr double kMeasuredSeconds = 60.0;
 constexpr int kCrowdFrames = 30;
 constexpr int kCrowdLimit = 20000;
