@@ -118,24 +118,31 @@ int Animator::FindParameter(const std::string& n) const {
     return -1;
 }
 
-AnimatorParameter& Animator::Parameter(const std::string& n, AnimatorParameterType type) {
-    return parameters[static_cast<size_t>(ParameterIndex(n, type))];
+Animator::~Animator() {
+    if (mirror_) *mirror_ = false;
+}
+
+void Animator::MirrorBool(int index, bool* flag) {
+    mirror_ = flag;
+    mirrorIndex_ = index;
+    if (flag) *flag = GetBool(index);
 }
 
 int Animator::ParameterIndex(const std::string& n, AnimatorParameterType type) {
     const int i = FindParameter(n);
     if (i >= 0) return i;
     parameters.push_back(AnimatorParameter{n, type, 0.0f});
-    return static_cast<int>(parameters.size()) - 1;
+    const int added = static_cast<int>(parameters.size()) - 1;
+    if (mirror_ && added == mirrorIndex_) *mirror_ = false;  // a mirror set up before the parameter was
+    return added;
 }
 
 void Animator::SetBool(int index, bool value) {
     if (index < 0 || static_cast<size_t>(index) >= parameters.size()) return;
-    AnimatorParameter& p = parameters[static_cast<size_t>(index)];
     const float v = value ? 1.0f : 0.0f;
-    if (p.value == v) return;
+    if (parameters[static_cast<size_t>(index)].value == v) return;
     CatchUp();
-    p.value = v;
+    Store(static_cast<size_t>(index), v);
 }
 
 void Animator::SetBool(const std::string& n, bool value) { SetBool(ParameterIndex(n, AnimatorParameterType::Bool), value); }
@@ -144,10 +151,10 @@ bool Animator::GetBool(const std::string& n) const {
     return i >= 0 && parameters[static_cast<size_t>(i)].value != 0.0f;
 }
 void Animator::SetFloat(const std::string& n, float value) {
-    AnimatorParameter& p = Parameter(n, AnimatorParameterType::Float);
-    if (p.value == value) return;
+    const auto i = static_cast<size_t>(ParameterIndex(n, AnimatorParameterType::Float));
+    if (parameters[i].value == value) return;
     CatchUp();  // a speed parameter changes the rate from now on
-    p.value = value;
+    Store(i, value);
 }
 float Animator::GetFloat(const std::string& n) const {
     const int i = FindParameter(n);
@@ -155,11 +162,11 @@ float Animator::GetFloat(const std::string& n) const {
 }
 void Animator::SetInteger(const std::string& n, int value) {
     CatchUp();
-    Parameter(n, AnimatorParameterType::Int).value = static_cast<float>(value);
+    Store(static_cast<size_t>(ParameterIndex(n, AnimatorParameterType::Int)), static_cast<float>(value));
 }
 int Animator::GetInteger(const std::string& n) const { return static_cast<int>(GetFloat(n)); }
-void Animator::SetTrigger(const std::string& n) { Parameter(n, AnimatorParameterType::Trigger).value = 1.0f; }
-void Animator::ResetTrigger(const std::string& n) { Parameter(n, AnimatorParameterType::Trigger).value = 0.0f; }
+void Animator::SetTrigger(const std::string& n) { Store(static_cast<size_t>(ParameterIndex(n, AnimatorParameterType::Trigger)), 1.0f); }
+void Animator::ResetTrigger(const std::string& n) { Store(static_cast<size_t>(ParameterIndex(n, AnimatorParameterType::Trigger)), 0.0f); }
 bool Animator::GetTrigger(const std::string& n) const { return GetBool(n); }
 bool Animator::HasParameter(const std::string& n) const { return FindParameter(n) >= 0; }
 
@@ -292,7 +299,7 @@ public:
     }
     static void Add(std::vector<Animator*>& v, Animator& a) {
         a.watched_ = true;
-        a.watchIndex_ = v.size();
+        a.watchIndex_ = static_cast<uint32_t>(v.size());
         v.push_back(&a);
     }
     static void Remove(std::vector<Animator*>& v, Animator& a) {
@@ -301,7 +308,7 @@ public:
         const size_t i = a.watchIndex_;
         if (i >= v.size() || v[i] != &a) return;
         v[i] = v.back();
-        v[i]->watchIndex_ = i;
+        v[i]->watchIndex_ = static_cast<uint32_t>(i);
         v.pop_back();
     }
     static void Step(std::vector<Animator*>& v) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,6 +93,7 @@ public:
         v("speed", speed);
     }
 
+    ~Animator() override;
     void Awake() override { Build(); }
     // A copy of a template's prototype takes the prototype's shared state table instead of
     // copying the states (called before the authored fields are copied).
@@ -114,6 +116,16 @@ public:
     // By the index ParameterIndex gave: no name comparison (for per-frame reads).
     bool GetBool(int index) const {
         return index >= 0 && static_cast<size_t>(index) < parameters.size() && parameters[static_cast<size_t>(index)].value != 0.0f;
+    }
+    // Keeps `*flag` equal to GetBool(parameterIndex) from now on: every change of that parameter
+    // made through this class writes it, and the animator's end sets it false (what a handle to
+    // a destroyed animator reads). For a holder that reads the parameter every frame and should
+    // not reach the animator for it. One flag per animator (a new one replaces the old); the
+    // holder ends it with ForgetMirror before the flag goes. Writes straight into `parameters`
+    // bypass it.
+    void MirrorBool(int parameterIndex, bool* flag);
+    void ForgetMirror(const bool* flag) {
+        if (mirror_ == flag) mirror_ = nullptr;
     }
     void SetFloat(const std::string& name, float value);
     float GetFloat(const std::string& name) const;
@@ -167,7 +179,11 @@ private:
     int FindState(const std::string& name, int layer) const;
     int LayerOfState(int state) const;
     int FindParameter(const std::string& name) const;
-    AnimatorParameter& Parameter(const std::string& name, AnimatorParameterType type);
+    // Every change of a parameter's value goes through here (the mirror follows).
+    void Store(size_t index, float value) {
+        parameters[index].value = value;
+        if (mirror_ && index == static_cast<size_t>(mirrorIndex_)) *mirror_ = value != 0.0f;
+    }
     double Rate(int state) const;  // normalised time per second
     void AdvanceLayer(LayerState& l, double dt);
     bool Steady() const;
@@ -179,13 +195,15 @@ private:
     void ShareStates();
 
     mutable bool built_ = false;
+    bool watched_ = false;  // listed with the animator system
     std::shared_ptr<const std::vector<AnimatorStateData>> table_;
     PooledVector<LayerState> runtime_;
     PooledVector<int> stateLayer_;              // per state: its layer (empty: all on the first)
     mutable PooledVector<int> speedParameter_;  // per state: parameter index, -1 none yet (empty until needed)
     mutable double clock_ = -1.0;  // the game time up to which the layers have been advanced
-    bool watched_ = false;
-    size_t watchIndex_ = 0;
+    uint32_t watchIndex_ = 0;
+    int32_t mirrorIndex_ = -1;
+    bool* mirror_ = nullptr;
 };
 
 }  // namespace eng

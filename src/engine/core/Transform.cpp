@@ -75,16 +75,16 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 void Transform::SetPosition(const Vec3& world) {
     const Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
-    Touch();
+    Moved();
 }
 
 void Transform::SetRotation(const Quat& world) {
     const Transform* p = parent();
     localRotation_ = p ? glm::normalize(glm::inverse(p->rotation()) * world) : world;
-    TouchInPlace();
+    Turned();
 }
 
-static_assert(sizeof(Transform) == 48, "the watch flag shares the stamp's word");
+static_assert(sizeof(Transform) == 48, "the watch flags share the stamp's word");
 
 uint64_t Transform::worldStamp() const {
     uint64_t newest = stamp_;

@@ -21,11 +21,11 @@ public:
     const Vec3& localScale() const { return localScale_; }
     void SetLocalPosition(const Vec3& p) {
         localPosition_ = p;
-        Touch();
+        Moved();
     }
     void SetLocalRotation(const Quat& r) {
         localRotation_ = r;
-        TouchInPlace();
+        Turned();
     }
     void SetLocalScale(const Vec3& s) {
         localScale_ = s;
@@ -63,15 +63,16 @@ public:
     // Change stamps: every change of a local pose (and every change of parent) takes a new
     // value of one process-wide counter. The world stamp is the newest stamp up the parent
     // chain, so a holder of something derived from the world pose can tell whether it is stale
-    // by comparing one number. Touch() stands for a change that may move the transform (a new
-    // local position, a new parent): it also ends a watch (below).
+    // by comparing one number. Touch() stands for a change that may move and turn the transform
+    // (a new parent): it also ends both watches (below).
     void Touch() {
         const bool watched = watched_;
+        const bool turnWatched = turnWatched_;
         stamp_ = ++clock_;
-        if (watched) {
-            watched_ = false;
-            handler_(*this);
-        }
+        watched_ = false;
+        turnWatched_ = false;
+        if (watched) handler_(*this);
+        if (turnWatched) turnHandler_(*this);
     }
     uint64_t stamp() const { return stamp_; }
     uint64_t worldStamp() const;
@@ -90,24 +91,53 @@ public:
     void Unwatch() { watched_ = false; }
     bool watched() const { return watched_; }
 
+    // Turn notices, the same for the world rotation: a turn-watched transform calls the
+    // process's turn handler once, at the first change after WatchTurn() that may turn it: a new
+    // local or world rotation, or a new parent (Touch). Positions and scale tell nothing, and
+    // neither do turns of its parents (a watcher of a transform with a parent looks for itself).
+    // A holder whose per-frame turn has come to rest can so stop reading the transform.
+    using TurnHandler = void (*)(Transform&);
+    // Set once, by the one kind of component that watches turns.
+    static void SetTurnHandler(TurnHandler handler) { turnHandler_ = handler; }
+    static TurnHandler turnHandler() { return turnHandler_; }
+    void WatchTurn() { turnWatched_ = turnHandler_ != nullptr; }
+    void UnwatchTurn() { turnWatched_ = false; }
+    bool turnWatched() const { return turnWatched_; }
+
 private:
     SceneObject& Owner() const;
-    // A change that leaves the transform's own world position where it was (rotation, scale).
-    void TouchInPlace() {
+    // A new position: may move, does not turn.
+    void Moved() {
         const bool watched = watched_;
         stamp_ = ++clock_;
-        watched_ = watched;
+        if (watched) {
+            watched_ = false;
+            handler_(*this);
+        }
     }
+    // A new rotation: may turn, leaves the transform's own world position where it was.
+    void Turned() {
+        const bool turnWatched = turnWatched_;
+        stamp_ = ++clock_;
+        if (turnWatched) {
+            turnWatched_ = false;
+            turnHandler_(*this);
+        }
+    }
+    // A change that neither moves nor turns it (scale).
+    void TouchInPlace() { stamp_ = ++clock_; }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    // Stamps take 63 bits of the counter; the top bit holds the watch, so that a transform stays
-    // 48 bytes (there is one in every scene object).
-    uint64_t stamp_ : 63 = 0;
+    // Stamps take 62 bits of the counter; the top two bits hold the watches, so that a transform
+    // stays 48 bytes (there is one in every scene object).
+    uint64_t stamp_ : 62 = 0;
     bool watched_ : 1 = false;
+    bool turnWatched_ : 1 = false;
     static inline uint64_t clock_ = 0;
     static inline MoveHandler handler_ = nullptr;
+    static inline TurnHandler turnHandler_ = nullptr;
 };
 
 }  // namespace eng

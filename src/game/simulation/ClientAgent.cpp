@@ -1,6 +1,7 @@
 #include "game/simulation/ClientAgent.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Renderer.h"
@@ -25,20 +26,29 @@
 namespace slopeside {
 
 ClientAgent::~ClientAgent() {
-    // Whichever goes first, the agent never keeps a listener that is gone.
+    // Whichever goes first, the agent never keeps a listener that is gone, nor the animator a
+    // flag that is gone.
     if (agent_) agent_->SetWalkListener(nullptr);
+    if (eng::Animator* a = animator_.Get()) a->ForgetMirror(&walking_);
+    gameObject().transform().UnwatchTurn();
     // A client destroyed without OnDestroy (never awoken) still leaves its list: a service
     // point's list holds only live clients.
     if (ProgressableObjective* t = listedIn_.Get()) t->RemoveClient(this);
 }
 
 void ClientAgent::Awake() {
+    eng::Transform::SetTurnHandler(&ClientAgent::OnTurned);
     eng::NavAgent* nav = GetComponent<eng::NavAgent>();
     nav_ = nav;
     agent_ = nav;
     walkListener_.self = this;
     if (nav) nav->SetWalkListener(&walkListener_);
-    animator_ = GetComponentInChildren<eng::Animator>(true);
+    eng::Animator* animator = GetComponentInChildren<eng::Animator>(true);
+    animator_ = animator;
+    if (animator) {
+        walkingParameter_ = animator->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
+        animator->MirrorBool(walkingParameter_, &walking_);
+    }
     items_ = GetComponentInChildren<AgentItems>(true);
     // Collected into a list kept between spawns, then copied at its exact size into pooled
     // storage: a client's arrival then takes nothing from the general heap here.
@@ -72,14 +82,6 @@ void ClientAgent::SetQueueTimeArrival(float time) {
     if (QueueTimeArrival == time) return;
     QueueTimeArrival = time;
     if (ProgressableObjective* t = listedIn_.Get()) t->OnArrivalChanged(*this);
-}
-
-bool ClientAgent::IsWalking() const {
-    const eng::Animator* a = animator_.Get();
-    if (!a) return false;
-    // The walking flag's index, once a walking report has looked it up on this animator.
-    if (walkingParameter_ >= 0 && walkingAnimator_ == a) return a->GetBool(walkingParameter_);
-    return a->GetBool(isWalkingParamName);
 }
 
 // ----------------------------------------------------------------------------------- set-up
@@ -169,7 +171,7 @@ void ClientAgent::SetUseSkiSlopeAnimation(bool isUsing) {
 void ClientAgent::ResetWalkStateType() {
     walkStateType_ = WalkAnimationStateType::None;
     activeWalkStateType = WalkAnimationStateType::None;
-    if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::Animator* a = animator_.Get()) a->SetBool(walkingParameter_, false);
     if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
 }
 
@@ -203,21 +205,49 @@ void ClientAgent::Update() {
     UpdateQueueEmoji(clients);
 }
 
+namespace {
+bool SameBits(const eng::Quat& a, const eng::Quat& b) { return std::memcmp(&a, &b, sizeof(eng::Quat)) == 0; }
+}  // namespace
+
 void ClientAgent::HeadFor(const eng::Vec3& v) {
     turns_ = !(glm::dot(v, v) < 1e-10f);  // a standing client keeps its facing
     if (!turns_) return;
     const eng::Vec3 n = glm::normalize(v);
     const eng::Quat heading = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
+    // A turn at rest stays so while the heading keeps every bit (a client speeding up or
+    // slowing down on a straight line).
+    if (std::memcmp(&heading.w, &headingW_, sizeof(float)) != 0 || std::memcmp(&heading.y, &headingY_, sizeof(float)) != 0)
+        turnSettled_ = false;
     headingW_ = heading.w;
     headingY_ = heading.y;
 }
 
 void ClientAgent::UpdateRotation() {
     if (!turns_) return;
+    const float t = std::clamp(eng::Time::deltaTime() * 30.0f, 0.0f, 1.0f);
+    if (turnSettled_ && t == settledStep_) return;
     // The heading as the turn about the up axis built it (its x and z are zero times its y).
     const eng::Quat heading(headingW_, 0.0f * headingY_, headingY_, 0.0f * headingY_);
-    const float t = std::clamp(eng::Time::deltaTime() * 30.0f, 0.0f, 1.0f);
-    transform().SetRotation(glm::slerp(transform().rotation(), heading, t));
+    eng::Transform& tf = transform();
+    tf.UnwatchTurn();  // its own turn is no outside one
+    const eng::Quat current = tf.rotation();
+    const eng::Quat next = glm::slerp(current, heading, t);
+    // Come to rest: from the same rotation, heading and step every later turn gives the same
+    // bits again, so none is made until one of them changes. A parent's turns would not be
+    // told, so a client with a parent keeps turning every frame.
+    if (SameBits(next, current) && !tf.parent()) {
+        tf.WatchTurn();
+        turnSettled_ = tf.turnWatched();
+        settledStep_ = t;
+        if (turnSettled_) return;
+    }
+    turnSettled_ = false;
+    tf.SetRotation(next);
+}
+
+void ClientAgent::OnTurned(eng::Transform& t) {
+    // One client per object (the one whose turn came to rest armed the watch).
+    if (ClientAgent* client = t.gameObject().GetComponent<ClientAgent>()) client->turnSettled_ = false;
 }
 
 bool ClientAgent::WalkListener::OnWalkingReport(bool walking, bool changed) {
@@ -231,13 +261,7 @@ void ClientAgent::ShowWalking(bool walking, bool changed) {
     eng::Animator* a = animator_.Get();
     if (!a) return;
     // Unchanged, the animator already holds the flag (only this client sets it).
-    if (changed) {
-        if (walkingParameter_ < 0 || walkingAnimator_ != a) {
-            walkingParameter_ = a->ParameterIndex(isWalkingParamName, eng::AnimatorParameterType::Bool);
-            walkingAnimator_ = a;
-        }
-        a->SetBool(walkingParameter_, walking);
-    }
+    if (changed) a->SetBool(walkingParameter_, walking);
     if (!walking) return;
     // The look is shown: no reports until it changes again.
     if (eng::NavAgent* nav = nav_.Get()) nav->RequestWalkingReports(false);
@@ -402,7 +426,7 @@ void ClientAgent::UpdateQueueEmoji(const ClientsController* clients) {
 // ---------------------------------------------------------------------------- the protocol
 
 void ClientAgent::OnProgressableStarted() {
-    if (eng::Animator* a = animator_.Get()) a->SetBool(isWalkingParamName, false);
+    if (eng::Animator* a = animator_.Get()) a->SetBool(walkingParameter_, false);
     if (eng::NavAgent* nav = nav_.Get()) nav->ForgetWalkingReport();
 }
 

@@ -61,12 +61,23 @@ private:
     // Where the client turns to, worked out from its agent's velocity whenever that changes (the
     // agent tells), so that turning reads neither the agent nor any trigonometry per frame.
     bool turns_ = false;  // the velocity is not (nearly) zero: the client turns to the heading
-    // The heading is a turn about the up axis: only its w and y parts are not zero.
-    float headingW_ = 1.0f;
-    float headingY_ = 0.0f;
+    // The animator's walking flag, kept here by the animator (Animator::MirrorBool): a client in
+    // a long queue asks it every frame.
+    bool walking_ = false;
+    // The turn has come to rest: the last turn found the rotation where a turn with the same
+    // step leaves it, and the transform (turn-watched) tells when anything else turns the
+    // client. Until then a turn would write back what it reads, so none is made.
+    bool turnSettled_ = false;
 
 public:
-    bool canPlayQueueParticlesAgain = true;
+    bool canPlayQueueParticlesAgain = true;  // read every frame while the client waits in a queue
+
+private:
+    float settledStep_ = 0.0f;  // the share of the way turned per frame it came to rest with
+    // The heading is a turn about the up axis: only its w and y parts are not zero. Read only
+    // while the client turns (then its transform is read too), so it may start the next line.
+    float headingW_ = 1.0f;
+    float headingY_ = 0.0f;
 
 public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
@@ -111,8 +122,7 @@ public:
     FloorType currentFloorType = FloorType::Zero;
     // The animator's names, the same for every client (held once, not in each client).
     static inline const std::string isWalkingParamName = "IsWalking";
-    int walkingParameter_ = -1;  // its index on the animator, found on first use
-    const eng::Animator* walkingAnimator_ = nullptr;
+    int walkingParameter_ = -1;  // its index on the animator
     static inline const std::string CarryLayer = "CarryLayer";
     float updateQueueTimeInterval = 0.25f;
     // Whether the client came with a car recreated at start-up.
@@ -121,7 +131,7 @@ public:
     eng::NavAgent* Agent() const { return agent_; }
     eng::Animator* Animator() const { return animator_.Get(); }
     AgentItems* ClientAgentItems() const { return items_.Get(); }
-    bool IsWalking() const;
+    bool IsWalking() const { return walking_; }
     bool WaitsInQueue() const { return QueueTimeArrival != NotArrived; }
     void SetQueueTimeArrival(float time);
     FloorType CurrentFloorType() const { return currentFloorType; }
@@ -178,6 +188,7 @@ private:
     void OnEpicUpgradeUpgraded(const Payload& p);
     void UpdateRotation();
     void HeadFor(const eng::Vec3& velocity);
+    static void OnTurned(eng::Transform& t);  // something turned a client whose turn was at rest
     void UpdateJoinQueue();
     // `clients` is the clients controller once looked up (nullptr before).
     void UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients);
