@@ -40,8 +40,8 @@ struct Level {
             o.transform().SetPosition({pos(rng), 0, pos(rng)});
             o.transform().SetEulerAngles({0, pos(rng), 0});
             auto& box = o.AddComponent<eng::BoxCollider>();
-            box.isTrigger = true;
-            box.size = {size(rng), 3, size(rng)};
+            box.SetTrigger(true);
+            box.SetSize({size(rng), 3, size(rng)});
             o.AddComponent<Zone>();
             triggers.push_back(&box);
         }
@@ -49,7 +49,7 @@ struct Level {
             eng::SceneObject& o = world.CreateObject("Client");
             o.transform().SetPosition({pos(rng), 0.5f, pos(rng)});
             auto& box = o.AddComponent<eng::BoxCollider>();
-            box.size = {0.6f, 1.8f, 0.6f};
+            box.SetSize({0.6f, 1.8f, 0.6f});
             movers.push_back(&o);
             velocity.push_back({speed(rng), 0, speed(rng)});
             colliders.push_back(&box);
@@ -160,7 +160,7 @@ void BM_CarParkRays(benchmark::State& state) {
         eng::SceneObject& o = world.CreateObject("Car");
         o.SetLayer(kVehicles);
         o.transform().SetPosition(at);
-        o.AddComponent<eng::BoxCollider>().size = {1.8f, 1.5f, 4.0f};
+        o.AddComponent<eng::BoxCollider>().SetSize({1.8f, 1.5f, 4.0f});
         return o;
     };
     for (int row = 0; row < 40; ++row)

@@ -17,7 +17,8 @@
 //   allocs_per_frame           heap allocations per measured frame (routine starts included);
 //                              SLOPESIDE_ALLOC_SITES=N prints the N stacks that allocated most
 //   starts_per_frame           routines started per frame
-//   bytes_per_client           heap held per client, after the population settled
+//   bytes_per_client           heap held per client, after the population settled (with the
+//                              object pool's arenas, which are mapped apart from the heap)
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
@@ -43,6 +44,7 @@
 #include "CrowdReference.h"
 #include "HeapCounter.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavMesh.h"
@@ -152,7 +154,8 @@ void BM_BigResortFrame(benchmark::State& state) {
 
         // The first N arrive over a few seconds, as a filling resort would: clients created in
         // one frame would keep their periodic waits in step for ever.
-        const int64_t heapBefore = bench::Heap().liveBytes;
+        auto held = [] { return bench::Heap().liveBytes + static_cast<int64_t>(eng::detail::ObjectBlocks().arenaBytes); };
+        const int64_t heapBefore = held();
         constexpr int kFillFrames = 240;
         for (int f = 0, spawned = 0; f < kFillFrames; ++f) {
             const int due = static_cast<int>(static_cast<int64_t>(n) * (f + 1) / kFillFrames);
@@ -161,7 +164,7 @@ void BM_BigResortFrame(benchmark::State& state) {
             host.Step();
         }
         host.RunFor(16.0);
-        const int64_t heapSettled = bench::Heap().liveBytes;
+        const int64_t heapSettled = held();
         const double warmEnd = eng::Time::time() + kWarmUpSeconds;
         while (eng::Time::time() < warmEnd) {
             topUp();

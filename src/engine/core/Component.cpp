@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/content/TypeRegistry.h"
 #include "engine/core/Log.h"
@@ -9,11 +10,22 @@
 
 namespace eng {
 
+static_assert(sizeof(Component) <= 48, "a client carries about forty components");
+
 Component::~Component() {
     World* w = World::CurrentOrNull();
     if (!w) return;
     StopAllRoutines();
     w->UnregisterComponent(*this);
+}
+
+uint8_t Component::OrderIndexOf(int order) {
+    Orders& t = OrderTable();
+    for (std::size_t i = 0; i < t.count; ++i)
+        if (t.value[i] == order) return static_cast<uint8_t>(i);
+    if (t.count == kMaxOrders) throw std::length_error("more than 256 distinct execution orders");
+    t.value[t.count] = order;
+    return static_cast<uint8_t>(t.count++);
 }
 
 Transform& Component::transform() const { return owner_->transform(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -59,7 +60,7 @@ public:
     bool started() const { return started_; }
     bool awoken() const { return awoken_; }
     bool destroyRequested() const { return destroyRequested_; }
-    int executionOrder() const { return order_; }
+    int executionOrder() const { return OrderTable().value[orderIndex_]; }
     // The registered type name ("SaveController"), or the C++ type's name when unregistered.
     std::string TypeName() const;
 
@@ -93,7 +94,8 @@ private:
     friend class World;
     friend class RoutineScheduler;
 
-    // (Packed into 64 bytes: a client carries about thirty components.)
+    // (Packed into 48 bytes: a client carries about forty components. The hook-list places
+    // live beside the world's per-type index, the execution order in a process-wide table.)
     SceneObject* owner_ = nullptr;
     uint64_t seq_ : 48 = 0;        // order of creation (ties of the execution order)
     uint64_t callbacks_ : 3 = 0;   // CallbackMask
@@ -104,11 +106,22 @@ private:
     uint64_t pendingStart_ : 1 = false;
     uint64_t destroyRequested_ : 1 = false;
     RoutineHandle lastRoutine_;  // the newest routine it hosts; the scheduler links the others
-    int order_ = 0;
     int32_t bucketSlot_ = -1;  // its place in the world's per-type index (see bucket_)
-    int32_t listIndex_[3] = {-1, -1, -1};
     int16_t bucket_ = -1;  // the world's per-type index this component is in
+    uint8_t orderIndex_ = 0;  // its execution order, as an index into OrderTable()
     uint8_t reportedFailures_ = 0;  // hooks whose failure was logged (see ReportHookFailure)
+
+    // The distinct execution orders of the process (a handful: most types keep 0).
+    static constexpr std::size_t kMaxOrders = 256;
+    struct Orders {
+        int value[kMaxOrders] = {0};
+        std::size_t count = 1;
+    };
+    static Orders& OrderTable() {
+        static Orders table;
+        return table;
+    }
+    static uint8_t OrderIndexOf(int order);
 };
 
 namespace detail {

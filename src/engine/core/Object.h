@@ -44,10 +44,14 @@ public:
     }
 
 private:
-    struct Slot {
+    // Packed into 12 bytes (a client holds some fifty objects): the pointer is read unaligned,
+    // which costs nothing on the processors we build for, and one slot in sixteen straddles two
+    // cache lines.
+    struct [[gnu::packed]] Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
     };
+    static_assert(sizeof(Slot) == 12);
     // Slot table shared by every world of the process (tests create several worlds in a row).
     // It grows by fixed chunks: no copy and no unused half when a level holds many objects.
     static constexpr uint32_t kChunkBits = 12;

@@ -23,6 +23,7 @@ struct ObjectBlockStats {
     std::size_t slabBytes = 0;
     std::size_t slabs = 0;
     std::size_t blocksInUse = 0;
+    std::size_t arenaBytes = 0;  // of the slabs, those mapped apart from the general heap
 };
 ObjectBlockStats ObjectBlocks();
 

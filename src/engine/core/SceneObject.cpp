@@ -1,6 +1,9 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <utility>
 
 #include "engine/core/Name.h"
 #include "engine/core/World.h"
@@ -11,11 +14,20 @@ namespace {
 uint64_t g_componentSeq = 1;
 }
 
-const std::string* SceneObject::Intern(const std::string& s) { return Name::Intern(s); }
+const SceneObject::Label* SceneObject::LabelOf(const std::string& name, const std::string& tag) {
+    // Keyed by the interned strings; the labels keep their address for the process.
+    static std::mutex mutex;
+    static std::map<std::pair<const std::string*, const std::string*>, std::unique_ptr<const Label>> labels;
+    const std::pair key(Name::Intern(name), Name::Intern(tag));
+    const std::lock_guard lock(mutex);
+    auto& label = labels[key];
+    if (!label) label = std::make_unique<const Label>(Label{name, tag});
+    return label.get();
+}
 
-SceneObject::SceneObject(const std::string& name) : name_(Intern(name)), transform_(*this) {
-    static const std::string* const untagged = Intern("Untagged");
-    tag_ = untagged;
+SceneObject::SceneObject(const std::string& name) : transform_(*this) {
+    static const std::string untagged = "Untagged";
+    label_ = LabelOf(name, untagged);
 }
 
 SceneObject::~SceneObject() {
@@ -102,13 +114,13 @@ void SceneObject::SetSiblingIndex(size_t index) {
 
 SceneObject* SceneObject::FindChild(const std::string& name) const {
     for (const auto& c : children_)
-        if (*c->name_ == name) return c.get();
+        if (c->label_->name == name) return c.get();
     return nullptr;
 }
 
 SceneObject* SceneObject::FindDescendant(const std::string& name) const {
     for (const auto& c : children_) {
-        if (*c->name_ == name) return c.get();
+        if (c->label_->name == name) return c.get();
         if (SceneObject* d = c->FindDescendant(name)) return d;
     }
     return nullptr;
@@ -141,7 +153,7 @@ void SceneObject::AddComponentPtr(std::unique_ptr<Component> c, uint8_t callback
     Component& ref = *c;
     ref.owner_ = this;
     ref.callbacks_ = callbacks;
-    ref.order_ = order;
+    ref.orderIndex_ = Component::OrderIndexOf(order);
     ref.seq_ = g_componentSeq++;
     components_.push_back(std::move(c));
     World* w = World::CurrentOrNull();

@@ -20,13 +20,13 @@ public:
     explicit SceneObject(const std::string& name = "GameObject");
     ~SceneObject() override;
 
-    // Names and tags are held once per process for every object that carries them (a level
-    // has thousands of objects and a few hundred names): name objects from a bounded set.
-    const std::string& name() const { return *name_; }
-    void SetName(const std::string& name) { name_ = Intern(name); }
-    const std::string& tag() const { return *tag_; }
-    void SetTag(const std::string& tag) { tag_ = Intern(tag); }
-    bool CompareTag(const std::string& tag) const { return *tag_ == tag; }
+    // Names and tags are held once per process for every object that carries the same pair (a
+    // level has thousands of objects and a few hundred names): name objects from a bounded set.
+    const std::string& name() const { return label_->name; }
+    void SetName(const std::string& name) { label_ = LabelOf(name, label_->tag); }
+    const std::string& tag() const { return label_->tag; }
+    void SetTag(const std::string& tag) { label_ = LabelOf(label_->name, tag); }
+    bool CompareTag(const std::string& tag) const { return label_->tag == tag; }
     int layer() const { return layer_; }
     void SetLayer(int layer) {
         if (layer == layer_) return;
@@ -132,10 +132,14 @@ private:
     friend class Scene;
     friend class Transform;  // finds its object from its own address
 
-    static const std::string* Intern(const std::string& s);
+    // An object's name and tag, held once per process for every object that carries the pair.
+    struct Label {
+        std::string name;
+        std::string tag;
+    };
+    static const Label* LabelOf(const std::string& name, const std::string& tag);
 
-    const std::string* name_;
-    const std::string* tag_;
+    const Label* label_;
     int layer_ = 0;
     static inline uint64_t layerChanges_ = 0;
     bool activeSelf_ = true;

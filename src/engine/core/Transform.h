@@ -64,15 +64,17 @@ public:
     // value of one process-wide counter. The world stamp is the newest stamp up the parent
     // chain, so a holder of something derived from the world pose can tell whether it is stale
     // by comparing one number. Touch() stands for a change that may move and turn the transform
-    // (a new parent): it also ends both watches (below).
+    // (a new parent): it also ends every watch (below).
     void Touch() {
         const bool watched = watched_;
         const bool turnWatched = turnWatched_;
+        const unsigned changeWatches = changeWatches_;
         stamp_ = ++clock_;
         watched_ = false;
         turnWatched_ = false;
         if (watched) handler_(*this);
         if (turnWatched) turnHandler_(*this);
+        if (changeWatches) TellChange(changeWatches);
     }
     uint64_t stamp() const { return stamp_; }
     uint64_t worldStamp() const;
@@ -87,6 +89,7 @@ public:
     using MoveHandler = void (*)(Transform&);
     // The handler is set once, by the one subsystem that watches transforms (navigation).
     static void SetMoveHandler(MoveHandler handler) { handler_ = handler; }
+    static MoveHandler moveHandler() { return handler_; }
     void Watch() { watched_ = handler_ != nullptr; }
     void Unwatch() { watched_ = false; }
     bool watched() const { return watched_; }
@@ -104,40 +107,69 @@ public:
     void UnwatchTurn() { turnWatched_ = false; }
     bool turnWatched() const { return turnWatched_; }
 
+    // Change notices, a second watch beside the move watch and independent of it: a transform
+    // watched for changes calls the process's change handler once, at the first change of its
+    // local pose (position, rotation or scale) or of its parent after WatchChanges(). The watch
+    // then ends. Moves of its parents tell nothing here either: a watcher that depends on the
+    // world pose watches every transform up the chain. The watch holds two bits that the
+    // watcher gives their meaning; the handler is told which were set. Physics uses it to
+    // recompute only the boxes of colliders that moved.
+    using ChangeHandler = void (*)(Transform&, unsigned watches);
+    static void SetChangeHandler(ChangeHandler handler) { changeHandler_ = handler; }
+    static ChangeHandler changeHandler() { return changeHandler_; }
+    void WatchChanges(unsigned watches) {
+        if (changeHandler_) changeWatches_ |= watches & 3u;
+    }
+    unsigned changeWatches() const { return static_cast<unsigned>(changeWatches_); }
+
 private:
     SceneObject& Owner() const;
     // A new position: may move, does not turn.
     void Moved() {
         const bool watched = watched_;
+        const unsigned changeWatches = changeWatches_;
         stamp_ = ++clock_;
         if (watched) {
             watched_ = false;
             handler_(*this);
         }
+        if (changeWatches) TellChange(changeWatches);
+    }
+    void TellChange(unsigned watches) {
+        changeWatches_ = 0;
+        changeHandler_(*this, watches);
     }
     // A new rotation: may turn, leaves the transform's own world position where it was.
     void Turned() {
         const bool turnWatched = turnWatched_;
+        const unsigned changeWatches = changeWatches_;
         stamp_ = ++clock_;
         if (turnWatched) {
             turnWatched_ = false;
             turnHandler_(*this);
         }
+        if (changeWatches) TellChange(changeWatches);
     }
     // A change that neither moves nor turns it (scale).
-    void TouchInPlace() { stamp_ = ++clock_; }
+    void TouchInPlace() {
+        const unsigned changeWatches = changeWatches_;
+        stamp_ = ++clock_;
+        if (changeWatches) TellChange(changeWatches);
+    }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    // Stamps take 62 bits of the counter; the top two bits hold the watches, so that a transform
-    // stays 48 bytes (there is one in every scene object).
-    uint64_t stamp_ : 62 = 0;
+    // Stamps take 60 bits of the counter; the top four bits hold the watches, so that a
+    // transform stays 48 bytes (there is one in every scene object).
+    uint64_t stamp_ : 60 = 0;
     bool watched_ : 1 = false;
     bool turnWatched_ : 1 = false;
+    uint64_t changeWatches_ : 2 = 0;
     static inline uint64_t clock_ = 0;
     static inline MoveHandler handler_ = nullptr;
     static inline TurnHandler turnHandler_ = nullptr;
+    static inline ChangeHandler changeHandler_ = nullptr;
 };
 
 }  // namespace eng

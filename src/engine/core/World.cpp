@@ -406,20 +406,35 @@ void World::DisableComponent(Component& c) {
     Component::CallHook(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
+World::HookPlaces* World::HookPlacesOf(const Component& c) {
+    if (c.bucket_ < 0 || static_cast<size_t>(c.bucket_) >= buckets_.size()) return nullptr;
+    Bucket& b = buckets_[static_cast<size_t>(c.bucket_)];
+    const size_t slot = static_cast<size_t>(c.bucketSlot_);
+    if (slot >= b.hooks.size() || b.items[slot] != &c) return nullptr;
+    return &b.hooks[slot];
+}
+
 void World::AddToLists(Component& c) {
+    if (!c.callbacks_) return;
+    if (c.bucket_ < 0) RegisterComponent(c);  // built before this world was current
+    HookPlaces* places = HookPlacesOf(c);
+    if (!places) return;
     for (int l = 0; l < kLists; ++l) {
-        if (!(c.callbacks_ & kListMask[l]) || c.listIndex_[l] >= 0) continue;
-        auto& v = lists_[l][c.order_];
-        c.listIndex_[l] = static_cast<int32_t>(v.size());
+        if (!(c.callbacks_ & kListMask[l]) || places->at[l] >= 0) continue;
+        auto& v = lists_[l][c.executionOrder()];
+        places->at[l] = static_cast<int32_t>(v.size());
         v.push_back(&c);
     }
 }
 
 void World::RemoveFromLists(Component& c) {
+    if (!c.callbacks_) return;
+    HookPlaces* places = HookPlacesOf(c);
+    if (!places) return;
     for (int l = 0; l < kLists; ++l) {
-        if (c.listIndex_[l] < 0) continue;
-        lists_[l][c.order_][c.listIndex_[l]] = nullptr;
-        c.listIndex_[l] = -1;
+        if (places->at[l] < 0) continue;
+        lists_[l][c.executionOrder()][static_cast<size_t>(places->at[l])] = nullptr;
+        places->at[l] = -1;
         listsDirty_ = true;
     }
 }
@@ -432,8 +447,11 @@ void World::CompactLists() {
             size_t w = 0;
             for (size_t r = 0; r < v.size(); ++r) {
                 if (!v[r]) continue;
-                v[r]->listIndex_[l] = static_cast<int32_t>(w);
-                v[w++] = v[r];
+                if (w != r) {  // only those behind a gap move
+                    HookPlacesOf(*v[r])->at[l] = static_cast<int32_t>(w);
+                    v[w] = v[r];
+                }
+                ++w;
             }
             v.resize(w);
         }
@@ -445,12 +463,13 @@ void World::RegisterComponent(Component& c) {
     auto it = bucketIndex_.find(type);
     if (it == bucketIndex_.end()) {
         it = bucketIndex_.emplace(type, buckets_.size()).first;
-        buckets_.push_back(Bucket{type, {}});
+        buckets_.push_back(Bucket{type, {}, {}});
     }
-    auto& items = buckets_[it->second].items;
+    Bucket& b = buckets_[it->second];
     c.bucket_ = static_cast<int16_t>(it->second);
-    c.bucketSlot_ = static_cast<int32_t>(items.size());
-    items.push_back(&c);
+    c.bucketSlot_ = static_cast<int32_t>(b.items.size());
+    b.items.push_back(&c);
+    if (c.callbacks_ || !b.hooks.empty()) b.hooks.resize(b.items.size());
 }
 
 void World::UnregisterComponent(Component& c) {
@@ -458,16 +477,20 @@ void World::UnregisterComponent(Component& c) {
     RemoveFromLists(c);
     // Called from ~Component, where typeid no longer names the derived type: use the stored index.
     if (c.bucket_ < 0 || static_cast<size_t>(c.bucket_) >= buckets_.size()) return;
-    auto& items = buckets_[static_cast<size_t>(c.bucket_)].items;
+    Bucket& b = buckets_[static_cast<size_t>(c.bucket_)];
     c.bucket_ = -1;
     // The order within a type's index does not matter (lookups that find several fall back to
     // hierarchy order): the last one takes the leaving one's place, so leaving costs O(1).
     const size_t slot = static_cast<size_t>(c.bucketSlot_);
     c.bucketSlot_ = -1;
-    if (slot >= items.size() || items[slot] != &c) return;
-    items[slot] = items.back();
-    items[slot]->bucketSlot_ = static_cast<int32_t>(slot);
-    items.pop_back();
+    if (slot >= b.items.size() || b.items[slot] != &c) return;
+    b.items[slot] = b.items.back();
+    b.items[slot]->bucketSlot_ = static_cast<int32_t>(slot);
+    b.items.pop_back();
+    if (!b.hooks.empty()) {
+        b.hooks[slot] = b.hooks.back();
+        b.hooks.pop_back();
+    }
 }
 
 void World::Classify(MatchCache& cache) const {
@@ -543,7 +566,8 @@ void World::RunStarts() {
         pendingStart_.clear();
         // Creation numbers are unique, so a plain sort gives the stable order (and needs no buffer).
         std::sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
-            return a->order_ != b->order_ ? a->order_ < b->order_ : a->seq_ < b->seq_;
+            const int oa = a->executionOrder(), ob = b->executionOrder();
+            return oa != ob ? oa < ob : a->seq_ < b->seq_;
         });
         auto batch = ScratchIds();
         for (Component* c : startBatch_) batch->push_back(c->Id());

@@ -203,10 +203,18 @@ public:
     void UnregisterComponent(Component& c);
 
 private:
+    // Where a component stands in each hook list (-1: not listed).
+    struct HookPlaces {
+        int32_t at[3] = {-1, -1, -1};
+    };
     struct Bucket {
         std::type_index type;
         std::vector<Component*> items;
+        // Beside items, slot for slot, once a component with a hook has joined (types without
+        // hooks, nearly all of them, keep none).
+        std::vector<HookPlaces> hooks;
     };
+    HookPlaces* HookPlacesOf(const Component& c);
     struct MatchCache {
         bool (*isT)(Component*);
         std::vector<int8_t> state;  // per bucket: 0 unknown, 1 matches, -1 does not

@@ -37,12 +37,13 @@ NavAgent::~NavAgent() {
 }
 
 void NavAgent::OnEnable() {
+    transform_ = &transform();
     Transform::SetMoveHandler(&NavAgent::OnTransformMoved);
     NavAgentSystem::For(world()).Add(*this);
     meshVersion_ = 0;
     readTransform_ = true;
     const NavMesh* mesh = NavMesh::Active();
-    Place(mesh, transform().position());
+    Place(mesh, transform_->position());
     WriteTransform();
 }
 
@@ -76,7 +77,7 @@ bool NavAgent::Standing() const {
     if (repath_ || readTransform_ || rotationDirty_ || position_ != written_) return false;
     if (velocity_ != Vec3(0.0f) || currentSpeed_ != 0.0f) return false;
     // A walk left to go (a stopped agent keeps its path and counts as walking).
-    if (onMesh_ && next_ < path_.corners.size() && !arrived_) return false;
+    if (onMesh_ && next_ < corners_ && !arrived_) return false;
     // Walking agents report every frame while their listener asks.
     return !(listener_ && onMesh_ && Walking());
 }
@@ -109,8 +110,17 @@ bool NavAgent::Place(const NavMesh* mesh, const Vec3& p) {
 }
 
 void NavAgent::WriteTransform() {
-    Transform& t = transform();
+    Transform& t = OwnTransform();
     t.Unwatch();  // its own write is no outside move
+    if (!readTransform_) {
+        // Watched and told of no move: a root (a new parent would have told), whose world
+        // position is its local one. The same writes as below without reading the object.
+        t.SetLocalPosition(position_);
+        written_ = t.localPosition() + Vec3(0.0f);
+        t.Watch();
+        readTransform_ = !t.watched();
+        return;
+    }
     t.SetPosition(position_);
     written_ = t.position();
     TrackTransform(t);
@@ -120,7 +130,7 @@ void NavAgent::Sync(const NavMesh* mesh) {
     const uint64_t version = mesh ? mesh->version() : 0;
     // A watched transform that told of no move still holds what was written.
     if (version == meshVersion_ && !readTransform_) return;
-    Transform& t = transform();
+    Transform& t = OwnTransform();
     const Vec3 p = t.position();
     TrackTransform(t);
     if (version == meshVersion_ && p == written_) return;
@@ -179,9 +189,10 @@ bool NavAgent::FollowNewPath() {
     tail_.resize(n);
     tail_[n - 1] = 0.0f;
     for (size_t i = n - 1; i > 0; --i) tail_[i - 1] = tail_[i] + glm::distance(path_.corners[i - 1], path_.corners[i]);
+    corners_ = static_cast<uint32_t>(n);
     arrived_ = false;
     // The first corner is where the path starts; skip it when the agent stands there.
-    next_ = n > 1 && glm::distance(path_.corners[0], position_) <= 1e-3f ? 1 : 0;
+    SetNext(n > 1 && glm::distance(path_.corners[0], position_) <= 1e-3f ? 1 : 0);
     Recount();
     AimAtNextCorner();
     return true;
@@ -191,6 +202,7 @@ void NavAgent::ClearPath() {
     Touched();
     path_.Clear();
     tail_.clear();
+    corners_ = 0;
     next_ = 0;
     remaining_ = 0.0f;
     repath_ = false;
@@ -211,11 +223,18 @@ void NavAgent::SetVelocity(const Vec3& v) {
 
 Vec3 NavAgent::destination() const { return hasPath() ? path_.end : position_; }
 
-Vec3 NavAgent::steeringTarget() const { return next_ < path_.corners.size() ? path_.corners[next_] : position_; }
+Vec3 NavAgent::steeringTarget() const { return next_ < corners_ ? corner_ : position_; }
+
+void NavAgent::SetNext(size_t i) {
+    next_ = static_cast<uint32_t>(i);
+    if (i >= corners_) return;
+    corner_ = path_.corners[i];
+    tailNext_ = tail_[i];
+}
 
 float NavAgent::CountRemaining() const {
-    if (next_ >= path_.corners.size()) return 0.0f;
-    return glm::distance(position_, path_.corners[next_]) + tail_[next_];
+    if (next_ >= corners_) return 0.0f;
+    return glm::distance(position_, corner_) + tailNext_;
 }
 
 void NavAgent::Recount() { remaining_ = CountRemaining(); }
@@ -223,8 +242,10 @@ void NavAgent::Recount() { remaining_ = CountRemaining(); }
 float NavAgent::remainingDistance() const {
     if (repath_) return kUnknownDistance;
 #ifndef NDEBUG
-    const float fresh = CountRemaining();
-    assert(std::memcmp(&remaining_, &fresh, sizeof(float)) == 0);  // every change recounted
+    // Every change recounted, from copies that match the path.
+    assert(corners_ == path_.corners.size() && corners_ == tail_.size());
+    const float fresh = next_ < corners_ ? glm::distance(position_, path_.corners[next_]) + tail_[next_] : 0.0f;
+    assert(std::memcmp(&remaining_, &fresh, sizeof(float)) == 0);
 #endif
     // Rounding must not leave an arrived agent a hair beyond its stopping distance.
     return arrived_ ? std::min(remaining_, std::max(stoppingDistance, 0.0f)) : remaining_;
@@ -252,13 +273,13 @@ void NavAgent::Move(const Vec3& offset) {
 }
 
 void NavAgent::AimAtNextCorner() {
-    if (next_ >= path_.corners.size()) return;
-    const Vec3 d = path_.corners[next_] - position_;
+    if (next_ >= corners_) return;
+    const Vec3 d = corner_ - position_;
     const float len = glm::length(d);
     if (len > 1e-6f) direction_ = d / len;
     if (!updateRotation || d.x * d.x + d.z * d.z <= 1e-10f) return;
     targetYaw_ = YawOf(d);
-    yaw_ = YawOf(transform().rotation() * kVec3Forward);
+    yaw_ = YawOf(OwnTransform().rotation() * kVec3Forward);
     turning_ = yaw_ != targetYaw_;
 }
 
@@ -275,16 +296,16 @@ void NavAgent::Advance(const NavMesh* mesh, float dt) {
     }
     Walk(dt);
     Turn(dt);
-    if (velocity_ == Vec3(0.0f) || path_.corners.empty()) changes_.Raise();
+    if (velocity_ == Vec3(0.0f) || corners_ == 0) changes_.Raise();
 }
 
 void NavAgent::Walk(float dt) {
-    const size_t n = path_.corners.size();
+    const size_t n = corners_;
     if (next_ >= n) {
         Stop();
         return;
     }
-    const float toStop = glm::distance(position_, path_.corners[next_]) + tail_[next_] - stoppingDistance;
+    const float toStop = glm::distance(position_, corner_) + tailNext_ - stoppingDistance;
     if (arrived_ || toStop <= kArrival) {  // within the stopping distance of the end
         arrived_ = true;
         Stop();
@@ -303,12 +324,12 @@ void NavAgent::Walk(float dt) {
     const bool arrives = step >= toStop;
     if (arrives) step = toStop;
     while (step > 0.0f && next_ < n) {
-        const Vec3 d = path_.corners[next_] - position_;
+        const Vec3 d = corner_ - position_;
         const float len = glm::length(d);
         if (len <= step) {
-            position_ = path_.corners[next_];
+            position_ = corner_;
             step -= len;
-            ++next_;
+            SetNext(next_ + 1);
             AimAtNextCorner();
         } else {
             position_ += d * (step / len);
@@ -317,7 +338,7 @@ void NavAgent::Walk(float dt) {
     }
     if (arrives && stoppingDistance <= 0.0f) {
         position_ = path_.corners.back();
-        next_ = n;
+        SetNext(n);
     }
     Recount();
     arrived_ = arrives;
@@ -341,7 +362,10 @@ void NavAgent::Turn(float dt) {
 void NavAgent::Commit() {
     if (position_ != written_) WriteTransform();
     if (rotationDirty_) {
-        transform().SetRotation(glm::angleAxis(glm::radians(yaw_), kVec3Up));
+        const Quat r = glm::angleAxis(glm::radians(yaw_), kVec3Up);
+        // A watched root's world rotation is its local one (see WriteTransform).
+        if (!readTransform_) OwnTransform().SetLocalRotation(r);
+        else OwnTransform().SetRotation(r);
         rotationDirty_ = false;
     }
 }

@@ -56,6 +56,7 @@ class NavAgent : public Component {
 public:
     static constexpr float kUnknownDistance = 1.0e9f;
 
+    // (The settings lie at the start of the walk's state, below.)
     float speed = 3.5f;             // metres per second
     float angularSpeed = 360.0f;    // degrees per second the transform turns towards the walk
     float acceleration = 8.0f;      // metres per second squared; 0 or less: full speed at once
@@ -96,7 +97,7 @@ public:
 
     bool pathPending() const { return repath_; }
     NavPathStatus pathStatus() const { return path_.status; }
-    bool hasPath() const { return !path_.corners.empty(); }
+    bool hasPath() const { return corners_ != 0; }
     float remainingDistance() const;
     Vec3 velocity() const { return velocity_; }
     // The corner the agent walks towards (its position when it has none).
@@ -189,43 +190,53 @@ private:
     void Touched();
     bool Walking() const { return onMesh_ && remainingDistance() > stoppingDistance; }
 
+    // Walks towards corner i next (copies it and the path's length from it).
+    void SetNext(size_t i);
     // Sets remaining_ from the position, the path and the corner walked towards; called
     // wherever one of them changes.
     void Recount();
     float CountRemaining() const;
+    Transform& OwnTransform() { return transform_ ? *transform_ : transform(); }
 
-    // What the game's waits ask every frame (on the mesh, pending, the path's status and
-    // corners, the velocity, the remaining distance), together beside the settings above, so
-    // that an answer costs the agent's first lines and not its path's memory.
-    Vec3 velocity_{0.0f};
-    float remaining_ = 0.0f;  // the remaining distance without a pending path, before the arrival's clamp
+    // The walk's state: what every walk and every report reads and writes, and what the game's
+    // waits ask (on the mesh, pending, has a path, velocity, remaining distance), in the lines
+    // right after the settings above. The corner walked towards and the path's length from
+    // there are copied here, so that the path's own memory is read only when the walk turns a
+    // corner; the transform is reached without the component's header. A walking agent so
+    // costs the frame three lines of its own, its transform's and its listener's.
     bool onMesh_ = false;
     bool repath_ = false;
     bool arrived_ = false;  // reached the stopping point of the current path
     bool stopped_ = false;
-    NavAgentSystem* system_ = nullptr;
-    NavPath path_;
-    // Read with the settings above on every walk: kept beside them.
-    NavWalkListener* listener_ = nullptr;
-    bool reported_ = false;      // the walking flag the listener was last told
-    bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
-    bool wantsReports_ = false;  // report every frame while walking
-    int32_t reportSlot_ = -1;    // its entry in the system's reports of this frame
-    PooledVector<float> tail_;  // tail_[i]: length of the path from corner i to its end (pooled, as the corners)
-    size_t next_ = 0;          // index of the corner walked towards
-    Vec3 position_{0.0f};
-    Vec3 written_{0.0f};  // what was last written to the transform
-    Vec3 direction_{0.0f};
-    Vec3 requested_{0.0f};  // the target asked for, to recompute the path
-    float currentSpeed_ = 0.0f;
-    float targetYaw_ = 0.0f;
-    float yaw_ = 0.0f;
     bool turning_ = false;
     bool rotationDirty_ = false;
     // The transform may differ from written_: it has a parent, or it told of a move.
     bool readTransform_ = true;
+    bool reported_ = false;      // the walking flag the listener was last told
+    bool reportKnown_ = true;    // false: the listener's flag may differ from reported_
+    bool wantsReports_ = false;  // report every frame while walking
+    Vec3 velocity_{0.0f};
+    float remaining_ = 0.0f;  // the remaining distance without a pending path, before the arrival's clamp
+    float currentSpeed_ = 0.0f;
+    float tailNext_ = 0.0f;  // tail_[next_]: the path's length from the corner walked towards
+    Vec3 position_{0.0f};
+    Vec3 written_{0.0f};  // what was last written to the transform
+    Vec3 corner_{0.0f};   // path_.corners[next_]
+    Vec3 direction_{0.0f};
+    float yaw_ = 0.0f;
+    float targetYaw_ = 0.0f;
+    uint32_t next_ = 0;     // index of the corner walked towards
+    uint32_t corners_ = 0;  // path_.corners.size()
+    Transform* transform_ = nullptr;  // the object's transform, from the first enable
+    NavWalkListener* listener_ = nullptr;
+    NavAgentSystem* system_ = nullptr;
     uint64_t meshVersion_ = 0;
-    size_t systemIndex_ = 0;
+    uint32_t systemIndex_ = 0;
+    int32_t reportSlot_ = -1;  // its entry in the system's reports of this frame
+
+    NavPath path_;
+    PooledVector<float> tail_;  // tail_[i]: length of the path from corner i to its end (pooled, as the corners)
+    Vec3 requested_{0.0f};      // the target asked for, to recompute the path
     RoutineSignal changes_;
 };
 

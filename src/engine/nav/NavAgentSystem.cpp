@@ -1,8 +1,10 @@
 #include "engine/nav/NavAgentSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
+#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavMesh.h"
@@ -49,7 +51,7 @@ NavAgentSystem& NavAgentSystem::For(World& world) {
 
 void NavAgentSystem::Add(NavAgent& agent) {
     agent.system_ = this;
-    agent.systemIndex_ = agents_.size();
+    agent.systemIndex_ = static_cast<uint32_t>(agents_.size());
     agents_.push_back(&agent);
     awake_.push_back(1);
 }
@@ -58,7 +60,7 @@ void NavAgentSystem::Remove(NavAgent& agent) {
     if (agent.system_ != this) return;
     const size_t i = agent.systemIndex_;
     agents_[i] = agents_.back();
-    agents_[i]->systemIndex_ = i;
+    agents_[i]->systemIndex_ = static_cast<uint32_t>(i);
     agents_.pop_back();
     awake_[i] = awake_.back();
     awake_.pop_back();
@@ -125,18 +127,18 @@ void NavAgentSystem::DeliverReports() {
 }
 
 void NavAgentSystem::PrefetchAgent(const NavAgent* a) {
-    const char* p = reinterpret_cast<const char*>(a);
-    for (size_t off = 0; off < sizeof(NavAgent); off += 64) __builtin_prefetch(p + off);
+    // The agent's walk state only (see NavAgent): neither the component's header nor the path.
+    const uintptr_t from = reinterpret_cast<uintptr_t>(&a->speed) & ~uintptr_t{63};
+    const uintptr_t to = reinterpret_cast<uintptr_t>(&a->reportSlot_ + 1);
+    for (uintptr_t p = from; p < to; p += 64) __builtin_prefetch(reinterpret_cast<const void*>(p));
 }
 
 void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
-    const char* t = reinterpret_cast<const char*>(&a.transform());
+    // The transform, which the walk writes (a watched root's write reads nothing else).
+    const char* t = reinterpret_cast<const char*>(a.transform_);
+    if (!t) return;
     __builtin_prefetch(t);
-    __builtin_prefetch(t + 64);
-    if (a.next_ < a.path_.corners.size()) {
-        __builtin_prefetch(a.path_.corners.data() + a.next_);
-        __builtin_prefetch(a.tail_.data() + a.next_);
-    }
+    __builtin_prefetch(t + sizeof(Transform) - 1);
 }
 
 void NavAgentSystem::Step(float dt) {

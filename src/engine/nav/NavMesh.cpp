@@ -55,6 +55,98 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 const float* Ptr(const Vec3& v) { return &v.x; }
 float* Ptr(Vec3& v) { return &v.x; }
 
+// Nearest-polygon answers for points asked again and again. Walks head for the same places
+// (queue places, service points, their nearest mesh points), each asked by every client who
+// heads there, and the search for a place off the mesh is the dearest query there is (it
+// looks through the whole mesh). An answer is kept under the exact bits of the point and of a
+// tag naming the search, so what it gives is what the search would give. Linear probing in a
+// table that doubles while it is at most half full, up to kMaxSlots; a full one starts over
+// (points asked once each, without end, cost only the slots they take).
+class NearestMemo {
+public:
+    struct Answer {
+        dtPolyRef ref;  // 0: nothing found
+        Vec3 point;
+    };
+    // Tags of the searches kept besides NearestPoint's, whose tag is its distance's bits (a
+    // distance is never negative or NaN, and these are negative NaNs).
+    static constexpr uint32_t kPathEnd = 0xFFFF0001u;  // within the search extents
+    static constexpr uint32_t kFarEnd = 0xFFFF0002u;   // anywhere
+    static constexpr size_t kMaxSlots = size_t{1} << 18;
+
+    const Answer* Find(const Vec3& p, uint32_t tag) const {
+        if (slots_.empty()) return nullptr;
+        const Key k = KeyOf(p, tag);
+        for (size_t i = Hash(k) & mask_;; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key.tag == kEmpty) return nullptr;
+            if (s.key == k) return &s.answer;
+        }
+    }
+    void Add(const Vec3& p, uint32_t tag, const Answer& a) {
+        if (2 * (used_ + 1) > slots_.size()) {
+            if (slots_.size() < kMaxSlots) Grow();
+            else Clear(false);
+        }
+        Insert(KeyOf(p, tag), a);
+    }
+    // Forgets every answer; `release` also gives the table's memory back.
+    void Clear(bool release) {
+        if (release) {
+            slots_ = {};
+            mask_ = 0;
+        } else {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+        used_ = 0;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+    static constexpr size_t kFirstSlots = 4096;
+    struct Key {
+        uint32_t x, y, z, tag;
+        bool operator==(const Key&) const = default;
+    };
+    struct Slot {
+        Key key{0, 0, 0, kEmpty};
+        Answer answer{0, Vec3(0.0f)};
+    };
+    static Key KeyOf(const Vec3& p, uint32_t tag) {
+        return {std::bit_cast<uint32_t>(p.x), std::bit_cast<uint32_t>(p.y), std::bit_cast<uint32_t>(p.z), tag};
+    }
+    static size_t Hash(const Key& k) {
+        uint64_t h = (uint64_t{k.x} << 32 | k.z) * 0x9E3779B97F4A7C15ull;
+        h ^= (uint64_t{k.y} << 32 | k.tag) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+    void Insert(const Key& k, const Answer& a) {
+        for (size_t i = Hash(k) & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.key.tag == kEmpty) {
+                s = {k, a};
+                ++used_;
+                return;
+            }
+            if (s.key == k) return;
+        }
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot{});
+        mask_ = slots_.size() - 1;
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.key.tag != kEmpty) Insert(s.key, s.answer);
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t used_ = 0;
+};
+
 // Heights of points that moves along the surface ended on, by polygon and (x, z): the next
 // move starts there and its nearest-polygon search needs that height again. A polygon's height
 // at a point depends only on x and z, so a recorded one is exactly what Detour would find.
@@ -158,6 +250,7 @@ struct NavMesh::Impl {
     std::vector<unsigned char> straightFlags = std::vector<unsigned char>(kMaxPathPolys);
     std::vector<dtPolyRef> straightRefs = std::vector<dtPolyRef>(kMaxPathPolys);
     dtPolyRef visited[kMaxVisited] = {};
+    NearestMemo memo;
     SurfaceHeights heights;
 
     Impl() {
@@ -166,6 +259,7 @@ struct NavMesh::Impl {
     }
     ~Impl() { Reset(); }
     void Reset() {
+        memo.Clear(true);
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
         query = nullptr;
@@ -511,6 +605,16 @@ std::optional<Vec3> NavMesh::NearestPoint(const Vec3& p, float maxDistance) cons
     return found;
 }
 
+std::optional<Vec3> NavMesh::NearestPointOfPlace(const Vec3& p, float maxDistance) const {
+    if (!built() || !(maxDistance >= 0.0f) || !Finite(p)) return NearestPoint(p, maxDistance);
+    NearestMemo& memo = impl_->memo;
+    const uint32_t tag = std::bit_cast<uint32_t>(maxDistance);
+    if (const NearestMemo::Answer* a = memo.Find(p, tag)) return a->ref ? std::optional<Vec3>(a->point) : std::nullopt;
+    const std::optional<Vec3> found = NearestPoint(p, maxDistance);
+    memo.Add(p, tag, {found ? dtPolyRef{1} : dtPolyRef{0}, found.value_or(Vec3(0.0f))});
+    return found;
+}
+
 bool NavMesh::IsOnMesh(const Vec3& p, float verticalTolerance) const {
     if (!built() || !Finite(p)) return false;
     const float tol = verticalTolerance < 0.0f ? settings_.agentMaxClimb : verticalTolerance;
@@ -541,15 +645,24 @@ NavPathStatus NavMesh::ComputePath(const Vec3& from, const Vec3& to, NavPath& ou
     if (!built() || !Finite(from) || !Finite(to)) return out.status;
     Impl& m = *impl_;
     dtPolyRef startRef = 0, endRef = 0;
-    Vec3 startPt, endPt;
+    Vec3 startPt, endPt(0.0f);
     m.query->findNearestPoly(Ptr(from), Ptr(searchExtents_), &m.filter, &startRef, Ptr(startPt));
     if (!startRef) return out.status;
-    m.query->findNearestPoly(Ptr(to), Ptr(searchExtents_), &m.filter, &endRef, Ptr(endPt));
+    // Ends are walk targets, asked for again and again: their searches are remembered.
+    auto nearestEnd = [&](const Vec3& ext, uint32_t tag) {
+        if (const NearestMemo::Answer* a = m.memo.Find(to, tag)) {
+            endRef = a->ref;
+            endPt = a->point;
+            return;
+        }
+        m.query->findNearestPoly(Ptr(to), Ptr(ext), &m.filter, &endRef, Ptr(endPt));
+        m.memo.Add(to, tag, {endRef, endPt});
+    };
+    nearestEnd(searchExtents_, NearestMemo::kPathEnd);
     bool partial = false;
     if (!endRef) {
         // Far off the mesh: head for the mesh point nearest to it.
-        const Vec3 ext = glm::max(glm::abs(to - boundsMin_), glm::abs(to - boundsMax_)) + Vec3(1.0f);
-        m.query->findNearestPoly(Ptr(to), Ptr(ext), &m.filter, &endRef, Ptr(endPt));
+        nearestEnd(glm::max(glm::abs(to - boundsMin_), glm::abs(to - boundsMax_)) + Vec3(1.0f), NearestMemo::kFarEnd);
         if (!endRef) return out.status;
         partial = true;
     }

@@ -72,6 +72,9 @@ public:
 
     // The nearest point of the mesh within `maxDistance` of `p` (kNoLimit: anywhere), or none.
     std::optional<Vec3> NearestPoint(const Vec3& p, float maxDistance = kNoLimit) const;
+    // The same answer as NearestPoint, remembered (until the mesh changes) for points asked
+    // again and again, such as the places walks head for: a second ask costs a table look-up.
+    std::optional<Vec3> NearestPointOfPlace(const Vec3& p, float maxDistance) const;
     // The nearest mesh point inside the box p ± halfExtents, or none.
     std::optional<Vec3> NearestPointInBox(const Vec3& p, const Vec3& halfExtents) const;
     // Whether `p` lies over the mesh (or within a centimetre of its outline) with the surface
@@ -82,7 +85,8 @@ public:
 
     // The shortest path from `from` to `to` into `out` (its buffers are reused). The start must
     // lie within `searchExtents()` of the mesh. An end off the mesh, or one that cannot be
-    // reached, gives a partial path to the reachable point nearest to it.
+    // reached, gives a partial path to the reachable point nearest to it. Where an end lies on
+    // the mesh is remembered as for NearestPointOfPlace.
     NavPathStatus ComputePath(const Vec3& from, const Vec3& to, NavPath& out) const;
     // Slides from `from` (on the mesh) towards `to` along the surface, stopping at edges. Returns
     // the reached point on the surface, or none when `from` is off the mesh.

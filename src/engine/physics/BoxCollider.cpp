@@ -10,7 +10,7 @@ OrientedBox BoxCollider::ComputeWorldBox() const {
     // at every fixed step.
     const SceneObject* o = &gameObject();
     const Transform& own = o->transform();
-    Vec3 p = own.localPosition() + own.localRotation() * (own.localScale() * center);
+    Vec3 p = own.localPosition() + own.localRotation() * (own.localScale() * center_);
     Quat r = own.localRotation();
     Vec3 s = own.localScale();
     for (const SceneObject* parent = o->parent(); parent; parent = parent->parent()) {
@@ -19,7 +19,7 @@ OrientedBox BoxCollider::ComputeWorldBox() const {
         r = t.localRotation() * r;
         s = t.localScale() * s;
     }
-    return OrientedBox::FromPose(p, r, size * s);
+    return OrientedBox::FromPose(p, r, size_ * s);
 }
 
 }  // namespace eng

@@ -8,20 +8,33 @@ namespace eng {
 // parent, which would skew the box, is treated as if it did not).
 class BoxCollider final : public Collider {
 public:
-    Vec3 center{0.0f};
-    Vec3 size{1.0f};
+    const Vec3& center() const { return center_; }
+    const Vec3& size() const { return size_; }
+    void SetCenter(const Vec3& c) {
+        center_ = c;
+        ShapeChanged();
+    }
+    void SetSize(const Vec3& s) {
+        size_ = s;
+        ShapeChanged();
+    }
 
     template <class V> void Reflect(V& v) {
-        v("center", center);
-        v("size", size);
-        v("isTrigger", isTrigger);
+        v("center", center_);
+        v("size", size_);
+        v("isTrigger", isTrigger_);
+        ShapeChanged();  // content read into (or copied onto) a collider already in the world
     }
 
     OrientedBox ComputeWorldBox() const override;
     void LocalShape(Vec3& a, Vec3& b) const override {
-        a = center;
-        b = size;
+        a = center_;
+        b = size_;
     }
+
+private:
+    Vec3 center_{0.0f};
+    Vec3 size_{1.0f};
 };
 
 }  // namespace eng

@@ -17,6 +17,10 @@ void Collider::OnDisable() {
     if (physics_) physics_->Unregister(*this, true);
 }
 
+void Collider::ShapeChanged() {
+    if (physics_) physics_->MarkPending(*this);
+}
+
 int Collider::layer() const { return gameObject().layer(); }
 const std::string& Collider::tag() const { return gameObject().tag(); }
 bool Collider::CompareTag(const std::string& t) const { return gameObject().CompareTag(t); }

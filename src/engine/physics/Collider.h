@@ -16,7 +16,11 @@ class PhysicsWorld;
 class Collider : public Component {
 public:
     // A trigger reports overlaps; two colliders that are not triggers never produce events.
-    bool isTrigger = false;
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger) {
+        isTrigger_ = trigger;
+        ShapeChanged();
+    }
 
     ~Collider() override;
     void OnEnable() final;
@@ -34,8 +38,15 @@ public:
     const std::string& tag() const;
     bool CompareTag(const std::string& tag) const;
 
+protected:
+    // Tells the physics world that the shape or the trigger flag may have changed: every write
+    // of them goes through here, so that the world recomputes only the colliders that changed.
+    void ShapeChanged();
+    bool isTrigger_ = false;
+
 private:
     friend class PhysicsWorld;
+    bool pending_ = false;  // queued in its physics world for a new box
     PhysicsWorld* physics_ = nullptr;
     uint32_t key_ = 0;   // registration order in its physics world, kept for the collider's life
     int32_t entry_ = -1; // index in the physics world's collider list while registered

@@ -1,11 +1,13 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeCast.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 
@@ -43,25 +45,112 @@ bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec
 
 constexpr float kMinCellSize = 0.25f;
 
-// The newest change stamp up an object's parent chain: Transform::worldStamp, inlined into the
-// checks that run for every collider.
-uint64_t WorldStampOf(const SceneObject& o) {
-    uint64_t newest = 0;
-    for (const SceneObject* p = &o; p; p = p->parent()) newest = std::max(newest, p->transform().stamp());
-    return newest;
-}
-
 static_assert(sizeof(OrientedBox) == 15 * sizeof(float), "OrientedBox is compared byte for byte");
 bool SameBox(const OrientedBox& a, const OrientedBox& b) { return std::memcmp(&a, &b, sizeof(OrientedBox)) == 0; }
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world) { Installed().emplace_back(&world, this); }
+// Which scene objects carry registered colliders, for the change handler, which is given only a
+// transform: an open-addressed table from object to one of its colliders, with a flag in the
+// pointer's low bit when it has more than one (its components are then searched). One table for
+// the process: an object belongs to one world, and each collider knows its physics world.
+class PhysicsWorld::ObjectIndex {
+public:
+    static constexpr uintptr_t kMany = 1, kFlags = 1;
+
+    // Asks for the slot where a search for `o` starts.
+    void Prefetch(const SceneObject* o) const {
+        if (count_ != 0) __builtin_prefetch(&slots_[Home(o)]);
+    }
+    uintptr_t* Find(const SceneObject* o) {
+        if (count_ == 0) return nullptr;
+        for (size_t i = Home(o);; i = (i + 1) & mask_) {
+            if (slots_[i].key == o) return &slots_[i].value;
+            if (!slots_[i].key) return nullptr;
+        }
+    }
+    // The record of `o`, 0 when it is new.
+    uintptr_t& Insert(const SceneObject* o) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(o);
+        for (; slots_[i].key && slots_[i].key != o; i = (i + 1) & mask_) {}
+        if (!slots_[i].key) {
+            slots_[i] = {o, 0};
+            ++count_;
+        }
+        return slots_[i].value;
+    }
+    void Erase(const SceneObject* o) {
+        if (count_ == 0) return;
+        size_t i = Home(o);
+        for (; slots_[i].key != o; i = (i + 1) & mask_)
+            if (!slots_[i].key) return;
+        // Shift the following records of the run back, so that no search stops early.
+        for (size_t j = (i + 1) & mask_; slots_[j].key; j = (j + 1) & mask_) {
+            const size_t home = Home(slots_[j].key);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        const SceneObject* key = nullptr;
+        uintptr_t value = 0;
+    };
+    size_t Home(const SceneObject* o) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(o) >> 4) * 0x9E3779B97F4A7C15ull >> shift_);
+    }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - std::countr_zero(slots_.size());
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key) Insert(s.key) = s.value;
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    int shift_ = 63;
+    size_t count_ = 0;
+};
+
+PhysicsWorld::ObjectIndex& PhysicsWorld::Objects() {
+    static ObjectIndex index;
+    return index;
+}
+
+// Objects whose own transform told a change since the last sync, for whichever physics world
+// syncs first (each collider found is queued in its own world). A notice only writes down the
+// object: the look-up waits for the sync, where many are made at once and their misses overlap.
+// An object destroyed meanwhile has lost its record, so its address finds nothing (or the
+// colliders of a newer object there, which then are recomputed for nothing).
+std::vector<const SceneObject*>& PhysicsWorld::ChangedObjects() {
+    static std::vector<const SceneObject*> changed;
+    return changed;
+}
+
+uint64_t& PhysicsWorld::ScanRound() {
+    static uint64_t round = 0;
+    return round;
+}
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world) {
+    Installed().emplace_back(&world, this);
+    Transform::SetChangeHandler(&PhysicsWorld::OnTransformChanged);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Entry& e : entries_) {
         e.collider->physics_ = nullptr;
         e.collider->entry_ = -1;
+        e.collider->pending_ = false;
+        Objects().Erase(e.owner);
     }
     auto& v = Installed();
     v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.second == this; }), v.end());
@@ -79,6 +168,7 @@ void PhysicsWorld::Register(Collider& c) {
     if (c.physics_) return;
     if (c.key_ == 0) c.key_ = nextKey_++;
     c.physics_ = this;
+    c.pending_ = false;
     c.entry_ = static_cast<int32_t>(entries_.size());
     Entry e{};
     e.collider = &c;
@@ -86,14 +176,19 @@ void PhysicsWorld::Register(Collider& c) {
     e.id = c.Id();
     e.object = c.gameObject().Id();
     e.key = c.key_;
-    e.dirtyFor = nextSearch_;
-    Sync(e);
+    e.trigger = c.isTrigger();
     entries_.push_back(e);
     layerBits_.push_back(LayerMask::Layer(c.layer()).value);
+    const auto index = static_cast<uint32_t>(entries_.size() - 1);
+
+    uintptr_t& record = Objects().Insert(e.owner);
+    if (record == 0) record = reinterpret_cast<uintptr_t>(&c);
+    else record |= ObjectIndex::kMany;
+
     // Lists still up to date take the newcomer; the others are rebuilt when next used.
     for (MaskList& l : maskLists_)
         if (l.version == listVersion_ && (l.mask & layerBits_.back())) {
-            l.entries.push_back(static_cast<uint32_t>(entries_.size() - 1));
+            l.entries.push_back(index);
             if (!l.indexed) continue;
             // Not in the sorted spans: loose until the next sort.
             l.seen.push_back(0);
@@ -102,16 +197,23 @@ void PhysicsWorld::Register(Collider& c) {
             ++l.newlyLoose;
         }
     if (e.key >= movedAt_.size()) movedAt_.resize(e.key + 1, 0);
+    MarkDirty(entries_[index], index);
+    Sync(index);
     gridDirty_ = true;
 }
 
 void PhysicsWorld::Unregister(Collider& c, bool notify) {
     if (c.physics_ != this || c.entry_ < 0) return;
     const size_t idx = static_cast<size_t>(c.entry_);
+    SceneObject* owner = entries_[idx].owner;
     if (idx + 1 != entries_.size()) {
         entries_[idx] = entries_.back();
-        entries_[idx].collider->entry_ = static_cast<int32_t>(idx);
+        Entry& moved = entries_[idx];
+        moved.collider->entry_ = static_cast<int32_t>(idx);
         layerBits_[idx] = layerBits_.back();
+        // The queues name entries by index: the moved one is listed again under its new one.
+        if (moved.collider->pending_) pending_.push_back(static_cast<uint32_t>(idx));
+        if (moved.dirtyFor == nextSearch_) dirtyList_.push_back(static_cast<uint32_t>(idx));
     }
     entries_.pop_back();
     layerBits_.pop_back();
@@ -119,6 +221,8 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
     ++listVersion_;
     c.physics_ = nullptr;
     c.entry_ = -1;
+    c.pending_ = false;
+    ForgetCollider(*owner, c);
 
     const uint32_t key = c.key_;
     std::vector<Contact> gone;
@@ -147,14 +251,141 @@ void PhysicsWorld::Unregister(Collider& c, bool notify) {
 
 // ------------------------------------------------------------------------------ the step
 
-void PhysicsWorld::Sync(Entry& e) {
-    if (e.collider->isTrigger != e.trigger) {
-        e.trigger = e.collider->isTrigger;
-        e.dirtyFor = nextSearch_;
+void PhysicsWorld::ForgetCollider(SceneObject& owner, const Collider& c) {
+    ObjectIndex& index = Objects();
+    uintptr_t* record = index.Find(&owner);
+    if (!record) return;
+    if (!(*record & ObjectIndex::kMany)) {
+        if ((*record & ~ObjectIndex::kFlags) == reinterpret_cast<uintptr_t>(&c)) index.Erase(&owner);
+        return;
+    }
+    // Several: count the registered ones left.
+    Collider* first = nullptr;
+    bool many = false;
+    for (const auto& comp : owner.components())
+        if (auto* other = CachedCast<Collider>(comp.get()); other && other != &c && other->physics_) {
+            if (first) many = true;
+            else first = other;
+        }
+    if (!first) index.Erase(&owner);
+    else *record = reinterpret_cast<uintptr_t>(first) | (many ? ObjectIndex::kMany : 0);
+}
+
+void PhysicsWorld::MarkCollidersOf(SceneObject& object, uintptr_t record) {
+    if (!(record & ObjectIndex::kMany)) {
+        Collider* c = reinterpret_cast<Collider*>(record & ~ObjectIndex::kFlags);
+        c->physics_->MarkPending(*c);
+        return;
+    }
+    for (const auto& comp : object.components())
+        if (auto* c = CachedCast<Collider>(comp.get()); c && c->physics_) c->physics_->MarkPending(*c);
+}
+
+void PhysicsWorld::OnTransformChanged(Transform& t, unsigned watches) {
+    SceneObject& object = t.gameObject();
+    if (watches & kWatchedForItself) ChangedObjects().push_back(&object);
+    if (!(watches & kWatchedForBelow)) return;
+    ObjectIndex& index = Objects();
+    // A transform above colliders: everything below it moved with it. Every transform between
+    // a collider and this one is still watched unless it told a change since the collider's
+    // last sync, which queued the collider already: the search stops where no watch is left.
+    static std::vector<SceneObject*> stack;
+    stack.clear();
+    for (const auto& child : object.children()) stack.push_back(child.get());
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        const unsigned w = o->transform().changeWatches();
+        if (w & kWatchedForItself)
+            if (const uintptr_t* r = index.Find(o)) MarkCollidersOf(*o, *r);
+        if (w & kWatchedForBelow)
+            for (const auto& child : o->children()) stack.push_back(child.get());
+    }
+}
+
+void PhysicsWorld::MarkPending(Collider& c) {
+    if (c.pending_) return;
+    c.pending_ = true;
+    pending_.push_back(static_cast<uint32_t>(c.entry_));
+}
+
+void PhysicsWorld::MarkDirty(Entry& e, uint32_t index) {
+    if (e.dirtyFor == nextSearch_) return;
+    e.dirtyFor = nextSearch_;
+    dirtyList_.push_back(index);
+}
+
+void PhysicsWorld::SyncPending() {
+    // The entries lie anywhere in the list, their colliders and objects anywhere in the heap:
+    // ask for them a few entries ahead, so that the misses overlap.
+    constexpr size_t kAhead = 8;
+    std::vector<const SceneObject*>& changed = ChangedObjects();
+    // When most colliders moved (a crowd that all walks), reading every entry's own transform
+    // in list order costs less than looking each notice up: an entry whose transform no longer
+    // holds its watch changed since its last sync. The notices of other worlds go with it, so
+    // every world scans once at its next sync.
+    if (changed.size() > 64 && changed.size() > entries_.size() / 2) {
+        changed.clear();
+        ++ScanRound();
+    }
+    if (scanRound_ != ScanRound()) {
+        scanRound_ = ScanRound();
+        const size_t count = entries_.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) Prefetch(entries_[i + kAhead]);
+            const Entry& e = entries_[i];
+            if (!(e.owner->transform().changeWatches() & kWatchedForItself)) MarkPending(*e.collider);
+        }
+    }
+    if (!changed.empty()) {
+        // In blocks: ask for every table slot of the block, then for every collider found, then
+        // queue them, so that a block's misses are all under way at once.
+        ObjectIndex& index = Objects();
+        constexpr size_t kBlock = 32;
+        uintptr_t found[kBlock];
+        for (size_t from = 0; from < changed.size(); from += kBlock) {
+            const size_t count = std::min(kBlock, changed.size() - from);
+            for (size_t k = 0; k < count; ++k) index.Prefetch(changed[from + k]);
+            for (size_t k = 0; k < count; ++k) {
+                const uintptr_t* r = index.Find(changed[from + k]);
+                found[k] = r ? *r : 0;
+                if (r) __builtin_prefetch(reinterpret_cast<const char*>(*r & ~ObjectIndex::kFlags) + 64);
+            }
+            for (size_t k = 0; k < count; ++k)
+                if (found[k]) MarkCollidersOf(*const_cast<SceneObject*>(changed[from + k]), found[k]);
+        }
+        changed.clear();
+    }
+    const size_t n = entries_.size();
+    for (size_t k = 0; k < pending_.size(); ++k) {
+        if (k + 3 * kAhead < pending_.size() && pending_[k + 3 * kAhead] < n)
+            __builtin_prefetch(&entries_[pending_[k + 3 * kAhead]]);
+        if (k + kAhead < pending_.size() && pending_[k + kAhead] < n) Prefetch(entries_[pending_[k + kAhead]]);
+        const uint32_t i = pending_[k];
+        if (i >= n || !entries_[i].collider->pending_) continue;  // gone, moved or listed twice
+        entries_[i].collider->pending_ = false;
+        Sync(i);
+    }
+    pending_.clear();
+}
+
+void PhysicsWorld::Sync(uint32_t index) {
+    Entry& e = entries_[index];
+    if (e.collider->isTrigger() != e.trigger) {
+        e.trigger = e.collider->isTrigger();
+        MarkDirty(e, index);
         gridDirty_ = true;
     }
-    // Most colliders stand still: keep their box while nothing it depends on changed.
-    const uint64_t stamp = WorldStampOf(*e.owner);
+    // Watch every transform the box depends on, before reading them: the next change of any
+    // of them queues the collider again (the parents' watch says "look below").
+    Transform& own = e.owner->transform();
+    uint64_t stamp = own.stamp();
+    own.WatchChanges(kWatchedForItself);
+    for (SceneObject* p = e.owner->parent(); p; p = p->parent()) {
+        Transform& t = p->transform();
+        stamp = std::max(stamp, t.stamp());
+        t.WatchChanges(kWatchedForBelow);
+    }
     Vec3 shapeA, shapeB;
     e.collider->LocalShape(shapeA, shapeB);
     if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
@@ -166,12 +397,25 @@ void PhysicsWorld::Sync(Entry& e) {
     const OrientedBox box = e.collider->ComputeWorldBox();
     const bool same = SameBox(box, e.box);
     if (same && e.dirtyFor != nextSearch_) return;
-    if (!same) ++e.boxVersion;
+    if (!same) {
+        ++e.boxVersion;
+        // The ray lists holding it learn that it may have left its sorted place.
+        const uint32_t bit = layerBits_[index];
+        for (MaskList& l : maskLists_) {
+            if (!l.indexed || l.rescan || l.version != listVersion_ || !(l.mask & bit)) continue;
+            if (l.changed.size() > 16 + l.entries.size() / 4) {
+                l.rescan = true;
+                l.changed.clear();
+            } else {
+                l.changed.push_back(index);
+            }
+        }
+    }
     e.box = box;
     const Bounds b = e.box.Aabb();
     e.min = b.Min();
     e.max = b.Max();
-    e.dirtyFor = nextSearch_;
+    MarkDirty(e, index);
     if (e.trigger) gridDirty_ = true;
 }
 
@@ -245,30 +489,39 @@ void PhysicsWorld::SortList(MaskList& l) {
     l.indexed = true;
     l.newlyLoose = 0;
     l.raysSinceSort = 0;
+    l.changed.clear();
+    l.rescan = false;
+}
+
+void PhysicsWorld::CatchUp(MaskList& l) {
+    // Entries whose box changed since the sort leave the sorted spans.
+    const auto loosen = [&](size_t k) {
+        if (l.loose[k] || entries_[l.entries[k]].boxVersion == l.seen[k]) return;
+        l.loose[k] = 1;
+        l.looseList.push_back(static_cast<uint32_t>(k));
+        ++l.newlyLoose;
+    };
+    if (l.rescan) {
+        for (size_t k = 0; k < l.entries.size(); ++k) loosen(k);
+    } else {
+        // `entries` is in entry order (built so, newcomers appended), so positions are found by search.
+        for (const uint32_t i : l.changed) {
+            const auto it = std::lower_bound(l.entries.begin(), l.entries.end(), i);
+            if (it != l.entries.end() && *it == i) loosen(static_cast<size_t>(it - l.entries.begin()));
+        }
+    }
+    l.changed.clear();
+    l.rescan = false;
 }
 
 void PhysicsWorld::RayCandidates(MaskList& l, const Vec3& origin, const Vec3& dir, float length) {
     candidates_.clear();
     const size_t n = l.entries.size();
+    if (autoSyncTransforms) SyncPending();
     if (!l.indexed) {
-        if (autoSyncTransforms)
-            for (uint32_t i : l.entries) Sync(entries_[i]);
         SortList(l);
     } else {
-        // Entries whose box changed since the sort leave the sorted spans.
-        constexpr size_t kAhead = 8;
-        for (size_t k = 0; k < n; ++k) {
-            Entry& e = entries_[l.entries[k]];
-            if (autoSyncTransforms) {
-                if (k + kAhead < n) Prefetch(entries_[l.entries[k + kAhead]]);
-                Sync(e);
-            }
-            if (!l.loose[k] && e.boxVersion != l.seen[k]) {
-                l.loose[k] = 1;
-                l.looseList.push_back(static_cast<uint32_t>(k));
-                ++l.newlyLoose;
-            }
-        }
+        CatchUp(l);
         // Sort again when many entries started to move, and now and then so that the loose
         // ones that stopped go back into the sorted spans.
         if (l.newlyLoose > 8 + n / 8 || (++l.raysSinceSort > 256 && !l.looseList.empty())) SortList(l);
@@ -313,16 +566,7 @@ void PhysicsWorld::Prefetch(const Entry& e) {
     __builtin_prefetch(t + sizeof(Transform) - 8);
 }
 
-void PhysicsWorld::SyncTransforms() {
-    // Each collider and its object lie somewhere in the heap: ask for them a few entries ahead,
-    // so that the misses overlap instead of following one another.
-    constexpr size_t kAhead = 8;
-    const size_t n = entries_.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
-        Sync(entries_[i]);
-    }
-}
+void PhysicsWorld::SyncTransforms() { SyncPending(); }
 
 void PhysicsWorld::Consider(const Probe& q, uint32_t candidate) {
     if (q.index == candidate) return;
@@ -397,17 +641,26 @@ void PhysicsWorld::Step() {
     if (world_.quitting() || dispatching_) return;
     ++step_;
     nextSearch_ = step_;
-    // As SyncTransforms, listing the entries whose box changed (here or in a query since the
-    // last step).
-    constexpr size_t kAhead = 8;
+    // As SyncTransforms, then the entries whose box changed (here or in a query since the last
+    // step), each once.
+    SyncPending();
     const size_t n = entries_.size();
     movedList_.clear();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) Prefetch(entries_[i + kAhead]);
+    for (size_t k = 0; k < dirtyList_.size(); ++k) {
+        if (k + 8 < dirtyList_.size() && dirtyList_[k + 8] < n) {
+            const char* ahead = reinterpret_cast<const char*>(&entries_[dirtyList_[k + 8]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        const uint32_t i = dirtyList_[k];
+        if (i >= n) continue;
         Entry& e = entries_[i];
-        Sync(e);
-        if (e.dirtyFor == step_) movedList_.push_back(ProbeOf(static_cast<uint32_t>(i)));
+        if (e.dirtyFor != step_ || e.listedFor == step_) continue;
+        e.listedFor = step_;
+        movedList_.push_back(ProbeOf(i));
     }
+    dirtyList_.clear();
     FindPairs();
     // From here on (the callbacks included) changes are for the next step's search.
     nextSearch_ = step_ + 1;
@@ -474,7 +727,7 @@ void PhysicsWorld::Deliver(Kind kind, const Contact& pair, uint32_t skipKey) {
     auto* b = static_cast<Collider*>(Object::Resolve(pair.idb));
     if (!a || !b) return;
     // The trigger's object first; of two triggers, the one enabled first.
-    const bool aFirst = a->isTrigger || !b->isTrigger;
+    const bool aFirst = a->isTrigger() || !b->isTrigger();
     for (int turn = 0; turn < 2; ++turn) {
         const bool sideA = (turn == 0) == aFirst;
         if ((sideA ? pair.a : pair.b) == skipKey) continue;

@@ -13,6 +13,7 @@ namespace eng {
 
 class Collider;
 class SceneObject;
+class Transform;
 class World;
 
 // The colliders of one world: trigger events after every fixed step, and ray casts.
@@ -30,8 +31,10 @@ class World;
 // while the world quits. Overlaps are sampled at fixed steps: an object that crosses a
 // trigger within one step is not seen.
 //
-// The step costs what moved: a box is recomputed only when its transform chain or shape
-// changed, pairs of two unchanged colliders are carried over from the last step, and only
+// The step costs what moved: every transform a collider's box depends on (its own and its
+// parents') is watched for changes (Transform::WatchChanges), and so are its shape and trigger
+// flag (their setters); a collider is recomputed only after such a notice, a standing one costs
+// nothing. Pairs of two unchanged colliders are carried over from the last step, and only
 // changed colliders and triggers are looked up in the trigger grid.
 //
 // Queries see each collider where its transform is at the moment of the query
@@ -66,11 +69,12 @@ public:
 
 private:
     friend class Collider;
+    class ObjectIndex;
 
     // What the step and the ray casts check for every entry sits in its first cache line.
     struct alignas(64) Entry {
         Collider* collider;
-        const SceneObject* owner;  // the collider's object (a component never changes object)
+        SceneObject* owner;  // the collider's object (a component never changes object)
         // What the box was computed from: the newest transform stamp up the chain and the shape.
         uint64_t stamp = 0;
         Vec3 shapeA{0.0f}, shapeB{0.0f};
@@ -81,6 +85,7 @@ private:
         // The step whose pair search must look at this entry again (its box or trigger flag
         // changed): pending while it equals `nextSearch_`.
         uint32_t dirtyFor = 0;
+        uint32_t listedFor = 0;  // the step that took it into its changed list
         Vec3 min, max;
         ObjectId id;
         ObjectId object;
@@ -103,7 +108,22 @@ private:
 
     void Register(Collider& c);
     void Unregister(Collider& c, bool notify);
-    void Sync(Entry& e);
+    // The change notice of a transform some collider's box depends on.
+    static void OnTransformChanged(Transform& t, unsigned watches);
+    // The meanings of the two change-watch bits of a transform.
+    static constexpr unsigned kWatchedForItself = 1;  // its object has colliders
+    static constexpr unsigned kWatchedForBelow = 2;   // colliders lie below it
+    static ObjectIndex& Objects();
+    static std::vector<const SceneObject*>& ChangedObjects();
+    // Counts the times the notices were dropped for a scan of every world's entries.
+    static uint64_t& ScanRound();
+    static void MarkCollidersOf(SceneObject& object, uintptr_t record);
+    static void ForgetCollider(SceneObject& owner, const Collider& c);
+    void MarkPending(Collider& c);
+    // Recomputes the boxes of the colliders whose transforms or shapes changed.
+    void SyncPending();
+    void Sync(uint32_t index);
+    void MarkDirty(Entry& e, uint32_t index);
     static void Prefetch(const Entry& e);
     void RefreshLayers();
     MaskList& EntriesIn(LayerMask mask);
@@ -162,7 +182,13 @@ private:
         std::vector<uint32_t> looseList;
         uint32_t newlyLoose = 0;      // entries turned loose since the sort
         uint32_t raysSinceSort = 0;
+        // The entries of the list whose boxes changed since the last ray (by entry index; may
+        // repeat). When it grows long, `rescan` says to compare every entry's box version instead.
+        std::vector<uint32_t> changed;
+        bool rescan = false;
     };
+    // Brings the list's loose flags up to date with the boxes changed since its last ray.
+    void CatchUp(MaskList& list);
     std::vector<MaskList> maskLists_;
     uint64_t listVersion_ = 1;
     std::vector<uint32_t> candidates_;
@@ -170,6 +196,11 @@ private:
     std::vector<uint32_t> movedAt_;
     uint32_t step_ = 0;
     std::vector<Probe> movedList_;     // entries changed this step
+    // Entry indices (with stale and repeated ones, which the flags sort out): the colliders told
+    // of a change (Collider::pending_), and the entries whose box changed for the next search.
+    std::vector<uint32_t> pending_;
+    std::vector<uint32_t> dirtyList_;
+    uint64_t scanRound_ = 0;  // ScanRound() when this world last scanned
     // The step number of the next pair search: the current one during a step's sync and pair
     // search, the next one otherwise.
     uint32_t nextSearch_ = 1;

@@ -69,8 +69,8 @@ Vec3 CameraController::Clamp(const Vec3& p, TriggeredLimit& limit) const {
     Vec3 out = p;
     bool touched[3] = {false, false, false};
     for (int a = 0; a < 3; ++a) {
-        const float low = pos[a] + box->center[a] - box->size[a] * scale[a] * 0.5f;
-        const float high = pos[a] + box->center[a] + box->size[a] * scale[a] * 0.5f;
+        const float low = pos[a] + box->center()[a] - box->size()[a] * scale[a] * 0.5f;
+        const float high = pos[a] + box->center()[a] + box->size()[a] * scale[a] * 0.5f;
         touched[a] = p[a] <= low || p[a] >= high;
         out[a] = std::clamp(p[a], std::min(low, high), std::max(low, high));
     }

@@ -25,12 +25,53 @@
 
 namespace slopeside {
 
+namespace {
+// The clients that follow epic upgrades, behind one registration on the event bus: a listener
+// a client would take some 300 bytes of the bus's tables, and the clients do not depend on
+// each other's answer (each sets its own speed), so one call goes round them all.
+struct UpgradeFollowers {
+    std::vector<ClientAgent*> clients;
+    void OnUpgraded(const Payload& p);
+};
+UpgradeFollowers& Followers() {
+    static UpgradeFollowers f;
+    return f;
+}
+}  // namespace
+
+void ClientAgent::FollowUpgrades(bool follow) {
+    auto& list = Followers().clients;
+    if (follow == (upgradeSlot_ >= 0)) return;
+    if (follow) {
+        if (list.empty())
+            EventsController::RegisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, &Followers(),
+                                               &UpgradeFollowers::OnUpgraded);
+        upgradeSlot_ = static_cast<int32_t>(list.size());
+        list.push_back(this);
+        return;
+    }
+    const size_t slot = static_cast<size_t>(upgradeSlot_);
+    list[slot] = list.back();
+    list[slot]->upgradeSlot_ = static_cast<int32_t>(slot);
+    list.pop_back();
+    upgradeSlot_ = -1;
+    if (list.empty())
+        EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, &Followers(),
+                                             &UpgradeFollowers::OnUpgraded);
+}
+
+void UpgradeFollowers::OnUpgraded(const Payload& p) {
+    // By index: a client's handler adds or removes no follower.
+    for (size_t i = 0; i < clients.size(); ++i) clients[i]->OnEpicUpgradeUpgraded(p);
+}
+
 ClientAgent::~ClientAgent() {
     // Whichever goes first, the agent never keeps a listener that is gone, nor the animator a
     // flag that is gone.
     if (agent_) agent_->SetWalkListener(nullptr);
     if (eng::Animator* a = animator_.Get()) a->ForgetMirror(&walking_);
     gameObject().transform().UnwatchTurn();
+    FollowUpgrades(false);
     // A client destroyed without OnDestroy (never awoken) still leaves its list: a service
     // point's list holds only live clients.
     if (ProgressableObjective* t = listedIn_.Get()) t->RemoveClient(this);
@@ -62,16 +103,14 @@ void ClientAgent::Awake() {
 void ClientAgent::OnEnable() {
     // A service's start and completion reach the client it concerns directly (the service point
     // calls OnProgressableStarted/Completed); only the rest of the game listens to the events.
-    EventsController::RegisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
-                                       &ClientAgent::OnEpicUpgradeUpgraded);
+    FollowUpgrades(true);
 }
 
 void ClientAgent::OnDestroy() {
     if (agent_) agent_->SetWalkListener(nullptr);
     agent_ = nullptr;
     turns_ = false;
-    EventsController::UnregisterListener(EpicUpgradesControllerEventType::EpicUpgradeUpgraded, this,
-                                         &ClientAgent::OnEpicUpgradeUpgraded);
+    FollowUpgrades(false);
     // No list keeps a client that is gone.
     if (ProgressableObjective* t = ProgressableTarget.Get()) t->RemoveClient(this);
     if (ProgressableObjective* t = PotentialProgressableTarget.Get()) t->RemoveClient(this);

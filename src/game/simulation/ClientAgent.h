@@ -184,8 +184,12 @@ public:
     int completedServices = 0;
     double spawnTime = 0.0;
 
-private:
+    // Called (through one listener for all clients) when an epic upgrade is bought.
     void OnEpicUpgradeUpgraded(const Payload& p);
+
+private:
+    // Joins or leaves the clients told of epic upgrades.
+    void FollowUpgrades(bool follow);
     void UpdateRotation();
     void HeadFor(const eng::Vec3& velocity);
     static void OnTurned(eng::Transform& t);  // something turned a client whose turn was at rest
@@ -219,6 +223,7 @@ private:
     eng::PooledVector<eng::Ref<eng::Renderer>> renderers_;
     eng::RoutineHandle waitForUse_;
     bool meshesChosen_ = false;
+    int32_t upgradeSlot_ = -1;  // its place among the clients told of epic upgrades
     WalkListener walkListener_;
 };
 

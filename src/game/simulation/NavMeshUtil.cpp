@@ -1,41 +1,13 @@
 #include "game/simulation/NavMeshUtil.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/nav/NavMesh.h"
 
 namespace slopeside {
 
 namespace {
-
-// The last answers of GetClosestPosition, by place. Walks head for the same few places again
-// and again (queue places, service points), many clients each, and a place off the mesh is
-// the dearest to look up: each is looked up once for as long as the mesh stays the same.
-struct ClosestCache {
-    struct Entry {
-        const eng::NavMesh* mesh = nullptr;
-        uint64_t version = 0;
-        eng::Vec3 from{0.0f};
-        float radius = -1.0f;
-        eng::Vec3 found{0.0f};
-    };
-    static constexpr size_t kSize = 1024;  // a power of two
-    std::array<Entry, kSize> entries;
-
-    static size_t Slot(const eng::Vec3& p, float radius) {
-        uint32_t bits[4];
-        std::memcpy(bits, &p, sizeof(float) * 3);
-        std::memcpy(bits + 3, &radius, sizeof(float));
-        uint64_t h = 1469598103934665603ull;
-        for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29)) & (kSize - 1);
-    }
-};
-
-bool SameBits(const eng::Vec3& a, const eng::Vec3& b) { return std::memcmp(&a, &b, sizeof(eng::Vec3)) == 0; }
 
 // A retry's wait, lengthened or shortened by up to a quarter by a number drawn from the agent
 // and the attempt (not from the game's generator, whose draws stay as they were): agents whose
@@ -55,14 +27,9 @@ double Spread(double wait, const eng::NavAgent& agent, int attempt) {
 eng::Vec3 NavMeshUtil::GetClosestPosition(const eng::Vec3& from, float samplePositionRadius) {
     const eng::NavMesh* mesh = eng::NavMesh::Active();
     if (!mesh) return from;
-    static ClosestCache cache;
-    ClosestCache::Entry& e = cache.entries[ClosestCache::Slot(from, samplePositionRadius)];
-    if (e.mesh == mesh && e.version == mesh->version() && SameBits(e.from, from) &&
-        std::memcmp(&e.radius, &samplePositionRadius, sizeof(float)) == 0)
-        return e.found;
-    const eng::Vec3 found = mesh->NearestPoint(from, samplePositionRadius).value_or(from);
-    e = {mesh, mesh->version(), from, samplePositionRadius, found};
-    return found;
+    // Walks head for the same places again and again (queue places, service points), many
+    // clients each: the mesh remembers each place's answer.
+    return mesh->NearestPointOfPlace(from, samplePositionRadius).value_or(from);
 }
 
 bool NavMeshUtil::IsAgentPathComplete(const eng::NavAgent& agent) {

@@ -192,7 +192,7 @@ void SnowLift::CreateSlots(int count) {
         SnowLiftClientSlot* slot = o.GetComponent<SnowLiftClientSlot>();
         if (!slot) slot = &o.AddComponent<SnowLiftClientSlot>();
         // The station colliders are triggers; the carrier needs a body to be seen by them.
-        if (!o.GetComponent<eng::Collider>()) o.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        if (!o.GetComponent<eng::Collider>()) o.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
         slot->Lift = this;
         slot->PathDistance = length / static_cast<float>(count) * static_cast<float>(i);
         if (path) PlaceSlot(*slot, eng::SmoothPath::Ends::Clamp, WorldPose());

@@ -37,7 +37,7 @@ const char* ObjectiveName(ClickableObjective::ObjectiveType t) {
 
 // Where a player taps the object: the middle of its tap box, else its position.
 eng::Vec3 TapPoint(const eng::SceneObject& o) {
-    if (const auto* box = o.GetComponent<eng::BoxCollider>()) return box->transform().TransformPoint(box->center);
+    if (const auto* box = o.GetComponent<eng::BoxCollider>()) return box->transform().TransformPoint(box->center());
     return o.transform().position();
 }
 

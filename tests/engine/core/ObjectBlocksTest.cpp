@@ -59,6 +59,25 @@ TEST(ObjectBlocksTest, BlocksAreAlignedForTheirSizeAndLargeOnesComeFromTheHeap) 
     FreeObjectBlock(large, 4096);
 }
 
+TEST(ObjectBlocksTest, FullSlabsOfDifferentSizesSharingAnArenaKeepTheirBlocksAligned) {
+    SKIP_UNDER_ASAN();
+    // 136-byte slabs end 8 bytes past a 16-byte boundary; the 144-byte slabs after them must not.
+    const auto before = ObjectBlocks();
+    std::vector<void*> small, large;
+    for (int i = 0; i < 20000; ++i) {
+        small.push_back(AllocateObjectBlock(136));
+        large.push_back(AllocateObjectBlock(144));
+    }
+    size_t misaligned = 0;
+    for (void* b : large) misaligned += reinterpret_cast<std::uintptr_t>(b) % 16 != 0;
+    EXPECT_EQ(misaligned, 0u);
+#if defined(__linux__)
+    EXPECT_GT(ObjectBlocks().arenaBytes, before.arenaBytes) << "full slabs come from the arenas";
+#endif
+    for (void* b : small) FreeObjectBlock(b, 136);
+    for (void* b : large) FreeObjectBlock(b, 144);
+}
+
 using ObjectListTest = EngineTest;
 
 TEST_F(ObjectListTest, ChildrenKeepTheirOrderThroughMovesAndComponentsDieWithTheirObject) {

@@ -277,3 +277,51 @@ TEST(NavMeshTest, MovesAlongTheSurfaceEndWhereDetoursOwnNearestPolygonSearchLead
 }
 
 }  // namespace
+
+// Walk targets' nearest points and path ends are remembered per mesh. A mesh that has answered
+// many points (its table grown several times over) must give what a mesh asked each point once
+// gives, for places on the mesh, beside it and far off it, and a rebuild forgets them all.
+TEST(NavMeshTest, RememberedPlacesAnswerAsAFirstSearchDoes) {
+    eng::NavGeometry islands;
+    islands.AddFloorRect(0.0f, {0, 0}, {20, 20});
+    islands.AddFloorRect(0.0f, {30, 0}, {50, 20});
+    eng::NavGeometry wide;
+    wide.AddFloorRect(0.0f, {-20, 0}, {60, 20});
+    std::vector<Vec3> places;
+    for (int i = 0; i < 12000; ++i) {
+        // A lattice over the level and well beyond it, with points at odd heights.
+        const float x = -40.0f + 0.0113f * static_cast<float>(i * 7 % 12000), z = -30.0f + 0.0071f * static_cast<float>(i * 13 % 12000);
+        places.push_back({x, 0.25f * static_cast<float>(i % 5), z});
+    }
+    NavMesh warm;
+    ASSERT_TRUE(warm.Build(islands, TestSettings()));
+    for (const eng::NavGeometry* level : {&islands, &wide}) {
+        SCOPED_TRACE(level == &islands ? "two islands" : "rebuilt wider");
+        NavMesh cold;
+        ASSERT_TRUE(cold.Build(*level, TestSettings()));
+        if (level != &islands) {
+            ASSERT_TRUE(warm.Build(*level, TestSettings()));
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            int found = 0, missed = 0;
+            for (size_t i = 0; i < places.size(); ++i) {
+                const float limit = i % 3 == 0 ? NavMesh::kNoLimit : 3.0f;
+                const std::optional<Vec3> a = warm.NearestPointOfPlace(places[i], limit);
+                const std::optional<Vec3> b = pass == 0 ? cold.NearestPoint(places[i], limit) : cold.NearestPointOfPlace(places[i], limit);
+                ASSERT_EQ(a, b) << "place " << i << " pass " << pass;
+                (a ? found : missed)++;
+            }
+            EXPECT_GT(found, 1000);
+            EXPECT_GT(missed, 1000);
+        }
+        for (size_t i = 0; i < places.size(); i += 23) {
+            NavPath a, b, c;
+            const NavPathStatus s = warm.ComputePath({5, 0, 10}, places[i], a);
+            warm.ComputePath({5, 0, 10}, places[i], b);
+            cold.ComputePath({5, 0, 10}, places[i], c);
+            ASSERT_EQ(s, c.status) << "place " << i;
+            EXPECT_EQ(a.end, c.end);
+            EXPECT_TRUE(a.corners == c.corners && b.corners == c.corners && b.end == c.end) << "place " << i;
+        }
+    }
+}

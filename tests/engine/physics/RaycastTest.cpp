@@ -29,8 +29,8 @@ protected:
         o.SetLayer(layer);
         o.transform().SetPosition(position);
         auto& box = o.AddComponent<BoxCollider>();
-        box.size = size;
-        box.isTrigger = trigger;
+        box.SetSize(size);
+        box.SetTrigger(trigger);
         return o;
     }
     static std::string NameOf(const RaycastHit& h) { return h.gameObject() ? h.gameObject()->name() : "?"; }
@@ -94,9 +94,9 @@ TEST_F(RaycastTest, LayersShapesAndFlagsChangedAfterEnablingAreSeen) {
     car.transform().SetPosition({0, 0, 15});
     EXPECT_EQ(names(LayerMask::Of({3, 10})), (Names{"Wall", "Car"}));
     auto* box = car.GetComponent<BoxCollider>();
-    box->center = {0, 0, -10};
+    box->SetCenter({0, 0, -10});
     EXPECT_EQ(names(LayerMask::Everything()), (Names{"Car", "Wall"}));
-    box->isTrigger = true;
+    box->SetTrigger(true);
     EXPECT_EQ(names(LayerMask::Everything(), eng::QueryTriggers::Ignore), Names{"Wall"});
 }
 
@@ -199,7 +199,7 @@ TEST_F(RaycastTest, RaysAmongParkedAndDrivingBoxesFindWhatTestingEveryBoxFinds) 
         for (size_t i = 0; i < boxes.size(); ++i) {
             const BoxCollider* b = boxes[i];
             if (!b->enabled() || !vehicles.Contains(b->gameObject().layer())) continue;
-            if (triggers == eng::QueryTriggers::Ignore && b->isTrigger) continue;
+            if (triggers == eng::QueryTriggers::Ignore && b->isTrigger()) continue;
             float t;
             Vec3 n;
             if (b->ComputeWorldBox().Raycast(ray.origin, dir, maxDistance, t, n)) found.emplace_back(t, i);
@@ -263,9 +263,9 @@ TEST_F(RaycastTest, BoxColliderReadsItsAuthoredFields) {
     eng::JsonReader reader(file, json, "", deferred);
     type->read(c, reader);
     reader.CheckNoUnknownKeys();
-    EXPECT_EQ(c.center, Vec3(1, 2, 3));
-    EXPECT_EQ(c.size, Vec3(4, 5, 6));
-    EXPECT_TRUE(c.isTrigger);
+    EXPECT_EQ(c.center(), Vec3(1, 2, 3));
+    EXPECT_EQ(c.size(), Vec3(4, 5, 6));
+    EXPECT_TRUE(c.isTrigger());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "engine/content/JsonReader.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 
@@ -31,8 +32,8 @@ protected:
         SceneObject& o = world.CreateObject(name, parent);
         o.transform().SetPosition(position);
         auto& box = o.AddComponent<BoxCollider>();
-        box.size = size;
-        box.isTrigger = trigger;
+        box.SetSize(size);
+        box.SetTrigger(trigger);
         o.AddComponent<Recorder>().log = &log;
         return o;
     }
@@ -47,6 +48,15 @@ protected:
 };
 
 using Log = std::vector<std::string>;
+
+// Reads a shape into a collider as content does.
+void ReadShape(BoxCollider& box, Vec3 center, Vec3 size) {
+    eng::Json json = {{"center", {center.x, center.y, center.z}}, {"size", {size.x, size.y, size.z}}};
+    std::vector<eng::JsonReader::Deferred> deferred;
+    const std::string file = "box.json";
+    eng::JsonReader reader(file, json, "", deferred);
+    box.Reflect(reader);
+}
 
 TEST_F(TriggerTest, ObjectMovedByItsTransformEntersAndLeavesOnBothSides) {
     Box("Gate", {5, 0, 0}, {2, 2, 2}, true);
@@ -115,7 +125,7 @@ TEST_F(TriggerTest, WhichPairsReport) {
         SceneObject* b = &a;
         if (c.sameObject) {
             auto& extra = a.AddComponent<BoxCollider>();
-            extra.isTrigger = c.secondTrigger;
+            extra.SetTrigger(c.secondTrigger);
         } else {
             b = &Box("B", {0.5f, 0, 0}, {1, 1, 1}, c.secondTrigger);
         }
@@ -241,9 +251,9 @@ TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
     for (int i = 0; i < 300; ++i) {
         SceneObject& o = world.CreateObject("B" + std::to_string(i));
         auto& b = o.AddComponent<BoxCollider>();
-        b.isTrigger = i % 5 == 0;
-        b.size = i == 0 ? Vec3{80, 2, 80} : Vec3{size(rng), size(rng), size(rng)};
-        b.center = {0.1f, 0, -0.2f};
+        b.SetTrigger(i % 5 == 0);
+        b.SetSize(i == 0 ? Vec3{80, 2, 80} : Vec3{size(rng), size(rng), size(rng)});
+        b.SetCenter({0.1f, 0, -0.2f});
         boxes.push_back(&b);
     }
     eng::PhysicsWorld& physics = *eng::Physics::Current();
@@ -256,7 +266,7 @@ TEST_F(TriggerTest, FindsTheSamePairsAsTestingEveryPair) {
         size_t expected = 0;
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
-                if (!boxes[i]->isTrigger && !boxes[j]->isTrigger) continue;
+                if (!boxes[i]->isTrigger() && !boxes[j]->isTrigger()) continue;
                 const bool touching = boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
                 expected += touching;
                 ASSERT_EQ(physics.AreTouching(*boxes[i], *boxes[j]), touching) << i << " and " << j;
@@ -282,16 +292,16 @@ TEST_F(TriggerTest, ChangesMadeBetweenStepsReportAtTheNextStep) {
     // Shrinking the gate's box, with no transform touched, ends the overlap; growing it again
     // starts it.
     auto* box = gate.GetComponent<BoxCollider>();
-    box->size = {0.2f, 0.2f, 0.2f};
-    box->center = {0, 0, 3};
+    box->SetSize({0.2f, 0.2f, 0.2f});
+    box->SetCenter({0, 0, 3});
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
-    box->center = {0, 0, 0};
-    box->size = {2, 2, 2};
+    box->SetCenter({0, 0, 0});
+    box->SetSize({2, 2, 2});
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate enter Car", "Car enter Gate"}));
     // A trigger that stops being one leaves two plain colliders: the pair exits.
-    box->isTrigger = false;
+    box->SetTrigger(false);
     Step();
     EXPECT_EQ(TakeLog(), (Log{"Gate exit Car", "Car exit Gate"}));
     Step(3);
@@ -312,8 +322,8 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         SceneObject& o = world.CreateObject("B" + std::to_string(i), parent);
         o.transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
         auto& b = o.AddComponent<BoxCollider>();
-        b.isTrigger = i % 4 == 0;
-        b.size = {size(rng), size(rng), size(rng)};
+        b.SetTrigger(i % 4 == 0);
+        b.SetSize({size(rng), size(rng), size(rng)});
         boxes.push_back(&b);
     }
     eng::PhysicsWorld& physics = *eng::Physics::Current();
@@ -321,8 +331,8 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         for (BoxCollider* b : boxes) {
             const float r = unit(rng);
             if (r < 0.08f) b->transform().SetLocalPosition({pos(rng), pos(rng) * 0.1f, pos(rng)});
-            else if (r < 0.10f) b->size = {size(rng), size(rng), size(rng)};
-            else if (r < 0.11f) b->isTrigger = !b->isTrigger;
+            else if (r < 0.10f) b->SetSize({size(rng), size(rng), size(rng)});
+            else if (r < 0.11f) b->SetTrigger(!b->isTrigger());
             else if (r < 0.13f) b->SetEnabled(!b->enabled());
         }
         if (round % 3 == 1) parents[static_cast<size_t>(round) % parents.size()]->transform().SetPosition({pos(rng), 0, pos(rng)});
@@ -334,7 +344,7 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) {
                 const bool both = boxes[i]->enabled() && boxes[j]->enabled();
-                const bool anyTrigger = boxes[i]->isTrigger || boxes[j]->isTrigger;
+                const bool anyTrigger = boxes[i]->isTrigger() || boxes[j]->isTrigger();
                 const bool touching =
                     both && anyTrigger && boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
                 expected += touching;
@@ -346,3 +356,115 @@ TEST_F(TriggerTest, KeepsEveryPairRightWhileOnlySomeCollidersChange) {
 }
 
 }  // namespace
+
+TEST_F(TriggerTest, BoxesFollowEveryChangeUpTheirChainsAndAcrossNewParents) {
+    // Standing colliders are not looked at until something they depend on changes: a
+    // transform anywhere up a three-level chain (moved, turned or scaled), a new parent (with
+    // or without keeping the world pose, whole branches moved at once), a branch switched off
+    // and on, a shape changed through its setter or read from content, colliders leaving and
+    // coming while others wait for their new box. After every step the pairs, and between
+    // steps the rays, must be those of recomputing every box.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-15.0f, 15.0f), size(0.5f, 4.0f), unit(0.0f, 1.0f);
+    std::vector<SceneObject*> nodes;
+    for (int i = 0; i < 4; ++i) nodes.push_back(&world.CreateObject("G" + std::to_string(i)));
+    for (int i = 0; i < 12; ++i) nodes.push_back(&world.CreateObject("P" + std::to_string(i), nodes[size_t(i) % 4]));
+    std::vector<BoxCollider*> boxes;
+    for (int i = 0; i < 150; ++i) {
+        SceneObject* parent = i % 5 == 4 ? nullptr : nodes[4 + size_t(i) % 12];
+        SceneObject& o = Box("B" + std::to_string(i), {pos(rng), pos(rng) * 0.1f, pos(rng)},
+                             {size(rng), size(rng), size(rng)}, i % 4 == 0, parent);
+        boxes.push_back(o.GetComponent<BoxCollider>());
+        // Some boxes carry children of their own, so that a box can also stand above others.
+        if (i % 10 == 3) nodes.push_back(&o);
+    }
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    const auto checkPairs = [&](int round) {
+        size_t expected = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const bool live = boxes[i]->isActiveAndEnabled() && boxes[j]->isActiveAndEnabled();
+                const bool touching = live && (boxes[i]->isTrigger() || boxes[j]->isTrigger()) &&
+                                      boxes[i]->gameObject().Id() != boxes[j]->gameObject().Id() &&
+                                      boxes[i]->ComputeWorldBox().Overlaps(boxes[j]->ComputeWorldBox());
+                expected += touching;
+                ASSERT_EQ(physics.AreTouching(*boxes[i], *boxes[j]), touching) << "round " << round << ": " << i << ", " << j;
+            }
+        EXPECT_EQ(physics.contactCount(), expected);
+    };
+    const auto checkRay = [&](int round) {
+        const eng::Ray ray{{pos(rng), 0.0f, pos(rng)}, {unit(rng) - 0.5f, 0.0f, unit(rng) - 0.5f}};
+        const Vec3 dir = ray.direction / glm::length(ray.direction);  // as the query normalises it
+        std::vector<std::pair<float, std::string>> want, got;
+        for (const BoxCollider* b : boxes) {
+            float t;
+            Vec3 n;
+            if (b->isActiveAndEnabled() && b->ComputeWorldBox().Raycast(ray.origin, dir, 40.0f, t, n))
+                want.emplace_back(t, b->gameObject().name());
+        }
+        std::stable_sort(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const eng::RaycastHit& h : eng::Physics::RaycastAll(ray, 40.0f)) got.emplace_back(h.distance, h.gameObject()->name());
+        ASSERT_EQ(got, want) << "round " << round;
+    };
+    const auto node = [&] { return nodes[static_cast<size_t>(unit(rng) * float(nodes.size())) % nodes.size()]; };
+    for (int round = 0; round < 30; ++round) {
+        for (int k = 0; k < 6; ++k) {
+            eng::Transform& t = node()->transform();
+            const float r = unit(rng);
+            if (r < 0.3f) t.SetLocalPosition(t.localPosition() + Vec3{pos(rng), 0, pos(rng)} * 0.2f);
+            else if (r < 0.5f) t.SetLocalRotation(eng::QuatFromEulerDegrees({0, unit(rng) * 360.0f, 0}));
+            else if (r < 0.6f) t.SetLocalScale(Vec3{0.5f + unit(rng)});
+            else if (r < 0.8f) {
+                // A new parent, never one below itself (SetParent refuses those).
+                SceneObject* to = unit(rng) < 0.2f ? nullptr : node();
+                t.gameObject().SetParent(to, unit(rng) < 0.5f);
+            } else if (r < 0.9f) {
+                t.gameObject().SetActive(!t.gameObject().activeSelf());
+            }
+        }
+        for (BoxCollider* b : boxes) {
+            const float r = unit(rng);
+            if (r < 0.03f) b->transform().SetLocalPosition({pos(rng), 0, pos(rng)});
+            else if (r < 0.04f) b->SetSize({size(rng), size(rng), size(rng)});
+            else if (r < 0.045f) b->SetCenter({unit(rng), 0, unit(rng)});
+            else if (r < 0.05f) ReadShape(*b, {unit(rng) * 3, 0, 0}, {size(rng), 1, size(rng)});
+            else if (r < 0.055f) b->gameObject().SetParent(nullptr);
+            else if (r < 0.075f) b->SetEnabled(!b->enabled());  // moves others in the list
+        }
+        checkRay(round);
+        Step();
+        checkPairs(round);
+        TakeLog();
+    }
+}
+
+TEST_F(TriggerTest, AWorldWhoseNoticesAnotherDroppedForAScanStillSeesItsMoves) {
+    // When most colliders move, the notices of every world are dropped for a scan of each
+    // world's colliders: a second world that steps later must still find its own moves.
+    eng::World other;
+    std::vector<std::string> otherLog;
+    SceneObject* car = nullptr;
+    {
+        eng::World::Scope scope(other);
+        SceneObject& gate = other.CreateObject("Gate");
+        auto& g = gate.AddComponent<BoxCollider>();
+        g.SetTrigger(true);
+        gate.AddComponent<Recorder>().log = &otherLog;
+        car = &other.CreateObject("Car");
+        car->transform().SetPosition({10, 0, 0});
+        car->AddComponent<BoxCollider>();
+        other.Step(0.02f);
+    }
+    eng::World::Scope scope(world);  // (a new world makes itself current)
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 200; ++i) crowd.push_back(&Box("C" + std::to_string(i), {float(i) * 3, 0, 0}, {1, 1, 1}, false));
+    Step();
+    car->transform().SetPosition({0, 0, 0});                              // a notice of the other world
+    for (SceneObject* c : crowd) c->transform().SetPosition(c->transform().position() + Vec3{0, 0, 1});
+    Step();  // drops every notice and scans this world
+    {
+        eng::World::Scope inner(other);
+        other.Step(0.02f);
+    }
+    EXPECT_EQ(otherLog, (Log{"Gate enter Car"}));
+}

@@ -213,7 +213,7 @@ TEST_F(CameraInputTest, ADragKeepsTheGroundPointUnderTheFingerAndGlidesOnAfterRe
 
 TEST_F(CameraInputTest, TheRigStopsAtTheRangeBoxAndItsGlideStopsOnThatAxisOnly) {
     const eng::BoxCollider& box = *rig->cameraRange;
-    const float east = box.transform().position().x + box.center.x + box.size.x * 0.5f;
+    const float east = box.transform().position().x + box.center().x + box.size().x * 0.5f;
     rig->transform().SetPosition(Vec3(east - 2.0f, Rig().y, Rig().z));
     Frame();
     // Dragging the world far west-and-south takes the rig east-and-north, into the east face.

@@ -90,15 +90,15 @@ TEST(DoorColliderTest, CountsClientsAndPlaysOnlyWhenTheZoneFillsOrEmpties) {
     eng::Physics::Install(world);
     auto& doorObject = world.CreateObject("Door");
     auto& zone = doorObject.AddComponent<eng::BoxCollider>();
-    zone.isTrigger = true;
-    zone.size = {2, 2, 2};
+    zone.SetTrigger(true);
+    zone.SetSize({2, 2, 2});
     auto& door = doorObject.AddComponent<DoorCollider>();
     door.onTriggerEnter = {{&doorObject, "DoorTest.Open"}};
     door.onTriggerExit = {{&doorObject, "DoorTest.Close"}};
     auto body = [&](const std::string& name) -> eng::SceneObject& {
         auto& o = world.CreateObject(name);
         o.transform().SetPosition({10, 0, 0});
-        o.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        o.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
         return o;
     };
     eng::SceneObject& a = body("Client(Clone)");

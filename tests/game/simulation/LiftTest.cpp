@@ -134,8 +134,8 @@ protected:
         auto& o = world->CreateObject(name, &parent);
         o.transform().SetPosition(at);
         auto& box = o.AddComponent<eng::BoxCollider>();
-        box.size = {1.2f, 1.2f, 1.2f};
-        box.isTrigger = true;
+        box.SetSize({1.2f, 1.2f, 1.2f});
+        box.SetTrigger(true);
         return o;
     }
 
@@ -174,7 +174,7 @@ protected:
             auto& area = world->CreateObject("Area", &g);
             area.transform().SetPosition(origin + eng::Vec3(-4.0f, 0.0f, -8.0f));
             auto& box = area.AddComponent<eng::BoxCollider>();
-            box.size = {3.0f, 1.0f, 3.0f};
+            box.SetSize({3.0f, 1.0f, 3.0f});
             auto& goal = g.AddComponent<SnowLiftGoal>();
             goal.enterLocator = &enter;
             goal.boxCollider = &box;

@@ -60,7 +60,7 @@ protected:
         belt->endLocator = &At("BeltTop", {0.0f, 0.0f, 9.0f});
         auto& areaObject = At("WaitingArea", {0.0f, 0.0f, 11.0f});
         area = &areaObject.AddComponent<eng::BoxCollider>();
-        area->size = {2.0f, 1.0f, 1.0f};
+        area->SetSize({2.0f, 1.0f, 1.0f});
 
         auto tree = std::make_unique<eng::SceneObject>("PracticeSlope");
         for (float z : {18.0f, 24.0f}) {

@@ -272,8 +272,8 @@ protected:
         auto& finish = world->CreateObject("Finish");
         finish.transform().SetPosition({0.0f, 0.0f, 20.0f});
         box = &finish.AddComponent<eng::BoxCollider>();
-        box->size = {10.0f, 4.0f, 1.0f};
-        box->isTrigger = true;
+        box->SetSize({10.0f, 4.0f, 1.0f});
+        box->SetTrigger(true);
         step = &Step<UseSlalomSkiTrailAction>("SlalomRun");
         step->skiTrail = trail;
         step->finishTimerCollider = box;
@@ -343,7 +343,7 @@ TEST_F(SlalomTest, FreedHoweverTheRunEnds) {
         if (end == End::BoxRemoved) {
             auto& finish = world->CreateObject("Finish");
             box = &finish.AddComponent<eng::BoxCollider>();
-            box->size = {10.0f, 4.0f, 1.0f};
+            box->SetSize({10.0f, 4.0f, 1.0f});
             step->finishTimerCollider = box;
         }
         if (end != End::ClientDestroyed) world->Destroy(skier.gameObject());

@@ -41,7 +41,7 @@ using namespace slopeside;
 inline std::unique_ptr<eng::Template> CarTemplate(const std::string& name) {
     return std::make_unique<eng::FunctionTemplate>(name, [](eng::SceneObject& root) {
         root.SetTag(CarSpawner::VehicleTag);
-        root.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 1.0f};
+        root.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 1.0f});
         auto& door = root.CreateChild("ClientLocator");
         door.transform().SetLocalPosition({1.0f, 0.0f, 0.0f});
         auto& front = root.CreateChild("Detector");
@@ -56,7 +56,7 @@ inline std::unique_ptr<eng::Template> CarTemplate(const std::string& name) {
 inline std::unique_ptr<eng::Template> BusTemplate() {
     return std::make_unique<eng::FunctionTemplate>("Bus", [](eng::SceneObject& root) {
         root.SetTag(CarSpawner::VehicleTag);
-        root.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 1.0f};
+        root.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 1.0f});
         auto& door = root.CreateChild("ClientLocator");
         door.transform().SetLocalPosition({1.5f, 0.0f, 0.0f});
         root.AddComponent<BusAgent>().clientLocator = &door;
@@ -112,8 +112,8 @@ protected:
         if (routedPlaces < 0) routedPlaces = places;
         auto& spawnArea = Object("Spawner", {0, 0, 0});
         auto& box = spawnArea.AddComponent<eng::BoxCollider>();
-        box.size = {0.4f, 1.0f, 0.4f};
-        box.isTrigger = true;
+        box.SetSize({0.4f, 1.0f, 0.4f});
+        box.SetTrigger(true);
         spawner = &spawnArea.AddComponent<CarSpawner>();
         spawner->boxCollider = &box;
         junction = &Waypoint("Junction", {10, 0, 0});
@@ -175,7 +175,7 @@ protected:
     eng::SceneObject& StandInSpawnArea() {
         auto& blocker = Object("StandingCar", {0.1f, 0.0f, 0.0f});
         blocker.SetTag(CarSpawner::VehicleTag);
-        blocker.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 1.0f};
+        blocker.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 1.0f});
         spawns->SetEnabled(false);
         Run(0.1);
         spawns->SetEnabled(true);

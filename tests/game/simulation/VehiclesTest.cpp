@@ -274,12 +274,12 @@ TEST_F(VehiclesTest, ACarStopsShortOfAStandingBusAndDrivesOnWhenItHasLeft) {
     // A station on the straight road, with a bus standing in its box.
     auto& stationObject = Object("BusStation", {5, 0, 0});
     auto& box = stationObject.AddComponent<eng::BoxCollider>();
-    box.size = {1.0f, 1.0f, 1.0f};
-    box.isTrigger = true;
+    box.SetSize({1.0f, 1.0f, 1.0f});
+    box.SetTrigger(true);
     auto& station = stationObject.AddComponent<BusStationWaypoint>();
     station.boxCollider = &box;
     auto& bus = Object("Bus", {5, 0, 0});
-    bus.AddComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    bus.AddComponent<eng::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
     bus.AddComponent<BusAgent>();
     Run(0.1);
     ASSERT_TRUE(station.IsLocked());
@@ -308,8 +308,8 @@ TEST_F(VehiclesTest, SwitchBoxesTurnTheObstacleRayOffAndOnAgain) {
     const auto switchBox = [&](const std::string& name, float x, bool state) {
         auto& o = Object(name, {x, 0, 0});
         auto& box = o.AddComponent<eng::BoxCollider>();
-        box.size = {1.0f, 1.0f, 0.2f};
-        box.isTrigger = true;
+        box.SetSize({1.0f, 1.0f, 0.2f});
+        box.SetTrigger(true);
         auto& s = o.AddComponent<CarCollisionDetectorSwitcher>();
         s.state = state;
         s.boxCollider = &box;
