@@ -22,9 +22,12 @@ constexpr bool kSlabs = true;
 #endif
 // When a size has no free frame left, a slab of several is taken at once (4 at first, doubling
 // up to this size): a crowd that keeps growing then allocates once per slab, not per routine.
-// Doubling keeps a small crowd's spare frames in proportion; the cap bounds them for a large one
-// (tens of thousands of clients reach new peaks of some frame size every few seconds).
+// Doubling keeps a small crowd's spare frames in proportion; the cap bounds them for a large one.
+// Past the cap a slab holds a sixteenth of the frames of its size taken so far: tens of thousands
+// of clients reach new peaks of some frame size every few seconds, and a slab then covers many of
+// them while the spare frames stay a small share of what the crowd holds.
 constexpr std::size_t kLargestSlab = 64 * 1024;
+constexpr std::size_t kGrowthShare = 16;
 
 struct FreeFrame {
     FreeFrame* next;
@@ -33,6 +36,7 @@ struct FreeFrame {
 struct FramePool {
     FreeFrame* free[kFrameClasses] = {};
     std::size_t slabFrames[kFrameClasses] = {};  // frames in the last slab of each size
+    std::size_t heldFrames[kFrameClasses] = {};  // frames in every slab of each size
     bool alive = true;  // frames freed after the thread's pool ended are not kept
     ~FramePool() {
         alive = false;
@@ -63,7 +67,9 @@ void* AllocateRoutineFrame(std::size_t size) {
     const std::size_t bytes = c * kFrameClass;
     if constexpr (!kSlabs) return ::operator new(bytes);
     std::size_t& n = pool.slabFrames[c - 1];
-    n = n == 0 ? 4 : std::min(n * 2, std::max<std::size_t>(1, kLargestSlab / bytes));
+    std::size_t& held = pool.heldFrames[c - 1];
+    n = n == 0 ? 4 : std::min(n * 2, std::max<std::size_t>({1, kLargestSlab / bytes, held / kGrowthShare}));
+    held += n;
     char* slab = static_cast<char*>(::operator new(n * bytes));
     for (std::size_t i = n - 1; i >= 1; --i) head = new (slab + i * bytes) FreeFrame{head};
     return slab;

@@ -272,9 +272,8 @@ void SectionsController::OnPrepareSaveData(const Payload&) {
             r.CreateMemento(*u);
             save->SetData(key, r);
         } else if (auto* e = dynamic_cast<SectionParkEntrance*>(s)) {
-            SectionParkEntranceSaveData r;
-            r.CreateMemento(*e);
-            save->SetData(key, r);
+            parkEntranceRecord_.CreateMemento(*e);
+            save->SetData(key, parkEntranceRecord_);
         } else if (auto* l = dynamic_cast<SectionSnowLift*>(s)) {
             SectionSnowLiftSaveData r;
             r.CreateMemento(*l);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "game/economy/SectionBase.h"
+#include "game/economy/SectionSaveData.h"
 #include "game/foundation/EventsController.h"
 #include "game/foundation/MonoSingleton.h"
 #include "game/simulation/NonSectionUsableObjective.h"
@@ -130,6 +131,9 @@ private:
     SectionBase* FindLive(const SectionBase* section) const;
 
     eng::Ref<SectionBase> slalom_;
+    // The park entrance's record is written over at each save: its list keeps its buffer. Every
+    // field is set from the section each time, so it reads as a fresh record.
+    SectionParkEntranceSaveData parkEntranceRecord_;
 };
 
 }  // namespace slopeside

@@ -128,7 +128,7 @@ void TimeController::OnPrepareSaveData(const Payload&) {
     SaveController* save = SaveController::Instance();
     if (!save) return;
     savedRealtimeSinceStartup = eng::Time::realtimeSinceStartup();
-    savedGameDateTime = GameDateTimeNowInvariantCulture(0);
+    TimeUtil::WriteDateTimeInvariantCulture(GameDateTimeNow(), savedGameDateTime);
     savedDeviceElapsedTime = TimeUtil::GetDeviceElapsedTime();
     save->SetData("currentDaySessionCount", currentDaySessionCount);
     save->SetData("savedGameDateTime", savedGameDateTime);

@@ -82,7 +82,7 @@ eng::Routine JacuzziLocatorsHorizontalGroup::RefreshQueues() {
     if (!points) co_return;
     for (const auto& p : points->ProgressableObjectives) {
         if (!p) continue;
-        const std::vector<eng::Ref<ClientAgent>> clients = p->GetClients();
+        const auto clients = p->GetClients();  // a copy: placing a client touches no list
         for (const auto& c : clients)
             if (c) c->ForceSetQueuePosition();
     }

@@ -75,13 +75,13 @@ bool ProgressableObjective::CanUse() const {
 }
 
 void ProgressableObjective::LogChange(size_t pos, bool insert) const {
-    if (changes_.capacity() == 0) changes_.reserve(kMaxLoggedChanges);  // one allocation for the point's life
+    if (changes_.capacity() == 0) changes_.reserve(kMaxLoggedChanges);  // one block for the point's life
     if (changes_.size() >= kMaxLoggedChanges) {
         // Places remembered before now are searched again.
         changes_.clear();
         logStart_ = orderSeq_;
     }
-    changes_.push_back({static_cast<uint32_t>(pos), insert});
+    changes_.push_back(OrderChange::At(pos, insert));
     ++orderSeq_;
     ++listVersion_;
 }
@@ -114,8 +114,8 @@ size_t ProgressableObjective::RankOf(const ClientAgent& agent) const {
         uint32_t rank = a.rank_;
         for (size_t k = a.rankSeq_ - logStart_; k < changes_.size(); ++k) {
             const OrderChange c = changes_[k];
-            if (c.insert) rank += c.pos <= rank ? 1 : 0;
-            else rank -= c.pos < rank ? 1 : 0;
+            if (c.insert()) rank += c.pos() <= rank ? 1 : 0;
+            else rank -= c.pos() < rank ? 1 : 0;
         }
         a.rank_ = rank;
     } else {

@@ -81,7 +81,7 @@ public:
     void RemoveClient(const ClientAgent* agent);
     bool ContainsClientAgent(const ClientAgent* agent) const;
     // Every client that joined, in joining order, the one being served included.
-    const std::vector<eng::Ref<ClientAgent>>& GetClients() const { return clients_; }
+    const eng::PooledVector<eng::Ref<ClientAgent>>& GetClients() const { return clients_; }
     int ClientsCount() const { return static_cast<int>(clients_.size()); }
     // How many clients stand ahead of `agent` (all listed clients when it is not listed).
     // The arrival order is kept up to date as clients join, leave and arrive, so asking costs
@@ -190,20 +190,26 @@ private:
 
     // The order's changes since the log began: a client's remembered place is brought up to
     // date by replaying the few changes after it instead of searching the order again.
+    // The place and the kind packed in one word: the whole log fits one pooled block.
     struct OrderChange {
-        uint32_t pos;
-        bool insert;
+        uint32_t bits;
+        static OrderChange At(size_t pos, bool insert) { return {static_cast<uint32_t>(pos) << 1 | (insert ? 1u : 0u)}; }
+        uint32_t pos() const { return bits >> 1; }
+        bool insert() const { return (bits & 1u) != 0; }
     };
     static constexpr size_t kMaxLoggedChanges = 256;
+    static_assert(sizeof(OrderChange) * kMaxLoggedChanges <= eng::detail::kLargestPooledBlock);
     static constexpr uint32_t kMaxReplayed = 64;
-    mutable std::vector<OrderChange> changes_;
+    mutable eng::PooledVector<OrderChange> changes_;
     mutable uint32_t orderSeq_ = 1;  // changes so far (a remembered place is for one of these)
     mutable uint32_t logStart_ = 1;  // the sequence number changes_[0] applies to
 
+    // A point's lists come from the pooled blocks: a point first used late in a game, or a
+    // list outgrowing its room, takes a block another list gave back instead of the heap.
     static constexpr size_t kFirstRoom = 32;
-    std::vector<eng::Ref<ClientAgent>> clients_;
+    eng::PooledVector<eng::Ref<ClientAgent>> clients_;
     // The listed clients sorted by arrival time, then joining order.
-    mutable std::vector<QueueKey> order_;
+    mutable eng::PooledVector<QueueKey> order_;
     uint32_t nextJoinSeq_ = 0;
     eng::Ref<SectionBase> parentSection_;
     bool isProgressing_ = false;

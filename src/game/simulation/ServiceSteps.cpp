@@ -192,24 +192,15 @@ eng::Routine MoveJacuzziToNewPosition::GetActionEnumerator(ClientAgent& agent) {
 
 namespace {
 // What a client waiting at the return counter sleeps on: raised when the counter's run for it
-// calls back, and when that run ends without calling back (the client is gone, or the counter),
-// since the callback is destroyed with the run.
-struct ReturnWait {
+// completes, and when that run ends without completing (the client is gone, or the counter).
+struct ReturnWait final : UseListener {
     bool done = false;
     eng::RoutineSignal ended;
-    struct Notice {
-        std::shared_ptr<ReturnWait> state;
-        Notice(std::shared_ptr<ReturnWait> s) : state(std::move(s)) {}
-        Notice(const Notice&) = default;
-        Notice(Notice&&) = default;
-        ~Notice() {
-            if (state) state->ended.Raise();
-        }
-        void operator()() const {
-            state->done = true;
-            state->ended.Raise();
-        }
-    };
+    void UseCompleted() override {
+        done = true;
+        ended.Raise();
+    }
+    void UseEnded() override { ended.Raise(); }
 };
 }  // namespace
 
@@ -231,9 +222,9 @@ eng::Routine UseSkiRentalReturnObjectiveAction::GetActionEnumerator(ClientAgent&
         co_return;
     }
     // The client sleeps until the counter's run for it ends instead of looking every frame. The
-    // state outlives this run when the client leaves first (the counter's callback holds it).
+    // state outlives this run when the client leaves first (the counter's run holds it).
     const auto state = eng::MakePooledShared<ReturnWait>();
-    counter->Use(agent, ReturnWait::Notice{state});
+    counter->Use(agent, state);
     const eng::Ref<ClientAgent> client(&agent);
     // The first look comes a frame later, as with a look every frame, even when the counter
     // was done at once.

@@ -76,6 +76,10 @@ TEST(TimeUtilInstants, TextRoundTripsInEveryCulture) {
     }
     EXPECT_EQ(TimeUtil::DateTimeToStringInvariantCulture(DateTime::MinValue()), "01/01/0001 00:00:00");
     EXPECT_EQ(TimeUtil::DateTimeToStringInvariantCulture(DateTime::MaxValue()), "12/31/9999 23:59:59");
+    // Written over a kept text, the old text is replaced, not extended.
+    std::string kept = "an older and much longer text than an instant";
+    TimeUtil::WriteDateTimeInvariantCulture(*dt, kept);
+    EXPECT_EQ(kept, "07/04/2024 18:05:09");
     // Milliseconds are not stored.
     const DateTime withMs = dt->AddSeconds(0.75);
     EXPECT_EQ(TimeUtil::StringToDateTimeInvariantCulture(TimeUtil::DateTimeToStringInvariantCulture(withMs)), *dt);

@@ -95,7 +95,7 @@ TEST_F(StepsTest, ToiletsSendClientsHomeWhenMoreAreListedThanTheQueueLevel) {
         }
         for (auto& [type, step] : exits) EXPECT_EQ(step->runs, type == c.exit ? 1 : 0) << static_cast<int>(type);
         // The client in the cabin and the listed ones go; the next case starts empty.
-        for (const auto& a : std::vector<eng::Ref<ClientAgent>>(point->GetClients())) point->RemoveClient(a.Get());
+        for (const auto& a : eng::PooledVector<eng::Ref<ClientAgent>>(point->GetClients())) point->RemoveClient(a.Get());
         point->CurrentAgent.Reset();
         for (eng::SceneObject* o : others) world.Destroy(*o);
         world.Destroy(client.agent->gameObject());

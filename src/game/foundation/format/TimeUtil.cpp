@@ -115,6 +115,12 @@ std::string TimeUtil::GetMinutesSecondsMillisecondsFormat(double seconds) {
 
 std::string TimeUtil::DateTimeToStringInvariantCulture(DateTime dt) {
     std::string out;
+    WriteDateTimeInvariantCulture(dt, out);
+    return out;
+}
+
+void TimeUtil::WriteDateTimeInvariantCulture(DateTime dt, std::string& out) {
+    out.clear();
     out.reserve(19);
     AppendTwoDigits(out, dt.Month());
     out += '/';
@@ -129,7 +135,6 @@ std::string TimeUtil::DateTimeToStringInvariantCulture(DateTime dt) {
     AppendTwoDigits(out, dt.Minute());
     out += ':';
     AppendTwoDigits(out, dt.Second());
-    return out;
 }
 
 DateTime TimeUtil::StringToDateTimeInvariantCulture(std::optional<std::string_view> text) {

@@ -27,6 +27,8 @@ public:
 
     // "MM/dd/yyyy HH:mm:ss", e.g. "07/04/2024 18:05:09".
     static std::string DateTimeToStringInvariantCulture(DateTime dt);
+    // The same text written over `out` (a string kept between calls takes no new buffer).
+    static void WriteDateTimeInvariantCulture(DateTime dt, std::string& out);
     // Reads that form back (one or two digits per field except the year, which has four; the
     // time may be left out).
     // No text gives the minimum instant; empty or unreadable text is logged as an error and
