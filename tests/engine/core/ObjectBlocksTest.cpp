@@ -20,7 +20,9 @@ using eng::detail::ObjectBlocks;
 
 TEST(ObjectBlocksTest, BlocksOfOneSizeFillLargeSlabsAndAreReusedOnceFreed) {
     SKIP_UNDER_ASAN();
-    constexpr std::size_t kSize = 136, kCount = 50000;
+    // A size no object or list of the other tests takes, so no free block they left is reused
+    // here (the whole suite may run in this process).
+    constexpr std::size_t kSize = 1016, kCount = 6000;
     const auto before = ObjectBlocks();
     std::vector<void*> blocks;
     for (std::size_t i = 0; i < kCount; ++i) blocks.push_back(AllocateObjectBlock(kSize));
