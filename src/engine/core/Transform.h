@@ -65,17 +65,7 @@ public:
     // chain, so a holder of something derived from the world pose can tell whether it is stale
     // by comparing one number. Touch() stands for a change that may move and turn the transform
     // (a new parent): it also ends every watch (below).
-    void Touch() {
-        const bool watched = watched_;
-        const bool turnWatched = turnWatched_;
-        const unsigned changeWatches = changeWatches_;
-        stamp_ = ++clock_;
-        watched_ = false;
-        turnWatched_ = false;
-        if (watched) handler_(*this);
-        if (turnWatched) turnHandler_(*this);
-        if (changeWatches) TellChange(changeWatches);
-    }
+    void Touch() { Changed(true, true); }
     uint64_t stamp() const { return stamp_; }
     uint64_t worldStamp() const;
 
@@ -124,38 +114,29 @@ public:
 
 private:
     SceneObject& Owner() const;
+    // A change of the local pose or of the parent takes a new stamp and tells each watch it
+    // concerns once: the move watch if it may move the transform, the turn watch if it may turn
+    // it, the change watch always. Both flags are cleared before either handler runs.
+    void Changed(bool moves, bool turns) {
+        const bool watched = moves && watched_;
+        const bool turnWatched = turns && turnWatched_;
+        const unsigned changeWatches = changeWatches_;
+        stamp_ = ++clock_;
+        if (watched) watched_ = false;
+        if (turnWatched) turnWatched_ = false;
+        if (watched) handler_(*this);
+        if (turnWatched) turnHandler_(*this);
+        if (changeWatches) {
+            changeWatches_ = 0;
+            changeHandler_(*this, changeWatches);
+        }
+    }
     // A new position: may move, does not turn.
-    void Moved() {
-        const bool watched = watched_;
-        const unsigned changeWatches = changeWatches_;
-        stamp_ = ++clock_;
-        if (watched) {
-            watched_ = false;
-            handler_(*this);
-        }
-        if (changeWatches) TellChange(changeWatches);
-    }
-    void TellChange(unsigned watches) {
-        changeWatches_ = 0;
-        changeHandler_(*this, watches);
-    }
+    void Moved() { Changed(true, false); }
     // A new rotation: may turn, leaves the transform's own world position where it was.
-    void Turned() {
-        const bool turnWatched = turnWatched_;
-        const unsigned changeWatches = changeWatches_;
-        stamp_ = ++clock_;
-        if (turnWatched) {
-            turnWatched_ = false;
-            turnHandler_(*this);
-        }
-        if (changeWatches) TellChange(changeWatches);
-    }
+    void Turned() { Changed(false, true); }
     // A change that neither moves nor turns it (scale).
-    void TouchInPlace() {
-        const unsigned changeWatches = changeWatches_;
-        stamp_ = ++clock_;
-        if (changeWatches) TellChange(changeWatches);
-    }
+    void TouchInPlace() { Changed(false, false); }
 
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
