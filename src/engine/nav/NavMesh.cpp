@@ -502,6 +502,17 @@ struct NavMesh::Impl {
     }
     static constexpr float kColumn = 0.01f;  // metres
 
+    // Whether `p` lies in the polygon seen from above, as Detour's own test has it.
+    bool InPolygon(dtPolyRef ref, const Vec3& p) const {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        const int n = poly->vertCount;
+        for (int k = 0; k < n; ++k) dtVcopy(&verts[k * 3], &tile->verts[poly->verts[k] * 3]);
+        return dtPointInPolygon(Ptr(p), verts, n);
+    }
+
     // Inside the outline seen from above and more than a millimetre from each of its edges.
     static bool InsideByMillimetre(const dtMeshTile& tile, const dtPoly& poly, const Vec3& p) {
         constexpr float kMargin = 1e-3f;
@@ -929,17 +940,26 @@ std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) 
     const dtPolyRef startRef = m.Nearest(from, searchExtents_, startPt);
     if (!startRef) return std::nullopt;
     Vec3 result = startPt;
-    int nvisited = 0;
-    if (dtStatusFailed(m.query->moveAlongSurface(startRef, Ptr(startPt), Ptr(to), &m.filter, Ptr(result), m.visited,
-                                                 &nvisited, kMaxVisited)) ||
-        nvisited == 0)
-        return startPt;
+    dtPolyRef endRef = startRef;
+    if (!m.InPolygon(startRef, to)) {
+        // Detour's search first asks whether the target lies in the start polygon seen from
+        // above, and then ends there at the target itself with that polygon alone visited: a
+        // move within one polygon (most moves of a frame) is answered so without the search.
+        int nvisited = 0;
+        if (dtStatusFailed(m.query->moveAlongSurface(startRef, Ptr(startPt), Ptr(to), &m.filter, Ptr(result), m.visited,
+                                                     &nvisited, kMaxVisited)) ||
+            nvisited == 0)
+            return startPt;
+        endRef = m.visited[nvisited - 1];
+    } else {
+        result = to;
+    }
     float h = result.y;
-    if (m.polygons.Find(*m.mesh, *m.query, m.visited[nvisited - 1], Ptr(result), h)) {
+    if (m.polygons.Find(*m.mesh, *m.query, endRef, Ptr(result), h)) {
         result.y = h;
         // The next move of whoever stands here starts from this point (the mesh has no
         // off-mesh links, whose heights Detour finds another way).
-        m.heights.Put(m.visited[nvisited - 1], result.x, result.z, h);
+        m.heights.Put(endRef, result.x, result.z, h);
     }
     return result;
 }
