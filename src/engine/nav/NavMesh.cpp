@@ -197,11 +197,15 @@ class PolygonFacts {
 public:
     void Clear() {
         tileFirst_.clear();
-        polyFirst_.clear();
+        grids_.clear();
         boxes_.clear();
+        cellStart_.clear();
+        cellTriangles_.clear();
         alone_.clear();
     }
-    bool Find(const dtNavMesh& mesh, const dtNavMeshQuery& query, dtPolyRef ref, const float* pos, float& height) {
+    // `inside`: the caller has found the point inside the polygon by Detour's own test.
+    bool Find(const dtNavMesh& mesh, const dtNavMeshQuery& query, dtPolyRef ref, const float* pos, float& height,
+              bool inside = false) {
         const dtMeshTile* tile = nullptr;
         const dtPoly* poly = nullptr;
         if (!std::isfinite(pos[0]) || !std::isfinite(pos[2]) || dtStatusFailed(mesh.getTileAndPolyByRef(ref, &tile, &poly)) ||
@@ -211,15 +215,22 @@ public:
         const unsigned ti = mesh.decodePolyIdTile(ref);
         const auto ip = static_cast<unsigned>(poly - tile->polys);
         if (ti >= tileFirst_.size() || tileFirst_[ti] == kNoTile) return dtStatusSucceed(query.getPolyHeight(ref, pos, &height));
-        float verts[DT_VERTS_PER_POLYGON * 3];
-        const int nv = poly->vertCount;
-        for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-        if (!dtPointInPolygon(pos, verts, nv)) return false;
+        if (!inside) {
+            float verts[DT_VERTS_PER_POLYGON * 3];
+            const int nv = poly->vertCount;
+            for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+            if (!dtPointInPolygon(pos, verts, nv)) return false;
+        }
         const dtPolyDetail& pd = tile->detailMeshes[ip];
-        const Box* box = &boxes_[polyFirst_[tileFirst_[ti] + ip]];
-        for (int j = 0; j < pd.triCount; ++j, ++box) {
-            if (pos[0] < box->minX || pos[0] > box->maxX || pos[2] < box->minZ || pos[2] > box->maxZ) continue;
-            const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
+        const Grid& grid = grids_[tileFirst_[ti] + ip];
+        const Box* boxes = &boxes_[grid.firstBox];
+        const uint32_t cell = grid.firstCell + grid.CellOf(pos[0], pos[2]);
+        // The triangles of the point's cell, in their order.
+        for (uint32_t e = cellStart_[cell]; e < cellStart_[cell + 1]; ++e) {
+            const unsigned j = cellTriangles_[e];
+            const Box& box = boxes[j];
+            if (pos[0] < box.minX || pos[0] > box.maxX || pos[2] < box.minZ || pos[2] > box.maxZ) continue;
+            const unsigned char* t = &tile->detailTris[(pd.triBase + j) * 4];
             const float* v[3];
             for (int k = 0; k < 3; ++k)
                 v[k] = t[k] < poly->vertCount ? &tile->verts[poly->verts[t[k]] * 3]
@@ -325,16 +336,36 @@ private:
     struct Box {
         float minX, maxX, minZ, maxZ;
     };
+    // A polygon's extent split into n x n cells, each listing (in their order) the triangles
+    // whose box reaches into it. A box holding the point reaches into the point's cell: the
+    // cell of a coordinate never decreases as the coordinate grows, so the cells of a box's
+    // ends bound those of every point inside it.
+    struct Grid {
+        float x0 = 0.0f, z0 = 0.0f, perX = 0.0f, perZ = 0.0f;  // cells per metre
+        uint32_t firstBox = 0, firstCell = 0;
+        uint32_t n = 1;
+        uint32_t Index(float v, float origin, float per) const {
+            const float f = std::clamp((v - origin) * per, 0.0f, static_cast<float>(n - 1));
+            return static_cast<uint32_t>(f);
+        }
+        uint32_t CellOf(float x, float z) const { return Index(z, z0, perZ) * n + Index(x, x0, perX); }
+    };
     void Build(const dtNavMesh& mesh) {
         tileFirst_.assign(static_cast<size_t>(mesh.getMaxTiles()), kNoTile);
         for (int ti = 0; ti < mesh.getMaxTiles(); ++ti) {
             const dtMeshTile* tile = mesh.getTile(ti);
             if (!tile || !tile->header) continue;
-            tileFirst_[static_cast<size_t>(ti)] = static_cast<uint32_t>(polyFirst_.size());
+            tileFirst_[static_cast<size_t>(ti)] = static_cast<uint32_t>(grids_.size());
             for (int ip = 0; ip < tile->header->polyCount; ++ip) {
                 const dtPoly& poly = tile->polys[ip];
-                polyFirst_.push_back(static_cast<uint32_t>(boxes_.size()));
-                if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+                Grid& grid = grids_.emplace_back();
+                grid.firstBox = static_cast<uint32_t>(boxes_.size());
+                grid.firstCell = static_cast<uint32_t>(cellStart_.size());
+                if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+                    cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
+                    cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
+                    continue;
+                }
                 const dtPolyDetail& pd = tile->detailMeshes[ip];
                 for (int j = 0; j < pd.triCount; ++j) {
                     const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
@@ -356,14 +387,45 @@ private:
                     const float margin = 1e-4f + 1e-5f * reach + 1e-4f * size;
                     boxes_.push_back({b.minX - margin, b.maxX + margin, b.minZ - margin, b.maxZ + margin});
                 }
+                FillCells(grid, static_cast<uint32_t>(pd.triCount));
             }
         }
-        alone_.assign(polyFirst_.size(), 0);
+        alone_.assign(grids_.size(), 0);
+    }
+    void FillCells(Grid& grid, uint32_t count) {
+        const Box* boxes = &boxes_[grid.firstBox];
+        float x1 = grid.x0, z1 = grid.z0;
+        if (count > 0) {
+            grid.x0 = boxes[0].minX, grid.z0 = boxes[0].minZ, x1 = boxes[0].maxX, z1 = boxes[0].maxZ;
+            for (uint32_t j = 1; j < count; ++j) {
+                grid.x0 = std::min(grid.x0, boxes[j].minX), grid.z0 = std::min(grid.z0, boxes[j].minZ);
+                x1 = std::max(x1, boxes[j].maxX), z1 = std::max(z1, boxes[j].maxZ);
+            }
+        }
+        grid.n = std::clamp(static_cast<uint32_t>(std::lround(std::sqrt(static_cast<double>(count) / 2.0))), 1u, 8u);
+        grid.perX = x1 > grid.x0 ? static_cast<float>(grid.n) / (x1 - grid.x0) : 0.0f;
+        grid.perZ = z1 > grid.z0 ? static_cast<float>(grid.n) / (z1 - grid.z0) : 0.0f;
+        for (uint32_t cz = 0; cz < grid.n; ++cz)
+            for (uint32_t cx = 0; cx < grid.n; ++cx) {
+                cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
+                for (uint32_t j = 0; j < count; ++j) {
+                    const Box& b = boxes[j];
+                    if (cx < grid.Index(b.minX, grid.x0, grid.perX) || cx > grid.Index(b.maxX, grid.x0, grid.perX) ||
+                        cz < grid.Index(b.minZ, grid.z0, grid.perZ) || cz > grid.Index(b.maxZ, grid.z0, grid.perZ))
+                        continue;
+                    cellTriangles_.push_back(static_cast<uint16_t>(j));
+                }
+            }
+        cellStart_.push_back(static_cast<uint32_t>(cellTriangles_.size()));
     }
 
-    std::vector<uint32_t> tileFirst_;  // per tile index: its first polygon's entry in polyFirst_
-    std::vector<uint32_t> polyFirst_;  // per polygon: its first triangle's box
+    std::vector<uint32_t> tileFirst_;  // per tile index: its first polygon's entry in grids_
+    std::vector<Grid> grids_;          // per polygon
     std::vector<Box> boxes_;           // per detail triangle, in Detour's order
+    // Per cell, where its list starts in cellTriangles_ (each polygon's cells followed by the
+    // end of its last list), and the lists: triangle numbers within the polygon.
+    std::vector<uint32_t> cellStart_;
+    std::vector<uint16_t> cellTriangles_;
     std::vector<int8_t> alone_;        // per polygon: 0 not worked out yet, 1 alone, -1 not
 };
 
@@ -941,7 +1003,8 @@ std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) 
     if (!startRef) return std::nullopt;
     Vec3 result = startPt;
     dtPolyRef endRef = startRef;
-    if (!m.InPolygon(startRef, to)) {
+    const bool within = m.InPolygon(startRef, to);
+    if (!within) {
         // Detour's search first asks whether the target lies in the start polygon seen from
         // above, and then ends there at the target itself with that polygon alone visited: a
         // move within one polygon (most moves of a frame) is answered so without the search.
@@ -955,7 +1018,7 @@ std::optional<Vec3> NavMesh::MoveAlongSurface(const Vec3& from, const Vec3& to) 
         result = to;
     }
     float h = result.y;
-    if (m.polygons.Find(*m.mesh, *m.query, endRef, Ptr(result), h)) {
+    if (m.polygons.Find(*m.mesh, *m.query, endRef, Ptr(result), h, within)) {
         result.y = h;
         // The next move of whoever stands here starts from this point (the mesh has no
         // off-mesh links, whose heights Detour finds another way).
