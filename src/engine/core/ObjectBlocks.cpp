@@ -1,6 +1,7 @@
 #include "engine/core/ObjectBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -18,11 +19,19 @@ ObjectBlockStats ObjectBlocks() { return {}; }
 #else
 namespace {
 constexpr std::size_t kGrain = 8;
-constexpr std::size_t kClasses = kLargestPooledBlock / kGrain;
+constexpr std::size_t kExactClasses = kLargestExactBlock / kGrain;
+// The power-of-two classes above the exact ones: 2 KB, 4 KB, ... kLargestPooledBlock.
+constexpr std::size_t Log2(std::size_t v) { return v <= 1 ? 0 : 1 + Log2(v / 2); }
+constexpr std::size_t kWideClasses = Log2(kLargestPooledBlock) - Log2(kLargestExactBlock);
+constexpr std::size_t kClasses = kExactClasses + kWideClasses;
 // A class's first slab holds a few blocks (most types have a handful of instances: controllers,
-// level pieces); each further slab doubles, up to this size.
+// level pieces); each further slab doubles, up to this size. Past it a slab holds a sixteenth of
+// the blocks of its class taken so far (doubling at most from one slab to the next): a crowd of
+// tens of thousands reaches new highs of some class every few seconds, and a slab then covers
+// many of them while the spare blocks stay a small share of what the crowd holds.
 constexpr std::size_t kFirstSlabBlocks = 4;
 constexpr std::size_t kLargestSlab = 64 * 1024;
+constexpr std::size_t kGrowthShare = 16;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -32,7 +41,8 @@ struct SizeClass {
     FreeBlock* free = nullptr;
     char* next = nullptr;  // the unused rest of the newest slab
     char* end = nullptr;
-    std::size_t slabBlocks = kFirstSlabBlocks;
+    std::size_t slabBlocks = 0;  // blocks asked of the last slab (0: none yet)
+    std::size_t heldBlocks = 0;  // blocks in every slab of the class
 };
 
 // Slabs of the full size are carved from 2 MB arenas mapped at a 2 MB boundary, which the kernel
@@ -45,6 +55,7 @@ struct Arena {
     char* next = nullptr;
     char* end = nullptr;
     std::size_t mapped = 0;
+    std::size_t maps = 0;
 };
 
 #if defined(__linux__)
@@ -64,19 +75,31 @@ char* MapArena() {
 char* MapArena() { return nullptr; }
 #endif
 
-char* TakeSlab(Arena& arena, std::size_t bytes, bool full) {
-    if (full && static_cast<std::size_t>(arena.end - arena.next) < bytes) {
-        if (char* fresh = MapArena()) {
-            arena.next = fresh;
-            arena.end = fresh + kArenaBytes;
-            arena.mapped += kArenaBytes;
+// A slab of `bytes` (whole blocks of `block` bytes); a full-size one from the arena. When the
+// arena's rest is short of a large slab but holds a full-size one, the slab is that rest (fewer
+// blocks than asked), so that no arena is left with more than a full-size slab's room unused.
+std::size_t TakeSlab(Arena& arena, std::size_t bytes, std::size_t block, bool full, char*& slab) {
+    if (full) {
+        const std::size_t least = std::max(block, std::min(bytes, kLargestSlab));
+        std::size_t room = static_cast<std::size_t>(arena.end - arena.next);
+        if (room < least) {
+            if (char* fresh = MapArena()) {
+                arena.next = fresh;
+                arena.end = fresh + kArenaBytes;
+                arena.mapped += kArenaBytes;
+                ++arena.maps;
+                room = kArenaBytes;
+            }
+        }
+        if (room >= least) {
+            const std::size_t taken = std::min(bytes, room / block * block);
+            slab = arena.next;
+            arena.next += (taken + 15) / 16 * 16;  // the next slab starts aligned to 16 too
+            return taken;
         }
     }
-    if (!full || static_cast<std::size_t>(arena.end - arena.next) < bytes)
-        return static_cast<char*>(::operator new(bytes));
-    char* slab = arena.next;
-    arena.next += (bytes + 15) / 16 * 16;  // the next slab starts aligned to 16 too
-    return slab;
+    slab = static_cast<char*>(::operator new(bytes));
+    return bytes;
 }
 
 struct Pool {
@@ -93,15 +116,21 @@ Pool& ThePool() {
     return *pool;
 }
 
-// A type's size is a multiple of its alignment: a block whose size is a multiple of 16 sits at
-// a multiple of 16 from its slab's start (slabs come aligned to 16), any other at a multiple of
-// 8, which is all a type of that size can need.
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+// The class of a size (1-based; 0 for none) and its blocks' size. A type's size is a multiple of
+// its alignment: a block whose size is a multiple of 16 sits at a multiple of 16 from its slab's
+// start (slabs come aligned to 16), any other at a multiple of 8, which is all a type of that size
+// can need.
+std::size_t ClassOf(std::size_t size) {
+    if (size <= kLargestExactBlock) return (size + kGrain - 1) / kGrain;
+    if (size > kLargestPooledBlock) return 0;
+    return kExactClasses + Log2(std::bit_ceil(size)) - Log2(kLargestExactBlock);
+}
+std::size_t BlockBytes(std::size_t c) { return c <= kExactClasses ? c * kGrain : kLargestExactBlock << (c - kExactClasses); }
 }  // namespace
 
 void* AllocateObjectBlock(std::size_t size) {
     const std::size_t c = ClassOf(size);
-    if (c == 0 || c > kClasses) return ::operator new(size);
+    if (c == 0) return ::operator new(size);
     Pool& pool = ThePool();
     SizeClass& sc = pool.classes[c - 1];
     ++pool.inUse;
@@ -109,14 +138,19 @@ void* AllocateObjectBlock(std::size_t size) {
         sc.free = f->next;
         return f;
     }
-    const std::size_t bytes = c * kGrain;
+    const std::size_t bytes = BlockBytes(c);
     if (sc.next == sc.end) {
-        const std::size_t slab = std::max(bytes, std::min(sc.slabBlocks * bytes, kLargestSlab) / bytes * bytes);
-        sc.next = TakeSlab(pool.arena, slab, sc.slabBlocks * bytes >= kLargestSlab);
-        sc.end = sc.next + slab;
-        pool.slabBytes += slab;
+        std::size_t& n = sc.slabBlocks;
+        const std::size_t full = std::max<std::size_t>(1, kLargestSlab / bytes);
+        n = n == 0 ? std::min(kFirstSlabBlocks, full)
+                   : std::min({n * 2, std::max(full, sc.heldBlocks / kGrowthShare), kArenaBytes / bytes});
+        char* slab = nullptr;
+        const std::size_t taken = TakeSlab(pool.arena, n * bytes, bytes, n >= full, slab);
+        sc.next = slab;
+        sc.end = slab + taken;
+        sc.heldBlocks += taken / bytes;
+        pool.slabBytes += taken;
         ++pool.slabs;
-        if (sc.slabBlocks * bytes < kLargestSlab) sc.slabBlocks *= 2;
     }
     void* block = sc.next;
     sc.next += bytes;
@@ -126,7 +160,7 @@ void* AllocateObjectBlock(std::size_t size) {
 void FreeObjectBlock(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = ClassOf(size);
-    if (c == 0 || c > kClasses) {
+    if (c == 0) {
         ::operator delete(block);
         return;
     }
@@ -138,7 +172,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept {
 
 ObjectBlockStats ObjectBlocks() {
     const Pool& pool = ThePool();
-    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped};
+    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped, pool.arena.maps};
 }
 #endif
 
