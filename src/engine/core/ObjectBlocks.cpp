@@ -25,13 +25,11 @@ constexpr std::size_t Log2(std::size_t v) { return v <= 1 ? 0 : 1 + Log2(v / 2);
 constexpr std::size_t kWideClasses = Log2(kLargestPooledBlock) - Log2(kLargestExactBlock);
 constexpr std::size_t kClasses = kExactClasses + kWideClasses;
 // A class's first slab holds a few blocks (most types have a handful of instances: controllers,
-// level pieces); each further slab doubles, up to this size. Past it a slab holds a sixteenth of
-// the blocks of its class taken so far (doubling at most from one slab to the next): a crowd of
-// tens of thousands reaches new highs of some class every few seconds, and a slab then covers
-// many of them while the spare blocks stay a small share of what the crowd holds.
+// level pieces); each further slab doubles, up to this size (at least one block). Full-size slabs
+// are carved from the arenas below, so a class that keeps growing calls the system once per
+// arena, not per slab: larger slabs would only hold more spare blocks.
 constexpr std::size_t kFirstSlabBlocks = 4;
 constexpr std::size_t kLargestSlab = 64 * 1024;
-constexpr std::size_t kGrowthShare = 16;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -41,8 +39,7 @@ struct SizeClass {
     FreeBlock* free = nullptr;
     char* next = nullptr;  // the unused rest of the newest slab
     char* end = nullptr;
-    std::size_t slabBlocks = 0;  // blocks asked of the last slab (0: none yet)
-    std::size_t heldBlocks = 0;  // blocks in every slab of the class
+    std::size_t slabBlocks = 0;  // blocks of the last slab (0: none yet)
 };
 
 // Slabs of the full size are carved from 2 MB arenas mapped at a 2 MB boundary, which the kernel
@@ -75,31 +72,20 @@ char* MapArena() {
 char* MapArena() { return nullptr; }
 #endif
 
-// A slab of `bytes` (whole blocks of `block` bytes); a full-size one from the arena. When the
-// arena's rest is short of a large slab but holds a full-size one, the slab is that rest (fewer
-// blocks than asked), so that no arena is left with more than a full-size slab's room unused.
-std::size_t TakeSlab(Arena& arena, std::size_t bytes, std::size_t block, bool full, char*& slab) {
-    if (full) {
-        const std::size_t least = std::max(block, std::min(bytes, kLargestSlab));
-        std::size_t room = static_cast<std::size_t>(arena.end - arena.next);
-        if (room < least) {
-            if (char* fresh = MapArena()) {
-                arena.next = fresh;
-                arena.end = fresh + kArenaBytes;
-                arena.mapped += kArenaBytes;
-                ++arena.maps;
-                room = kArenaBytes;
-            }
-        }
-        if (room >= least) {
-            const std::size_t taken = std::min(bytes, room / block * block);
-            slab = arena.next;
-            arena.next += (taken + 15) / 16 * 16;  // the next slab starts aligned to 16 too
-            return taken;
+char* TakeSlab(Arena& arena, std::size_t bytes, bool full) {
+    if (full && static_cast<std::size_t>(arena.end - arena.next) < bytes) {
+        if (char* fresh = MapArena()) {
+            arena.next = fresh;
+            arena.end = fresh + kArenaBytes;
+            arena.mapped += kArenaBytes;
+            ++arena.maps;
         }
     }
-    slab = static_cast<char*>(::operator new(bytes));
-    return bytes;
+    if (!full || static_cast<std::size_t>(arena.end - arena.next) < bytes)
+        return static_cast<char*>(::operator new(bytes));
+    char* slab = arena.next;
+    arena.next += (bytes + 15) / 16 * 16;  // the next slab starts aligned to 16 too
+    return slab;
 }
 
 struct Pool {
@@ -142,14 +128,11 @@ void* AllocateObjectBlock(std::size_t size) {
     if (sc.next == sc.end) {
         std::size_t& n = sc.slabBlocks;
         const std::size_t full = std::max<std::size_t>(1, kLargestSlab / bytes);
-        n = n == 0 ? std::min(kFirstSlabBlocks, full)
-                   : std::min({n * 2, std::max(full, sc.heldBlocks / kGrowthShare), kArenaBytes / bytes});
-        char* slab = nullptr;
-        const std::size_t taken = TakeSlab(pool.arena, n * bytes, bytes, n >= full, slab);
-        sc.next = slab;
-        sc.end = slab + taken;
-        sc.heldBlocks += taken / bytes;
-        pool.slabBytes += taken;
+        n = n == 0 ? std::min(kFirstSlabBlocks, full) : std::min(n * 2, full);
+        const std::size_t slab = n * bytes;
+        sc.next = TakeSlab(pool.arena, slab, n == full);
+        sc.end = sc.next + slab;
+        pool.slabBytes += slab;
         ++pool.slabs;
     }
     void* block = sc.next;

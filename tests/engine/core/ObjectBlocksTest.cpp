@@ -31,10 +31,8 @@ TEST(ObjectBlocksTest, BlocksOfOneSizeFillLargeSlabsAndAreReusedOnceFreed) {
     EXPECT_EQ(filled.blocksInUse - before.blocksInUse, kCount);
     const std::size_t slabs = filled.slabBytes - before.slabBytes;
     EXPECT_GE(slabs, kSize * kCount);
-    // Past 64 KB a slab holds a sixteenth of what the class holds: the spare room stays a small
-    // share, and the slabs are fewer than fixed 64 KB ones would be (about 93 here).
-    EXPECT_LE(slabs, kSize * kCount + 64 * 1024 + kSize * kCount / 16);
-    EXPECT_LE(filled.slabs - before.slabs, 64u) << "slabs grow with the class";
+    EXPECT_LE(slabs, kSize * kCount + 64 * 1024);
+    EXPECT_LE(filled.slabs - before.slabs, 10 + kSize * kCount / (32 * 1024)) << "slabs stay large however many there are";
 
     for (void* b : blocks) FreeObjectBlock(b, kSize);
     EXPECT_EQ(ObjectBlocks().blocksInUse, before.blocksInUse);
