@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/routine/Routine.h"
 
 namespace eng {
@@ -125,13 +126,15 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
-    std::vector<RoutineHandle> polled_;
-    std::vector<RoutineHandle> pollCurrent_;
-    std::vector<RoutineHandle> woken_;         // raised sleepers for the next frame's turn
-    std::vector<RoutineHandle> wokenCurrent_;
-    std::vector<Ready> ready_;
-    std::vector<Ready> sortBuffer_;
-    std::vector<Ready> lateWoken_;             // raised during a frame before their turn (a heap)
+    // The frame's lists come from the pooled blocks: their lengths swing from frame to frame,
+    // and a list reaching a new length takes a block another list gave back, not the heap.
+    PooledVector<RoutineHandle> polled_;
+    PooledVector<RoutineHandle> pollCurrent_;
+    PooledVector<RoutineHandle> woken_;  // raised sleepers for the next frame's turn
+    PooledVector<RoutineHandle> wokenCurrent_;
+    PooledVector<Ready> ready_;
+    PooledVector<Ready> sortBuffer_;
+    PooledVector<Ready> lateWoken_;  // raised during a frame before their turn (a heap)
     std::vector<RoutineHandle> stopping_;  // StopAll's lists, nested calls stacked on top
     TimerWheel scaledTimers_;
     TimerWheel realTimers_;
