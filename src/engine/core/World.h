@@ -127,10 +127,10 @@ public:
     template <class T> T* FindFirstActive() const;
     // Every live component whose exact type is T, inactive ones included, in no fixed order: for
     // per-frame passes (drawing) that must neither walk the hierarchy nor allocate.
-    template <class T> const std::vector<Component*>& ComponentsOfExactType() const {
+    template <class T> const PooledVector<Component*>& ComponentsOfExactType() const {
         return ComponentsOfExactType(std::type_index(typeid(T)));
     }
-    const std::vector<Component*>& ComponentsOfExactType(std::type_index type) const;
+    const PooledVector<Component*>& ComponentsOfExactType(std::type_index type) const;
     // Calls f(T&) for every component of type T or of a type derived from it whose object is
     // active in a loaded scene (what FindAll finds), in no fixed order and without walking the
     // hierarchy: each per-type index is tested once for T. `f` must not add or remove components.
@@ -221,10 +221,12 @@ private:
     };
     struct Bucket {
         std::type_index type;
-        std::vector<Component*> items;
+        // From the pooled blocks: the counts of short-lived types (a descent's path) swing from
+        // frame to frame, and a list reaching a new length takes a block another gave back.
+        PooledVector<Component*> items;
         // Beside items, slot for slot, once a component with a hook has joined (types without
         // hooks, nearly all of them, keep none).
-        std::vector<HookPlaces> hooks;
+        PooledVector<HookPlaces> hooks;
     };
     HookPlaces* HookPlacesOf(const Component& c);
     struct MatchCache {

@@ -101,11 +101,12 @@ private:
         void Rebase(int64_t slot);
 
         std::vector<Slot> slots_;
-        std::vector<Chunk> chunks_;
-        std::vector<uint32_t> freeChunks_;
-        std::vector<Timer> early_;  // before the first slot not yet passed: checked every pop
-        std::vector<Timer> later_;  // beyond the slots
-        std::vector<Timer> moving_;
+        // The pool and the side lists come from the pooled blocks, as the frame's lists below.
+        PooledVector<Chunk> chunks_;
+        PooledVector<uint32_t> freeChunks_;
+        PooledVector<Timer> early_;  // before the first slot not yet passed: checked every pop
+        PooledVector<Timer> later_;  // beyond the slots
+        PooledVector<Timer> moving_;
         int64_t next_ = 0;  // the first slot time has not yet fully passed
         bool started_ = false;
         size_t size_ = 0;
