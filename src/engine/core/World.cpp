@@ -601,8 +601,8 @@ void World::RunList(int list) {
     }
 }
 
-const std::vector<Component*>& World::ComponentsOfExactType(std::type_index type) const {
-    static const std::vector<Component*> none;
+const PooledVector<Component*>& World::ComponentsOfExactType(std::type_index type) const {
+    static const PooledVector<Component*> none;
     const auto it = bucketIndex_.find(type);
     return it == bucketIndex_.end() ? none : buckets_[it->second].items;
 }
