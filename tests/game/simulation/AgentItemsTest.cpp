@@ -98,7 +98,9 @@ TEST(AgentItemsTest, ItemsHeldAsDataShowWhatTheSameItemsAsObjectsShow) {
         }
         ASSERT_EQ(objects.ShownItem(), data.ShownItem());
         ASSERT_EQ(objects.ShownSkis().placeType, data.ShownSkis().placeType);
-        if (objects.ShownSkis().placeType != Place::None) ASSERT_EQ(objects.ShownSkis().groupType, data.ShownSkis().groupType);
+        if (objects.ShownSkis().placeType != Place::None) {
+            ASSERT_EQ(objects.ShownSkis().groupType, data.ShownSkis().groupType);
+        }
         for (int t = 0; t <= 10; ++t)
             for (int g = 0; g <= 6; ++g)
                 ASSERT_EQ(objects.PartShown(static_cast<Type>(t), static_cast<PartialItemGroup>(g)),
