@@ -6,6 +6,7 @@
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/Component.h"
+#include "engine/core/InternedList.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
@@ -98,6 +99,7 @@ public:
             v("itemType", itemType);
             v("group", group);
         }
+        bool operator==(const Part&) const = default;
     };
     struct SkisModel {
         AgentSkisItem::ItemPlaceType placeType = AgentSkisItem::ItemPlaceType::None;
@@ -106,12 +108,14 @@ public:
             v("placeType", placeType);
             v("groupType", groupType);
         }
+        bool operator==(const SkisModel&) const = default;
     };
     eng::PooledVector<eng::Ref<AgentItem>> items;
     eng::PooledVector<eng::Ref<AgentSkisItem>> skisItems;
-    eng::PooledVector<AgentItem::ItemType> carries;
-    eng::PooledVector<Part> parts;
-    eng::PooledVector<SkisModel> skisModels;
+    // The kinds, dishes and models are the same for every copy of a template: held once.
+    eng::InternedList<AgentItem::ItemType> carries;
+    eng::InternedList<Part> parts;
+    eng::InternedList<SkisModel> skisModels;
     eng::Ref<AgentItem> LastUsedItem;
     template <class V> void Reflect(V& v) {
         v("items", items);

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
@@ -59,10 +60,13 @@ AgentItems& MakeObjectHolder(eng::World& world) {
 
 AgentItems& MakeDataHolder(eng::World& world) {
     auto& items = world.CreateObject("Data").AddComponent<AgentItems>();
-    items.carries = {Type::RestaurantTray, Type::Cup};
-    items.parts = {{Type::RestaurantTray, PartialItemGroup::Group1}, {Type::RestaurantTray, PartialItemGroup::Group2}};
+    items.carries = eng::InternedList<Type>::Of({Type::RestaurantTray, Type::Cup});
+    items.parts = eng::InternedList<AgentItems::Part>::Of(
+        {{Type::RestaurantTray, PartialItemGroup::Group1}, {Type::RestaurantTray, PartialItemGroup::Group2}});
+    std::vector<AgentItems::SkisModel> models;
     for (Group group : {Group::Skis, Group::Snowboard})
-        for (Place place : {Place::InHands, Place::OnLegs}) items.skisModels.push_back({place, group});
+        for (Place place : {Place::InHands, Place::OnLegs}) models.push_back({place, group});
+    items.skisModels = eng::InternedList<AgentItems::SkisModel>::Of(models);
     return items;
 }
 
