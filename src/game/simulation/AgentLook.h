@@ -5,6 +5,7 @@
 
 #include "engine/anim/Renderer.h"
 #include "engine/core/Component.h"
+#include "engine/core/InternedList.h"
 #include "engine/core/Name.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -46,9 +47,9 @@ class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
     eng::PooledVector<eng::Ref<eng::Renderer>> skisToReplace;
     eng::PooledVector<eng::Ref<eng::Renderer>> snowboardsToReplace;
-    // Mesh ids, held once for every client.
-    eng::PooledVector<eng::Name> randomSkisArray;
-    eng::PooledVector<eng::Name> randomSnowboardsArray;
+    // Mesh ids, the lists held once for every client.
+    eng::InternedList<eng::Name> randomSkisArray;
+    eng::InternedList<eng::Name> randomSnowboardsArray;
     eng::Name RandomSkisMesh;
     eng::Name RandomSnowboardMesh;
     bool isSetted = false;

@@ -199,6 +199,18 @@ private:
     void UpdateQueueEmoji(const ClientsController* clients);
     eng::Routine WaitForUse();
     void StopWaitForUse();
+    // The looks of WaitForUse between its waits. The place in the queue (and the braking near
+    // it); true while the client is at the service point.
+    bool LookAtQueuePlace(ProgressableObjective& target, eng::Vec3& place);
+    // Whether to head for `place` (new, or no complete path to it yet); it becomes the last place.
+    bool ShouldHeadTo(const eng::Vec3& place, eng::Vec3& lastPlace) const;
+    // After heading: the arrival time once near; still walking up, first and served next, or waiting.
+    enum class QueueLook : uint8_t { WalkingUp, First, Waiting };
+    QueueLook LookAfterHeading(ProgressableObjective& target);
+    eng::Routine HeadTo(const eng::Vec3& place);
+    eng::Routine WalkToServicePoint(ProgressableObjective& target);
+    // Becomes the point's client unless it (or the old level object's point of its stand) is busy.
+    bool TakeServicePoint(ProgressableObjective& target);
 
     // The walking animation follows the agent's motion: the agent reports after each frame's
     // walk when its walking flag changed (or while a new walking look waits to be shown).
