@@ -424,6 +424,7 @@ void World::AddToLists(Component& c) {
         auto& v = lists_[l][c.executionOrder()];
         places->at[l] = static_cast<int32_t>(v.size());
         v.push_back(&c);
+        ++listEntries_;
     }
 }
 
@@ -435,13 +436,16 @@ void World::RemoveFromLists(Component& c) {
         if (places->at[l] < 0) continue;
         lists_[l][c.executionOrder()][static_cast<size_t>(places->at[l])] = nullptr;
         places->at[l] = -1;
-        listsDirty_ = true;
+        ++listHoles_;
     }
 }
 
 void World::CompactLists() {
-    if (!listsDirty_) return;
-    listsDirty_ = false;
+    // The lists run past their holes in the same order either way: closing them up later
+    // changes no hook's turn.
+    if (listHoles_ == 0 || listHoles_ * 8 < listEntries_) return;
+    listHoles_ = 0;
+    listEntries_ = 0;
     for (int l = 0; l < kLists; ++l)
         for (auto& [order, v] : lists_[l]) {
             size_t w = 0;
@@ -454,6 +458,7 @@ void World::CompactLists() {
                 ++w;
             }
             v.resize(w);
+            listEntries_ += w;
         }
 }
 
