@@ -591,9 +591,13 @@ void World::RunList(int list) {
     for (auto& [order, v] : lists_[list]) {
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + 4 < n && v[i + 4]) {  // overlap the next components' misses: their first two lines
-                __builtin_prefetch(v[i + 4]);
-                __builtin_prefetch(reinterpret_cast<const char*>(v[i + 4]) + 64);
+            if (i + 4 < n && v[i + 4]) {
+                // Overlap the next components' misses: their first 128 bytes (the header and the
+                // fields a hook reads first), which span three lines unless the block is aligned.
+                const char* ahead = reinterpret_cast<const char*>(v[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 127);
             }
             Component* c = v[i];
             if (!c || !c->started_) continue;

@@ -21,7 +21,8 @@ public:
     // The agent's velocity changed: told wherever it changes (during the walk, where the
     // listener must not change any agent; on a stop or a cleared path at any time), and once
     // when the listener is set. A listener may so keep what it derives from the velocity
-    // without reading the agent. Any change of the bits counts (a zero's sign too).
+    // without reading the agent. Any change of the bits counts (a zero's sign too). The walk
+    // reads the listener's first 64 bytes ahead: what this reads and writes is best kept there.
     virtual void OnVelocityChanged(const Vec3& velocity) = 0;
     // The agent is being destroyed (a listener may hold it by pointer until then).
     virtual void OnAgentGone() = 0;
