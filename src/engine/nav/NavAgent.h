@@ -26,6 +26,11 @@ public:
     virtual void OnVelocityChanged(const Vec3& velocity) = 0;
     // The agent is being destroyed (a listener may hold it by pointer until then).
     virtual void OnAgentGone() = 0;
+    // The agent is about to turn its transform, which is turn-watched (Transform::WatchTurn).
+    // A listener that armed that watch takes the notice here and returns true: the agent then
+    // ends the watch itself, and the transform calls no handler (which would have to find the
+    // watcher from the transform). Otherwise false: the transform's handler is told as usual.
+    virtual bool OnOwnTurn() { return false; }
 
 protected:
     ~NavWalkListener() = default;

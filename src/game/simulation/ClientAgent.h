@@ -43,6 +43,12 @@ private:
             self->agent_ = nullptr;
             self->turns_ = false;
         }
+        // Only a client arms turn watches, one client per object: the watch on the agent's
+        // transform is this client's.
+        bool OnOwnTurn() override {
+            self->turnSettled_ = false;
+            return true;
+        }
     };
 
     // What every frame reads and writes, in the lines right after the component's own fields:
