@@ -282,7 +282,11 @@ private:
     int nextListenerId_ = 1;
 
     std::map<int, std::vector<Component*>> lists_[3];
-    bool listsDirty_ = false;
+    // Entries of the hook lists (holes included) and the holes left by components that left
+    // them: a list is closed up only once holes make an eighth of it, so that a frame in which
+    // a few of many thousand components leave does not move (and touch) every one behind them.
+    size_t listEntries_ = 0;
+    size_t listHoles_ = 0;
     std::vector<ObjectId> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<ObjectId> destroyQueue_;

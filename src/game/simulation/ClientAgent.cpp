@@ -252,6 +252,11 @@ void ClientAgent::HeadFor(const eng::Vec3& v) {
     turns_ = !(glm::dot(v, v) < 1e-10f);  // a standing client keeps its facing
     if (!turns_) return;
     const eng::Vec3 n = glm::normalize(v);
+    // A walk speeding up or braking on a straight line keeps its direction's bits (nearly
+    // always): its heading is the one already worked out.
+    if (std::memcmp(&n.x, &headedX_, sizeof(float)) == 0 && std::memcmp(&n.z, &headedZ_, sizeof(float)) == 0) return;
+    headedX_ = n.x;
+    headedZ_ = n.z;
     const eng::Quat heading = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
     // A turn at rest stays so while the heading keeps every bit (a client speeding up or
     // slowing down on a straight line).
