@@ -139,29 +139,36 @@ std::string NavMeshCache::Encode(const NavBuildInputs& inputs, const NavTiles& t
     return out;
 }
 
-std::optional<NavTiles> NavMeshCache::Decode(std::string_view file, const NavBuildInputs& inputs) {
-    if (file.size() < sizeof cachefile::kMagic + sizeof(uint64_t)) return std::nullopt;
+std::optional<NavTiles> NavMeshCache::Decode(std::string_view file, const NavBuildInputs& inputs, std::string* why) {
+    const auto fail = [&](const char* reason) -> std::optional<NavTiles> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    if (file.size() < sizeof cachefile::kMagic + sizeof(uint64_t) ||
+        std::memcmp(file.data(), cachefile::kMagic, sizeof cachefile::kMagic) != 0)
+        return fail("not a navigation mesh file");
     const std::string_view body = file.substr(0, file.size() - sizeof(uint64_t));
     uint64_t sum;
     std::memcpy(&sum, file.data() + body.size(), sizeof sum);
-    if (std::memcmp(body.data(), cachefile::kMagic, sizeof cachefile::kMagic) != 0 || sum != cachefile::HashBytes(body)) return std::nullopt;
+    if (sum != cachefile::HashBytes(body)) return fail("damaged (its checksum does not match)");
     cachefile::Reader r(body.substr(sizeof cachefile::kMagic));
     uint32_t format = 0, tileVersion = 0, count = 0;
     uint64_t inputSize = 0;
     std::string_view kept;
-    if (!r.Get(format) || format != cachefile::kFormat || !r.Get(tileVersion) || tileVersion != DT_NAVMESH_VERSION ||
-        !r.Get(inputSize) || inputSize != inputs.bytes.size() || !r.Take(inputSize, kept) || kept != inputs.bytes ||
-        !r.Get(count) || count > cachefile::kMaxTiles)
-        return std::nullopt;
+    if (!r.Get(format) || format != cachefile::kFormat) return fail("of another file format");
+    if (!r.Get(tileVersion) || tileVersion != DT_NAVMESH_VERSION) return fail("of another navigation tile version");
+    if (!r.Get(inputSize) || inputSize != inputs.bytes.size() || !r.Take(inputSize, kept) || kept != inputs.bytes)
+        return fail("built from other geometry, settings or build revision");
+    if (!r.Get(count) || count > cachefile::kMaxTiles) return fail("damaged (its tile count does not read)");
     NavTiles tiles;
     tiles.tiles.resize(count);
     for (auto& t : tiles.tiles) {
         uint64_t n = 0;
         std::string_view bytes;
-        if (!r.Get(n) || !r.Take(n, bytes)) return std::nullopt;
+        if (!r.Get(n) || !r.Take(n, bytes)) return fail("damaged (a tile is cut short)");
         t.assign(bytes.begin(), bytes.end());
     }
-    if (r.at() != body.size() - sizeof cachefile::kMagic) return std::nullopt;
+    if (r.at() != body.size() - sizeof cachefile::kMagic) return fail("damaged (bytes follow the last tile)");
     return tiles;
 }
 
@@ -171,10 +178,22 @@ std::optional<NavTiles> NavMeshCache::Find(const NavBuildInputs& inputs) const {
         if (folder.empty()) return std::nullopt;
         std::error_code ec;
         const fs::path file = folder / name;
-        if (!fs::is_regular_file(file, ec)) return std::nullopt;
-        const std::optional<std::string> bytes = ReadWholeFile(file);
-        std::optional<NavTiles> tiles = bytes ? Decode(*bytes, inputs) : std::nullopt;
-        if (!tiles) Log::Warn("navigation mesh: {} does not hold a build of this level; building it anew", file.generic_string());
+        const fs::file_status st = fs::status(file, ec);
+        if (!fs::exists(st)) return std::nullopt;
+        std::string why;
+        std::optional<NavTiles> tiles;
+        if (!fs::is_regular_file(st)) {
+            why = "not a regular file";
+        } else if (const uintmax_t size = fs::file_size(file, ec); ec || size > kMaxFileBytes) {
+            why = ec ? "cannot be sized: " + ec.message() : fmt::format("{} bytes, more than a build holds", size);
+        } else if (const std::optional<std::string> bytes = ReadWholeFile(file); !bytes) {
+            why = "cannot be read";
+        } else {
+            tiles = Decode(*bytes, inputs, &why);
+        }
+        // The level is then built as without the file, which is left as it is (a build kept in
+        // the data directory replaces it).
+        if (!tiles) Log::Error("navigation mesh: {} is {}; building the mesh anew", file.generic_string(), why);
         return tiles;
     };
     for (const fs::path& folder : readFolders_)

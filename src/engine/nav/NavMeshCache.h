@@ -26,7 +26,7 @@ struct NavBuildInputs {
 // Builds kept on disk, so that a level whose geometry has not changed assembles the tiles of
 // its last build instead of voxelising it again. A file holds the inputs it was built from (a
 // build is taken only for exactly equal inputs), its tiles and a checksum; a file that does not
-// match or does not read is passed over (and the mesh built as before).
+// match or does not read is passed over with a logged error (and the mesh built as before).
 class NavMeshCache {
 public:
     // `readFolders` are searched in order; new builds are written to `writeFolder` (none when
@@ -41,7 +41,10 @@ public:
     // A file's bytes, and back: none when the bytes are not a whole, undamaged file of these
     // inputs.
     static std::string Encode(const NavBuildInputs& inputs, const NavTiles& tiles);
-    static std::optional<NavTiles> Decode(std::string_view file, const NavBuildInputs& inputs);
+    // `why` (when given) is told the reason a file is refused.
+    static std::optional<NavTiles> Decode(std::string_view file, const NavBuildInputs& inputs, std::string* why = nullptr);
+    // A file larger than this is refused unread.
+    static constexpr uintmax_t kMaxFileBytes = uintmax_t{256} << 20;
 
     // The cache surfaces use when they build (none: every build voxelises).
     static void SetCurrent(std::shared_ptr<const NavMeshCache> cache);

@@ -100,7 +100,10 @@ bool NavMeshSurface::Build() {
     if (const NavMeshCache* cache = NavMeshCache::Current()) {
         // A level whose geometry a kept build was made from takes that build's tiles.
         const NavBuildInputs inputs = NavBuildInputs::Of(geometry, settings);
-        if (std::optional<NavTiles> kept = cache->Find(inputs)) built = assembled_ = mesh_->Assemble(geometry, settings, *kept);
+        if (std::optional<NavTiles> kept = cache->Find(inputs)) {
+            built = assembled_ = mesh_->Assemble(geometry, settings, *kept);
+            if (!built) Log::Error("navigation surface '{}': the kept build does not fit the level; building the mesh anew", name());
+        }
         if (!built) {
             NavTiles tiles;
             built = mesh_->Build(geometry, settings, &tiles);

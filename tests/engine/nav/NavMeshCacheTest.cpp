@@ -103,21 +103,24 @@ TEST(NavMeshCacheTest, AFileOfOtherInputsOrDamagedIsNeverAssembled) {
     struct Damage {
         const char* name;
         std::function<void(std::string&)> apply;
+        const char* reason;
     };
     const Damage damages[] = {
-        {"empty", [](std::string& f) { f.clear(); }},
-        {"cut short", [](std::string& f) { f.resize(f.size() / 2); }},
-        {"last byte gone", [](std::string& f) { f.pop_back(); }},
-        {"a byte changed inside a tile", [](std::string& f) { f[f.size() - 100] ^= 0x10; }},
-        {"a byte changed in the inputs", [](std::string& f) { f[40] ^= 0x01; }},
-        {"another magic", [](std::string& f) { f[0] = 'X'; }},
-        {"bytes added", [](std::string& f) { f += "more"; }},
+        {"empty", [](std::string& f) { f.clear(); }, "not a navigation mesh file"},
+        {"cut short", [](std::string& f) { f.resize(f.size() / 2); }, "damaged"},
+        {"last byte gone", [](std::string& f) { f.pop_back(); }, "damaged"},
+        {"a byte changed inside a tile", [](std::string& f) { f[f.size() - 100] ^= 0x10; }, "damaged"},
+        {"a byte changed in the inputs", [](std::string& f) { f[40] ^= 0x01; }, "damaged"},
+        {"another magic", [](std::string& f) { f[0] = 'X'; }, "not a navigation mesh file"},
+        {"bytes added", [](std::string& f) { f += "more"; }, "damaged"},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.name);
         std::string damaged = file;
         d.apply(damaged);
-        EXPECT_FALSE(NavMeshCache::Decode(damaged, inputs).has_value());
+        std::string why;
+        EXPECT_FALSE(NavMeshCache::Decode(damaged, inputs, &why).has_value());
+        EXPECT_EQ(why.rfind(d.reason, 0), 0u) << why;
     }
 
     // Tiles that read but do not hold what their header says, and tiles of another grid.
@@ -179,14 +182,15 @@ TEST(NavMeshCacheTest, ASurfaceKeepsItsBuildAndTakesItAgainUntilTheFileIsDamaged
         f.seekp(200);
         f.put('\x7f');
     }
-    std::string warnings;
+    std::string errors;
     eng::Log::SetSink([&](eng::Log::Level level, const std::string& m) {
-        if (level == eng::Log::Level::Warn) warnings += m;
+        if (level == eng::Log::Level::Error) errors += m;
     }, true);
     EXPECT_TRUE(load(assembled) == first);
     eng::Log::SetSink(nullptr);
     EXPECT_FALSE(assembled);
-    EXPECT_NE(warnings.find("building it anew"), std::string::npos) << warnings;
+    EXPECT_NE(errors.find(file.filename().string() + " is damaged"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("building the mesh anew"), std::string::npos) << errors;
     EXPECT_TRUE(load(assembled) == first);
     EXPECT_TRUE(assembled);
 
