@@ -10,6 +10,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -729,10 +730,40 @@ int CeilLog2(unsigned v) {
     return bits;
 }
 
+// Whether `size` bytes hold a Detour tile of this build's version whose parts, as its header
+// counts them, fill exactly those bytes (Detour reads the parts where the counts put them).
+bool TileDataIsWhole(const unsigned char* data, size_t size) {
+    if (size < sizeof(dtMeshHeader)) return false;
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
+    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                          h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    for (int c : counts)
+        if (c < 0 || c > (1 << 24)) return false;
+    auto part = [](size_t unit, int count) { return static_cast<size_t>(dtAlign4(static_cast<int>(unit * count))); };
+    const size_t whole = part(sizeof(dtMeshHeader), 1) + part(sizeof(float) * 3, h.vertCount) +
+                         part(sizeof(dtPoly), h.polyCount) + part(sizeof(dtLink), h.maxLinkCount) +
+                         part(sizeof(dtPolyDetail), h.detailMeshCount) + part(sizeof(float) * 3, h.detailVertCount) +
+                         part(4, h.detailTriCount) + part(sizeof(dtBVNode), h.bvNodeCount) +
+                         part(sizeof(dtOffMeshConnection), h.offMeshConCount);
+    return whole == size;
+}
+
 }  // namespace
 
-bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
-    const auto started = std::chrono::steady_clock::now();
+// The grid of a build: the tiles the geometry's bounds are cut into and the settings of each
+// tile's voxels. Worked out alike by a build and by assembling the tiles a build kept.
+struct NavMesh::Plan {
+    rcConfig cfg{};  // a tile's grid, its corners set per tile
+    bool horizontalOnly = true;
+    Vec3 bmin{0.0f}, bmax{0.0f};
+    float tileWorld = 0.0f;
+    int tilesX = 0, tilesZ = 0;
+    dtNavMeshParams meshParams{};
+};
+
+bool NavMesh::Begin(const NavGeometry& geometry, const NavBuildSettings& s, Plan& plan) {
     Clear();
     settings_ = s;
     searchExtents_ = Vec3(std::max(1.0f, 2.0f * (s.agentRadius + s.cellSize)), std::max(s.agentHeight, 1.0f),
@@ -756,10 +787,8 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
         horizontalOnly = std::abs(verts[tris[i * 3 + 1]].y - y0) <= 1e-4f && std::abs(verts[tris[i * 3 + 2]].y - y0) <= 1e-4f;
     }
 
-    TileJob job{};
-    rcConfig& cfg = job.cfg;
-    job.settings = &s;
-    job.horizontalOnly = horizontalOnly;
+    rcConfig& cfg = plan.cfg;
+    plan.horizontalOnly = horizontalOnly;
     cfg.cs = s.cellSize;
     cfg.ch = s.cellHeight;
     cfg.walkableSlopeAngle = s.agentMaxSlope;
@@ -778,18 +807,20 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
     cfg.width = cfg.tileSize + 2 * cfg.borderSize;
     cfg.height = cfg.width;
 
-    const float tileWorld = static_cast<float>(cfg.tileSize) * s.cellSize;
-    const int tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / tileWorld)));
-    const int tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / tileWorld)));
-    const int tileBits = CeilLog2(static_cast<unsigned>(tilesX * tilesZ));
+    plan.bmin = bmin;
+    plan.bmax = bmax;
+    plan.tileWorld = static_cast<float>(cfg.tileSize) * s.cellSize;
+    plan.tilesX = std::max(1, static_cast<int>(std::ceil((bmax.x - bmin.x) / plan.tileWorld)));
+    plan.tilesZ = std::max(1, static_cast<int>(std::ceil((bmax.z - bmin.z) / plan.tileWorld)));
+    const int tileBits = CeilLog2(static_cast<unsigned>(plan.tilesX * plan.tilesZ));
     if (tileBits > 14) {
-        Log::Error("navigation mesh build: {} x {} tiles, too many; use larger tiles", tilesX, tilesZ);
+        Log::Error("navigation mesh build: {} x {} tiles, too many; use larger tiles", plan.tilesX, plan.tilesZ);
         return false;
     }
-    dtNavMeshParams meshParams{};
+    dtNavMeshParams& meshParams = plan.meshParams;
     rcVcopy(meshParams.orig, Ptr(bmin));
-    meshParams.tileWidth = tileWorld;
-    meshParams.tileHeight = tileWorld;
+    meshParams.tileWidth = plan.tileWorld;
+    meshParams.tileHeight = plan.tileWorld;
     meshParams.maxTiles = 1 << tileBits;
     meshParams.maxPolys = 1 << std::min(16, 22 - tileBits);
     impl_->mesh = dtAllocNavMesh();
@@ -797,21 +828,57 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
         impl_->Reset();
         return false;
     }
+    return true;
+}
+
+bool NavMesh::Finish(const NavGeometry& geometry, const Plan& plan, int polys,
+                     std::chrono::steady_clock::time_point started) {
+    if (polys == 0) {
+        impl_->Reset();
+        return false;
+    }
+    impl_->query = dtAllocNavMeshQuery();
+    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, std::clamp(polys + 1, 256, 65535)))) {
+        impl_->Reset();
+        return false;
+    }
+    boundsMin_ = plan.bmin;
+    boundsMax_ = plan.bmax;
+    polygonCount_ = polys;
+    SnapToFloors(geometry);
+    ClassifyFlat();
+    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    return true;
+}
+
+bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s, NavTiles* keep) {
+    const auto started = std::chrono::steady_clock::now();
+    if (keep) keep->tiles.clear();
+    Plan plan;
+    if (!Begin(geometry, s, plan)) return false;
+
+    const std::vector<Vec3>& verts = geometry.vertices();
+    const std::vector<int>& tris = geometry.indices();
+    const int ntris = static_cast<int>(tris.size() / 3);
+    TileJob job{plan.cfg, &settings_, plan.horizontalOnly, 0, 0};
+    rcConfig& cfg = job.cfg;
+    const Vec3 bmin = plan.bmin;
+    const float tileWorld = plan.tileWorld;
 
     BuildContext ctx;
     std::vector<int> tileTris;
     std::vector<unsigned char> areas;
     const float border = static_cast<float>(cfg.borderSize) * s.cellSize;
     int polys = 0;
-    for (int ty = 0; ty < tilesZ; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
+    for (int ty = 0; ty < plan.tilesZ; ++ty)
+        for (int tx = 0; tx < plan.tilesX; ++tx) {
             job.tx = tx;
             job.ty = ty;
             cfg.bmin[0] = bmin.x + static_cast<float>(tx) * tileWorld - border;
             cfg.bmin[1] = bmin.y;
             cfg.bmin[2] = bmin.z + static_cast<float>(ty) * tileWorld - border;
             cfg.bmax[0] = bmin.x + static_cast<float>(tx + 1) * tileWorld + border;
-            cfg.bmax[1] = bmax.y;
+            cfg.bmax[1] = plan.bmax.y;
             cfg.bmax[2] = bmin.z + static_cast<float>(ty + 1) * tileWorld + border;
             tileTris.clear();
             for (int i = 0; i < ntris; ++i) {
@@ -824,28 +891,47 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& s) {
             int dataSize = 0;
             unsigned char* data = BuildTile(ctx, geometry, tileTris, areas, job, dataSize);
             if (!data) continue;
+            // Joining the tile writes its links into the data: a kept copy is taken before.
+            std::vector<unsigned char> copy;
+            if (keep) copy.assign(data, data + dataSize);
             if (dtStatusFailed(impl_->mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(data);
                 continue;
             }
+            if (keep) keep->tiles.push_back(std::move(copy));
             polys += reinterpret_cast<const dtMeshHeader*>(data)->polyCount;
         }
-    if (polys == 0) {
-        impl_->Reset();
-        return false;
+    const bool built = Finish(geometry, plan, polys, started);
+    if (!built && keep) keep->tiles.clear();
+    return built;
+}
+
+bool NavMesh::Assemble(const NavGeometry& geometry, const NavBuildSettings& s, const NavTiles& kept) {
+    const auto started = std::chrono::steady_clock::now();
+    Plan plan;
+    if (!Begin(geometry, s, plan)) return false;
+    int polys = 0;
+    for (const std::vector<unsigned char>& tile : kept.tiles) {
+        if (!TileDataIsWhole(tile.data(), tile.size())) {
+            Log::Error("navigation mesh: a kept tile is damaged");
+            impl_->Reset();
+            return false;
+        }
+        const int dataSize = static_cast<int>(tile.size());
+        auto* data = static_cast<unsigned char*>(dtAlloc(tile.size(), DT_ALLOC_PERM));
+        if (!data) {
+            impl_->Reset();
+            return false;
+        }
+        std::copy(tile.begin(), tile.end(), data);
+        if (dtStatusFailed(impl_->mesh->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
+            dtFree(data);
+            impl_->Reset();
+            return false;
+        }
+        polys += reinterpret_cast<const dtMeshHeader*>(data)->polyCount;
     }
-    impl_->query = dtAllocNavMeshQuery();
-    if (!impl_->query || dtStatusFailed(impl_->query->init(impl_->mesh, std::clamp(polys + 1, 256, 65535)))) {
-        impl_->Reset();
-        return false;
-    }
-    boundsMin_ = bmin;
-    boundsMax_ = bmax;
-    polygonCount_ = polys;
-    SnapToFloors(geometry);
-    ClassifyFlat();
-    buildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    return true;
+    return Finish(geometry, plan, polys, started);
 }
 
 // Voxel heights sit up to a cell above the real surface; a vertex near an authored floor is
