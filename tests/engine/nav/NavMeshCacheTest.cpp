@@ -155,6 +155,8 @@ TEST(NavMeshCacheTest, ASurfaceKeepsItsBuildAndTakesItAgainUntilTheFileIsDamaged
     const auto content = eng::Content::Load(dir.path() / "content", registry);
     const std::filesystem::path kept = dir.path() / "kept";
     NavMeshCache::SetCurrent(std::make_shared<NavMeshCache>(std::vector{dir.path() / "shipped"}, kept));
+    // Cleared however the test ends, so that no later test builds through this cache.
+    const std::unique_ptr<void, void (*)(void*)> clear(&registry, [](void*) { NavMeshCache::SetCurrent(nullptr); });
 
     // Loads the level in a world of its own; the surface's mesh bits and whether it assembled.
     auto load = [&](bool& assembled) {
@@ -200,7 +202,6 @@ TEST(NavMeshCacheTest, ASurfaceKeepsItsBuildAndTakesItAgainUntilTheFileIsDamaged
     EXPECT_TRUE(load(assembled) == first);
     EXPECT_TRUE(assembled);
     EXPECT_TRUE(std::filesystem::is_empty(kept));
-    NavMeshCache::SetCurrent(nullptr);
 }
 
 }  // namespace
