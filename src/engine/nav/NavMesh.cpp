@@ -372,20 +372,26 @@ private:
                     const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
                     Box b{std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
                           std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+                    const float* v[3];
                     for (int k = 0; k < 3; ++k) {
-                        const float* v = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
-                                                               : &tile->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
-                        b.minX = std::min(b.minX, v[0]);
-                        b.maxX = std::max(b.maxX, v[0]);
-                        b.minZ = std::min(b.minZ, v[2]);
-                        b.maxZ = std::max(b.maxZ, v[2]);
+                        v[k] = t[k] < poly.vertCount ? &tile->verts[poly.verts[t[k]] * 3]
+                                                     : &tile->detailVerts[(pd.vertBase + (t[k] - poly.vertCount)) * 3];
+                        b.minX = std::min(b.minX, v[k][0]);
+                        b.maxX = std::max(b.maxX, v[k][0]);
+                        b.minZ = std::min(b.minZ, v[k][2]);
+                        b.maxZ = std::max(b.maxZ, v[k][2]);
                     }
                     // Rounding in the test reaches a few units in the last place of the
                     // coordinates and a few millionths of the triangle's size: the margin is
-                    // a hundred times both and a tenth of a millimetre more.
+                    // a hundred times both and a tenth of a millimetre more. A thin triangle
+                    // (twice its area small beside its size squared) turns that rounding into
+                    // a larger error of its barycentric test, reaching out along its length in
+                    // proportion to size squared over twice the area: its margin grows so.
                     const float reach = std::max({std::abs(b.minX), std::abs(b.maxX), std::abs(b.minZ), std::abs(b.maxZ)});
                     const float size = std::max(b.maxX - b.minX, b.maxZ - b.minZ);
-                    const float margin = 1e-4f + 1e-5f * reach + 1e-4f * size;
+                    const float twiceArea = std::abs((v[2][0] - v[0][0]) * (v[1][2] - v[0][2]) - (v[2][2] - v[0][2]) * (v[1][0] - v[0][0]));
+                    const float thin = 1e-6f * (reach + size) * size * size / std::max(twiceArea, 1e-6f);
+                    const float margin = std::min(1e-4f + 1e-5f * reach + 1e-4f * size + thin, 1e30f);
                     boxes_.push_back({b.minX - margin, b.maxX + margin, b.minZ - margin, b.maxZ + margin});
                 }
                 FillCells(grid, static_cast<uint32_t>(pd.triCount));
