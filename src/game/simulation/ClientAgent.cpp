@@ -419,6 +419,7 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const Clients
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= clients->Data().timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
+    if (ClientsController* counts = ClientsController::Instance()) ++counts->queueGiveUps;
     const SectionBase* section = target.ParentSectionBase();
     clients = nullptr;  // leaving may change anything
     const eng::Ref<ProgressableObjective> left(&target);

@@ -71,6 +71,8 @@ public:
     long descents = 0;
     long slalomRuns = 0;
     long lessons = 0;
+    // Clients who gave up a queue for another service.
+    long queueGiveUps = 0;
     // Clients sent home before a section's queue because it was full (the toilets).
     std::map<SectionType, long> turnedAway;
     // Time clients stood in a queue before their service began, over every service started.
