@@ -147,9 +147,10 @@ public:
         size_t k = 0;
         double allOpen = 0.0, allListed = 0.0;
         for (SectionBase* s : sections.SectionsSorted()) {
-            if (rows_.size() <= k) rows_.push_back({SectionTypeName(s->Type()), Served(clients, *s)});
+            if (rows_.size() <= k) rows_.push_back({SectionTypeName(s->Type()), Served(clients, *s), 0, GaveUp(clients, *s)});
             Row& row = rows_[k++];
             row.servedLast = Served(clients, *s);
+            row.gaveUpLast = GaveUp(clients, *s);
             const IProgressableSection* points = s->AsProgressable();
             if (!points) continue;
             int open = 0, listed = 0;
@@ -183,11 +184,12 @@ public:
                      "without a queue %.1f %%)\n",
                      name, n, fixture, seconds, 100.0 * Walking(), clients_ / samples_, 100.0 * toTail_ / clients_,
                      100.0 * movingUp_ / clients_, 100.0 * noQueue_ / clients_);
-        std::fprintf(out, "  %-18s %6s %10s %12s %8s %8s\n", "section", "stands", "served/s", "mean queue", "longest", "coming");
+        std::fprintf(out, "  %-18s %6s %10s %12s %8s %8s %11s\n", "section", "stands", "served/s", "mean queue", "longest",
+                     "coming", "give-ups/s");
         for (const Row& r : rows_)
-            std::fprintf(out, "  %-18s %6d %10.2f %12.1f %8d %8.0f\n", r.name.c_str(), r.stands,
+            std::fprintf(out, "  %-18s %6d %10.2f %12.1f %8d %8.0f %11.2f\n", r.name.c_str(), r.stands,
                          static_cast<double>(r.servedLast - r.servedFirst) / seconds, r.meanSum / samples_, r.longest,
-                         r.comingSum / samples_);
+                         r.comingSum / samples_, static_cast<double>(r.gaveUpLast - r.gaveUpFirst) / seconds);
     }
 
 private:
@@ -195,10 +197,16 @@ private:
         const auto it = clients.services.find(s.Type());
         return it == clients.services.end() ? 0 : it->second.served;
     }
+    static long GaveUp(const ClientsController& clients, const SectionBase& s) {
+        const auto type = static_cast<size_t>(s.Type());
+        return type < clients.queueGiveUps.size() ? clients.queueGiveUps[type] : 0;
+    }
     struct Row {
         std::string name;
         long servedFirst = 0;
         long servedLast = 0;
+        long gaveUpFirst = 0;
+        long gaveUpLast = 0;
         int stands = 0;
         double meanSum = 0.0;
         double comingSum = 0.0;  // listed clients not yet at their place
@@ -311,7 +319,12 @@ void RunBigResort(benchmark::State& state, const char* name, const char* fixture
         Census census(queueLog && *queueLog);
         census.Sample(*sections, *clients);
         const uint64_t paths0 = eng::NavMesh::PathSearches();
-        const long giveUps0 = clients->queueGiveUps, left0 = clients->leftCount;
+        auto giveUps = [&] {
+            long all = 0;
+            for (long g : clients->queueGiveUps) all += g;
+            return all;
+        };
+        const long giveUps0 = giveUps(), left0 = clients->leftCount;
         const long rides0 = clients->liftRides, descents0 = clients->descents, lessons0 = clients->lessons;
         const double time0 = eng::Time::time();
         for (auto _ : state) {
@@ -376,7 +389,7 @@ void RunBigResort(benchmark::State& state, const char* name, const char* fixture
         state.counters["paths_per_frame"] = static_cast<double>(paths) / count;
         state.counters["queue_mean"] = census.MeanQueue();
         state.counters["queue_max"] = census.LongestQueue();
-        state.counters["give_ups_per_s"] = static_cast<double>(clients->queueGiveUps - giveUps0) / seconds;
+        state.counters["give_ups_per_s"] = static_cast<double>(giveUps() - giveUps0) / seconds;
         state.counters["left_per_s"] = static_cast<double>(clients->leftCount - left0) / seconds;
         if (queueLog && *queueLog)
             if (std::FILE* log = std::fopen(queueLog, "a")) {
@@ -385,7 +398,7 @@ void RunBigResort(benchmark::State& state, const char* name, const char* fixture
                              static_cast<double>(clients->liftRides - rides0) / seconds,
                              static_cast<double>(clients->descents - descents0) / seconds,
                              static_cast<double>(clients->lessons - lessons0) / seconds,
-                             static_cast<double>(clients->queueGiveUps - giveUps0) / seconds,
+                             static_cast<double>(giveUps() - giveUps0) / seconds,
                              static_cast<double>(clients->leftCount - left0) / seconds);
                 std::fclose(log);
             }

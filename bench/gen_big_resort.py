@@ -56,7 +56,7 @@ FIXTURES = {
         "stand_scale": 4, "rows": 1, "lift_scale": 1, "parking_levels": 40, "floor_x": (-160, 160),
     },
     "big-resort-x5": {
-        "stand_scale": 20, "rows": 5, "lift_scale": 5, "parking_levels": 40, "floor_x": (-270, 270),
+        "stand_scale": 20, "rows": 5, "lift_scale": 5, "parking_levels": 40, "floor_x": (-270, 270), "checked": True,
         "cars_scale": 5, "lift_boarding_places": 0, "parking_row_places": 40, "plateau": {"x": (-80, 80), "z": (83, 135)},
         # Section build spots (x, z): two bands of the valley and the plateau.
         "spots": {
@@ -339,8 +339,11 @@ def check(name, f):
 
 
 def main():
-    for name, f in FIXTURES.items():
-        write_fixture(name, f)
+    # big-resort keeps the layout its figures were measured on, overlaps and short floor
+    # included; a fixture marked "checked" must pass.
+    failed = [name for name, f in FIXTURES.items() if not write_fixture(name, f) and f.get("checked")]
+    if failed:
+        sys.exit("fixtures failing their checks: " + ", ".join(failed))
 
 
 if __name__ == "__main__":

@@ -419,8 +419,11 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const Clients
     changeQueueTimeProcess += eng::Time::deltaTime();
     if (changeQueueTimeProcess <= clients->Data().timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
-    if (ClientsController* counts = ClientsController::Instance()) ++counts->queueGiveUps;
     const SectionBase* section = target.ParentSectionBase();
+    if (ClientsController* counts = ClientsController::Instance(); counts && section) {
+        const auto type = static_cast<size_t>(section->Type());
+        if (type < counts->queueGiveUps.size()) ++counts->queueGiveUps[type];
+    }
     clients = nullptr;  // leaving may change anything
     const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();
