@@ -22,6 +22,9 @@
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
+//   label "state X"            the game's state digest after the measured frames (as `slopeside
+//                              sim` prints it): the same N gives the same digest in every run,
+//                              whatever ran before it in the process or watched it
 //
 // SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms minor_faults
 // involuntary_switches arrivals" (the game's frame number; the thread's page faults and the
@@ -50,6 +53,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/time/Time.h"
 #include "game/GameHost.h"
+#include "game/StateHash.h"
 #include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionsController.h"
@@ -214,6 +218,7 @@ void BM_BigResortFrame(benchmark::State& state) {
             }
         }
         bench::AllocationSites::Report(stderr, static_cast<double>(frameMs.size()));
+        state.SetLabel("state " + StateHashText(host.world()));
         if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
             if (std::FILE* log = std::fopen(logPath, "w")) {
                 for (size_t i = 0; i < frameMs.size(); ++i)
