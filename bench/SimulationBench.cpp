@@ -14,11 +14,14 @@
 //   mean_ms, p99_ms, worst_ms  one frame of the whole game, in CPU time of the thread (the
 //                              machine is shared: another process taking the core is not ours)
 //   wall_worst_ms              the worst frame in wall-clock time
-//   allocs_per_frame           heap allocations per measured frame (routine starts included);
-//                              SLOPESIDE_ALLOC_SITES=N prints the N stacks that allocated most
+//   allocs_per_frame           heap allocations per measured frame (routine starts included),
+//                              with the object pool's arena mappings (each a call to the
+//                              system); SLOPESIDE_ALLOC_SITES=N prints the N stacks that
+//                              allocated most from the heap
 //   starts_per_frame           routines started per frame
 //   bytes_per_client           heap held per client, after the population settled (with the
-//                              object pool's arenas, which are mapped apart from the heap)
+//                              object pool's arenas, which are mapped apart from the heap);
+//                              SLOPESIDE_HEAP_SITES=N prints the N callers that hold most of it
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
@@ -160,6 +163,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         // one frame would keep their periodic waits in step for ever.
         auto held = [] { return bench::Heap().liveBytes + static_cast<int64_t>(eng::detail::ObjectBlocks().arenaBytes); };
         const int64_t heapBefore = held();
+        bench::AllocationSites::StartLive();
         constexpr int kFillFrames = 240;
         for (int f = 0, spawned = 0; f < kFillFrames; ++f) {
             const int due = static_cast<int>(static_cast<int64_t>(n) * (f + 1) / kFillFrames);
@@ -169,11 +173,13 @@ void BM_BigResortFrame(benchmark::State& state) {
         }
         host.RunFor(16.0);
         const int64_t heapSettled = held();
+        bench::AllocationSites::ReportLive(stderr, n);
         const double warmEnd = eng::Time::time() + kWarmUpSeconds;
         while (eng::Time::time() < warmEnd) {
             topUp();
             host.Step();
         }
+
 
         std::vector<long> servedBefore;
         for (SectionBase* s : sections->SectionsSorted()) servedBefore.push_back(clients->services[s->Type()].served);
@@ -188,11 +194,12 @@ void BM_BigResortFrame(benchmark::State& state) {
         double wallWorst = 0.0;
         size_t minClients = clients->Count(), maxClients = minClients;
         double sumClients = 0.0;
-        uint64_t allocations = 0, starts = 0;
+        uint64_t allocations = 0, arenaMaps = 0, starts = 0;
         const int64_t firstFrame = eng::Time::frameCount() + 1;
         for (auto _ : state) {
             for (int f = 0; f < frames; ++f) {
                 frameArrivals.push_back(topUp());
+                const uint64_t arenas0 = eng::detail::ObjectBlocks().arenas;
                 const uint64_t allocs0 = bench::Heap().allocations;
                 const uint64_t starts0 = host.world().routines().StartCount();
                 const auto start = std::chrono::steady_clock::now();
@@ -209,7 +216,9 @@ void BM_BigResortFrame(benchmark::State& state) {
                 frameSwitches.push_back(use1.ru_nivcsw - use0.ru_nivcsw);
                 wallWorst = std::max(wallWorst,
                                      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-                allocations += bench::Heap().allocations - allocs0;
+                const uint64_t arenas = eng::detail::ObjectBlocks().arenas - arenas0;
+                arenaMaps += arenas;
+                allocations += bench::Heap().allocations - allocs0 + arenas;
                 starts += host.world().routines().StartCount() - starts0;
                 const size_t inside = clients->Count();
                 minClients = std::min(minClients, inside);
@@ -218,6 +227,9 @@ void BM_BigResortFrame(benchmark::State& state) {
             }
         }
         bench::AllocationSites::Report(stderr, static_cast<double>(frameMs.size()));
+        if (bench::AllocationSites::Enabled())
+            std::fprintf(stderr, "object pool arenas mapped: %llu in %zu frames\n", static_cast<unsigned long long>(arenaMaps),
+                         frameMs.size());
         state.SetLabel("state " + StateHashText(host.world()));
         if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
             if (std::FILE* log = std::fopen(logPath, "w")) {

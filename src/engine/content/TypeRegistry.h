@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 
@@ -86,6 +87,8 @@ public:
         return it == byType_.end() ? nullptr : it->second;
     }
     static std::string NameOf(const Component& c);
+    // The same without a copy: the registered name (kept for the process) or the compiler's.
+    static std::string_view NameViewOf(const Component& c);
 
 private:
     std::map<std::string, ComponentType> components_;

@@ -1,6 +1,7 @@
 #include "engine/core/ObjectBlocks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <new>
 
@@ -18,9 +19,15 @@ ObjectBlockStats ObjectBlocks() { return {}; }
 #else
 namespace {
 constexpr std::size_t kGrain = 8;
-constexpr std::size_t kClasses = kLargestPooledBlock / kGrain;
+constexpr std::size_t kExactClasses = kLargestExactBlock / kGrain;
+// The power-of-two classes above the exact ones: 2 KB, 4 KB, ... kLargestPooledBlock.
+constexpr std::size_t Log2(std::size_t v) { return v <= 1 ? 0 : 1 + Log2(v / 2); }
+constexpr std::size_t kWideClasses = Log2(kLargestPooledBlock) - Log2(kLargestExactBlock);
+constexpr std::size_t kClasses = kExactClasses + kWideClasses;
 // A class's first slab holds a few blocks (most types have a handful of instances: controllers,
-// level pieces); each further slab doubles, up to this size.
+// level pieces); each further slab doubles, up to this size (at least one block). Full-size slabs
+// are carved from the arenas below, so a class that keeps growing calls the system once per
+// arena, not per slab: larger slabs would only hold more spare blocks.
 constexpr std::size_t kFirstSlabBlocks = 4;
 constexpr std::size_t kLargestSlab = 64 * 1024;
 
@@ -32,7 +39,7 @@ struct SizeClass {
     FreeBlock* free = nullptr;
     char* next = nullptr;  // the unused rest of the newest slab
     char* end = nullptr;
-    std::size_t slabBlocks = kFirstSlabBlocks;
+    std::size_t slabBlocks = 0;  // blocks of the last slab (0: none yet)
 };
 
 // Slabs of the full size are carved from 2 MB arenas mapped at a 2 MB boundary, which the kernel
@@ -45,6 +52,7 @@ struct Arena {
     char* next = nullptr;
     char* end = nullptr;
     std::size_t mapped = 0;
+    std::size_t maps = 0;
 };
 
 #if defined(__linux__)
@@ -70,6 +78,7 @@ char* TakeSlab(Arena& arena, std::size_t bytes, bool full) {
             arena.next = fresh;
             arena.end = fresh + kArenaBytes;
             arena.mapped += kArenaBytes;
+            ++arena.maps;
         }
     }
     if (!full || static_cast<std::size_t>(arena.end - arena.next) < bytes)
@@ -93,15 +102,21 @@ Pool& ThePool() {
     return *pool;
 }
 
-// A type's size is a multiple of its alignment: a block whose size is a multiple of 16 sits at
-// a multiple of 16 from its slab's start (slabs come aligned to 16), any other at a multiple of
-// 8, which is all a type of that size can need.
-std::size_t ClassOf(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+// The class of a size (1-based; 0 for none) and its blocks' size. A type's size is a multiple of
+// its alignment: a block whose size is a multiple of 16 sits at a multiple of 16 from its slab's
+// start (slabs come aligned to 16), any other at a multiple of 8, which is all a type of that size
+// can need.
+std::size_t ClassOf(std::size_t size) {
+    if (size <= kLargestExactBlock) return (size + kGrain - 1) / kGrain;
+    if (size > kLargestPooledBlock) return 0;
+    return kExactClasses + Log2(std::bit_ceil(size)) - Log2(kLargestExactBlock);
+}
+std::size_t BlockBytes(std::size_t c) { return c <= kExactClasses ? c * kGrain : kLargestExactBlock << (c - kExactClasses); }
 }  // namespace
 
 void* AllocateObjectBlock(std::size_t size) {
     const std::size_t c = ClassOf(size);
-    if (c == 0 || c > kClasses) return ::operator new(size);
+    if (c == 0) return ::operator new(size);
     Pool& pool = ThePool();
     SizeClass& sc = pool.classes[c - 1];
     ++pool.inUse;
@@ -109,14 +124,16 @@ void* AllocateObjectBlock(std::size_t size) {
         sc.free = f->next;
         return f;
     }
-    const std::size_t bytes = c * kGrain;
+    const std::size_t bytes = BlockBytes(c);
     if (sc.next == sc.end) {
-        const std::size_t slab = std::max(bytes, std::min(sc.slabBlocks * bytes, kLargestSlab) / bytes * bytes);
-        sc.next = TakeSlab(pool.arena, slab, sc.slabBlocks * bytes >= kLargestSlab);
+        std::size_t& n = sc.slabBlocks;
+        const std::size_t full = std::max<std::size_t>(1, kLargestSlab / bytes);
+        n = n == 0 ? std::min(kFirstSlabBlocks, full) : std::min(n * 2, full);
+        const std::size_t slab = n * bytes;
+        sc.next = TakeSlab(pool.arena, slab, n == full);
         sc.end = sc.next + slab;
         pool.slabBytes += slab;
         ++pool.slabs;
-        if (sc.slabBlocks * bytes < kLargestSlab) sc.slabBlocks *= 2;
     }
     void* block = sc.next;
     sc.next += bytes;
@@ -126,7 +143,7 @@ void* AllocateObjectBlock(std::size_t size) {
 void FreeObjectBlock(void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = ClassOf(size);
-    if (c == 0 || c > kClasses) {
+    if (c == 0) {
         ::operator delete(block);
         return;
     }
@@ -138,7 +155,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept {
 
 ObjectBlockStats ObjectBlocks() {
     const Pool& pool = ThePool();
-    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped};
+    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped, pool.arena.maps};
 }
 #endif
 

@@ -8,12 +8,15 @@
 
 namespace eng::detail {
 
-// Heap blocks for scene objects and components, carved from larger slabs in exact size classes
-// (8-byte steps up to kLargestPooledBlock) and handed back to a free list of their size when the
-// object is destroyed. Spawning and destroying objects in steady state then never calls the
-// general heap, and a block carries no allocator header. Slabs are kept for the process.
+// Heap blocks for scene objects and components, carved from larger slabs in size classes (8-byte
+// steps up to kLargestExactBlock, then powers of two up to kLargestPooledBlock) and handed back to
+// a free list of their size when the object is destroyed. Spawning and destroying objects in steady
+// state then never calls the general heap, and a block carries no allocator header. The larger
+// classes serve lists that grow by doubling (queues of a crowded resort, curve tables), whose
+// sizes are powers of two anyway. Slabs are kept for the process.
 // Objects are created and destroyed on one thread (as the id table of Object is).
-inline constexpr std::size_t kLargestPooledBlock = 1024;
+inline constexpr std::size_t kLargestExactBlock = 1024;
+inline constexpr std::size_t kLargestPooledBlock = 64 * 1024;
 
 void* AllocateObjectBlock(std::size_t size);
 void FreeObjectBlock(void* block, std::size_t size) noexcept;
@@ -24,6 +27,7 @@ struct ObjectBlockStats {
     std::size_t slabs = 0;
     std::size_t blocksInUse = 0;
     std::size_t arenaBytes = 0;  // of the slabs, those mapped apart from the general heap
+    std::size_t arenas = 0;      // mappings made for them (each one call to the system)
 };
 ObjectBlockStats ObjectBlocks();
 

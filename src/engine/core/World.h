@@ -127,10 +127,10 @@ public:
     template <class T> T* FindFirstActive() const;
     // Every live component whose exact type is T, inactive ones included, in no fixed order: for
     // per-frame passes (drawing) that must neither walk the hierarchy nor allocate.
-    template <class T> const std::vector<Component*>& ComponentsOfExactType() const {
+    template <class T> const PooledVector<Component*>& ComponentsOfExactType() const {
         return ComponentsOfExactType(std::type_index(typeid(T)));
     }
-    const std::vector<Component*>& ComponentsOfExactType(std::type_index type) const;
+    const PooledVector<Component*>& ComponentsOfExactType(std::type_index type) const;
     // Calls f(T&) for every component of type T or of a type derived from it whose object is
     // active in a loaded scene (what FindAll finds), in no fixed order and without walking the
     // hierarchy: each per-type index is tested once for T. `f` must not add or remove components.
@@ -169,18 +169,30 @@ public:
     // A list borrowed from the world's spares for the length of a scope and handed back empty,
     // so that activating or deactivating an object (pooled objects do it all the time)
     // allocates nothing once the spares exist. Nested activations borrow lists of their own.
+    // Every spare is handed back with room for the longest list any of them held: the lists
+    // take turns (and trade places with the destroy queues), and a spare that grew alone would
+    // leave the others to grow one by one at some later frame.
+    template <class T>
+    struct SpareLists {
+        std::vector<std::vector<T>> lists;
+        std::size_t room = 64;
+    };
     template <class T>
     class Scratch {
     public:
-        explicit Scratch(std::vector<std::vector<T>>& spares) : spares_(spares) {
-            if (!spares_.empty()) {
-                list_ = std::move(spares_.back());
-                spares_.pop_back();
+        explicit Scratch(SpareLists<T>& spares) : spares_(spares) {
+            if (!spares_.lists.empty()) {
+                list_ = std::move(spares_.lists.back());
+                spares_.lists.pop_back();
+            } else {
+                list_.reserve(spares_.room);
             }
         }
         ~Scratch() {
             list_.clear();
-            spares_.push_back(std::move(list_));
+            if (list_.capacity() > spares_.room) spares_.room = list_.capacity();
+            else if (list_.capacity() < spares_.room) list_.reserve(spares_.room);
+            spares_.lists.push_back(std::move(list_));
         }
         Scratch(const Scratch&) = delete;
         Scratch& operator=(const Scratch&) = delete;
@@ -188,7 +200,7 @@ public:
         std::vector<T>* operator->() { return &list_; }
 
     private:
-        std::vector<std::vector<T>>& spares_;
+        SpareLists<T>& spares_;
         std::vector<T> list_;
     };
     Scratch<SceneObject*> ScratchObjects() { return Scratch<SceneObject*>(spareObjectLists_); }
@@ -209,10 +221,12 @@ private:
     };
     struct Bucket {
         std::type_index type;
-        std::vector<Component*> items;
+        // From the pooled blocks: the counts of short-lived types (a descent's path) swing from
+        // frame to frame, and a list reaching a new length takes a block another gave back.
+        PooledVector<Component*> items;
         // Beside items, slot for slot, once a component with a hook has joined (types without
         // hooks, nearly all of them, keep none).
-        std::vector<HookPlaces> hooks;
+        PooledVector<HookPlaces> hooks;
     };
     HookPlaces* HookPlacesOf(const Component& c);
     struct MatchCache {
@@ -268,7 +282,11 @@ private:
     int nextListenerId_ = 1;
 
     std::map<int, std::vector<Component*>> lists_[3];
-    bool listsDirty_ = false;
+    // Entries of the hook lists (holes included) and the holes left by components that left
+    // them: a list is closed up only once holes make an eighth of it, so that a frame in which
+    // a few of many thousand components leave does not move (and touch) every one behind them.
+    size_t listEntries_ = 0;
+    size_t listHoles_ = 0;
     std::vector<ObjectId> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<ObjectId> destroyQueue_;
@@ -285,8 +303,8 @@ private:
     mutable std::unordered_map<std::type_index, MatchCache> matchCache_;
 
     std::vector<CachedLookup> lookups_;
-    std::vector<std::vector<SceneObject*>> spareObjectLists_;
-    std::vector<std::vector<ObjectId>> spareIdLists_;
+    SpareLists<SceneObject*> spareObjectLists_;
+    SpareLists<ObjectId> spareIdLists_;
 
     RoutineScheduler scheduler_;
     World* previous_ = nullptr;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/ObjectBlocks.h"
 #include "engine/math/Math.h"
 
 namespace eng {
@@ -33,7 +34,7 @@ public:
     // Room for up to `anchorCount` anchors of an open or closed path, so that paths of at most
     // that many anchors set later allocate nothing.
     void Reserve(size_t anchorCount);
-    const std::vector<Vec3>& anchors() const { return anchors_; }
+    const PooledVector<Vec3>& anchors() const { return anchors_; }
     bool closed() const { return closed_; }
 
     float Length() const { return length_; }
@@ -72,13 +73,15 @@ private:
     // The last sample whose distance is at most d (d within [0, Length()]).
     size_t SampleAt(float d, uint32_t& hint) const;
 
-    std::vector<Vec3> anchors_;
+    // The buffers come from the pooled blocks: crowds draw and drop paths all the time (a
+    // skier's line), and a path's tables then never call the general heap in steady state.
+    PooledVector<Vec3> anchors_;
     bool closed_ = false;
-    std::vector<Piece> pieces_;
-    std::vector<float> table_;  // distance at sample k, kSamplesPerPiece samples per piece
+    PooledVector<Piece> pieces_;
+    PooledVector<float> table_;  // distance at sample k, kSamplesPerPiece samples per piece
     // Of the interval after sample k: the slopes dt/ds at its start and end (as a share of the
     // interval), from |dp/dt| there; −1 when it is inverted linearly.
-    std::vector<Vec2> slope_;
+    PooledVector<Vec2> slope_;
     float length_ = 0.0f;
 };
 

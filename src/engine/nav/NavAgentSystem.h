@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/core/ObjectBlocks.h"
+
 namespace eng {
 
 class NavAgent;
@@ -24,11 +26,11 @@ public:
     void Add(NavAgent& agent);
     void Remove(NavAgent& agent);
     // Agents in the order they move; removal moves the last agent into the gap.
-    const std::vector<NavAgent*>& agents() const { return agents_; }
+    const PooledVector<NavAgent*>& agents() const { return agents_; }
 
     // Runs after every agent walked and before the transforms are written. It may change the
     // agents' next positions (keeping them on the mesh); it must not enable or disable agents.
-    using AdjustHook = std::function<void(const std::vector<NavAgent*>& agents, float dt)>;
+    using AdjustHook = std::function<void(const PooledVector<NavAgent*>& agents, float dt)>;
     void SetAdjustHook(AdjustHook hook) { adjust_ = std::move(hook); }
 
     // Walks every agent (see above); the walking reports are worked out in the same pass.
@@ -52,16 +54,18 @@ private:
     // After an agent's visit: whether the next step visits it.
     void Settle(const NavAgent& agent);
 
-    std::vector<NavAgent*> agents_;
+    // The lists come from the pooled blocks: the number of walking agents swings as clients
+    // board and leave lifts, and a list reaching a new length takes a block another gave back.
+    PooledVector<NavAgent*> agents_;
     // Beside agents_ (the same order): 1 when the next step visits the agent. Read as one
     // short run of bytes a step, so that standing agents cost no access to their memory.
-    std::vector<uint8_t> awake_;
-    std::vector<uint32_t> visit_;  // the step's agents to visit, by index
+    PooledVector<uint8_t> awake_;
+    PooledVector<uint32_t> visit_;  // the step's agents to visit, by index
     // The mesh the agents stood on at the last step: all of them are visited on a change.
     const NavMesh* mesh_ = nullptr;
     uint64_t meshVersion_ = 0;
     AdjustHook adjust_;
-    std::vector<Report> reports_;
+    PooledVector<Report> reports_;
     bool afterStep_ = false;  // between a Step and the delivery of its reports
 };
 

@@ -526,8 +526,8 @@ void RoutineScheduler::SortReady() {
         return;
     }
     sortBuffer_.resize(n);
-    std::vector<Ready>* from = &ready_;
-    std::vector<Ready>* to = &sortBuffer_;
+    PooledVector<Ready>* from = &ready_;
+    PooledVector<Ready>* to = &sortBuffer_;
     while (runs > 1) {
         // One pass: merges each pair of neighbouring runs.
         runs = 0;

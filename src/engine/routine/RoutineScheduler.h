@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/routine/Routine.h"
 
 namespace eng {
@@ -100,11 +101,12 @@ private:
         void Rebase(int64_t slot);
 
         std::vector<Slot> slots_;
-        std::vector<Chunk> chunks_;
-        std::vector<uint32_t> freeChunks_;
-        std::vector<Timer> early_;  // before the first slot not yet passed: checked every pop
-        std::vector<Timer> later_;  // beyond the slots
-        std::vector<Timer> moving_;
+        // The pool and the side lists come from the pooled blocks, as the frame's lists below.
+        PooledVector<Chunk> chunks_;
+        PooledVector<uint32_t> freeChunks_;
+        PooledVector<Timer> early_;  // before the first slot not yet passed: checked every pop
+        PooledVector<Timer> later_;  // beyond the slots
+        PooledVector<Timer> moving_;
         int64_t next_ = 0;  // the first slot time has not yet fully passed
         bool started_ = false;
         size_t size_ = 0;
@@ -125,13 +127,15 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> free_;
-    std::vector<RoutineHandle> polled_;
-    std::vector<RoutineHandle> pollCurrent_;
-    std::vector<RoutineHandle> woken_;         // raised sleepers for the next frame's turn
-    std::vector<RoutineHandle> wokenCurrent_;
-    std::vector<Ready> ready_;
-    std::vector<Ready> sortBuffer_;
-    std::vector<Ready> lateWoken_;             // raised during a frame before their turn (a heap)
+    // The frame's lists come from the pooled blocks: their lengths swing from frame to frame,
+    // and a list reaching a new length takes a block another list gave back, not the heap.
+    PooledVector<RoutineHandle> polled_;
+    PooledVector<RoutineHandle> pollCurrent_;
+    PooledVector<RoutineHandle> woken_;  // raised sleepers for the next frame's turn
+    PooledVector<RoutineHandle> wokenCurrent_;
+    PooledVector<Ready> ready_;
+    PooledVector<Ready> sortBuffer_;
+    PooledVector<Ready> lateWoken_;  // raised during a frame before their turn (a heap)
     std::vector<RoutineHandle> stopping_;  // StopAll's lists, nested calls stacked on top
     TimerWheel scaledTimers_;
     TimerWheel realTimers_;

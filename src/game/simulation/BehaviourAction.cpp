@@ -1,16 +1,29 @@
 #include "game/simulation/BehaviourAction.h"
 
+#include <array>
+#include <string_view>
 #include <typeindex>
-#include <unordered_map>
+#include <typeinfo>
 
+#include "engine/content/TypeRegistry.h"
+#include "engine/core/Log.h"
 #include "game/simulation/ClientAgent.h"
 
 namespace slopeside {
 
 namespace {
+// A fixed table keyed by the step's type, its names borrowed from the type registry: the first
+// run of a kind, which may come late in a game, allocates nothing.
 struct Counts {
-    std::unordered_map<std::type_index, size_t> index;  // into `kinds`
-    std::vector<BehaviourAction::RunCount> kinds;
+    struct Kind {
+        const std::type_info* type = nullptr;
+        std::string_view name;
+        long runs = 0;
+        uint32_t order = 0;  // first-run order
+    };
+    static constexpr size_t kSlots = 512;  // the kinds of step number in the tens
+    std::array<Kind, kSlots> slots{};
+    uint32_t kinds = 0;
 };
 Counts& RunCountsOf() {
     static Counts counts;
@@ -20,18 +33,35 @@ Counts& RunCountsOf() {
 
 eng::Routine BehaviourAction::Run(ClientAgent& agent) {
     Counts& c = RunCountsOf();
-    auto [it, added] = c.index.try_emplace(std::type_index(typeid(*this)), c.kinds.size());
-    if (added) c.kinds.push_back(RunCount{TypeName(), 0});
-    ++c.kinds[it->second].runs;
+    const std::type_info& type = typeid(*this);
+    for (size_t i = std::type_index(type).hash_code() % Counts::kSlots;; i = (i + 1) % Counts::kSlots) {
+        Counts::Kind& k = c.slots[i];
+        if (k.type && *k.type == type) {
+            ++k.runs;
+            break;
+        }
+        if (!k.type) {
+            // Half full at most, so that a search stays short (and always ends).
+            if (c.kinds >= Counts::kSlots / 2) {
+                eng::Log::Error("Too many kinds of step to count; '{}' is not counted", TypeName());
+                break;
+            }
+            k = {&type, eng::TypeRegistry::NameViewOf(*this), 1, c.kinds++};
+            break;
+        }
+    }
     return GetActionEnumerator(agent);
 }
 
-std::vector<BehaviourAction::RunCount> BehaviourAction::RunCounts() { return RunCountsOf().kinds; }
-
-void BehaviourAction::ResetRunCounts() {
-    RunCountsOf().index.clear();
-    RunCountsOf().kinds.clear();
+std::vector<BehaviourAction::RunCount> BehaviourAction::RunCounts() {
+    const Counts& c = RunCountsOf();
+    std::vector<RunCount> out(c.kinds);
+    for (const Counts::Kind& k : c.slots)
+        if (k.type) out[k.order] = RunCount{std::string(k.name), k.runs};
+    return out;
 }
+
+void BehaviourAction::ResetRunCounts() { RunCountsOf() = Counts{}; }
 
 eng::Routine BehaviourAction::GetActionEnumerator(ClientAgent&) { co_await eng::NextFrame(); }
 

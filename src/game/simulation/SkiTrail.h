@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/ObjectBlocks.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
@@ -67,7 +68,9 @@ public:
 
     float speed = 1.0f;
     std::vector<eng::Ref<SkiTrailLineLocator>> skiTrailLineLocators;
-    std::vector<Handle> pathProcesses;
+    // The running descents (their list from the pooled blocks, as the lists below: a trail's
+    // crowd grows and shrinks all the time).
+    eng::PooledVector<Handle> pathProcesses;
 
     template <class V> void Reflect(V& v) { v("speed", speed); }
 
@@ -95,13 +98,13 @@ private:
     void Release(const Handle& handler);
 
     friend class SkiTrailPath;
-    std::vector<Handle> running_;  // the frame's copy of pathProcesses, reused
+    eng::PooledVector<Handle> running_;  // the frame's copy of pathProcesses, reused
     std::vector<eng::Vec3> anchors_;  // the line being drawn, reused
     // Curves of lines that are gone, whose buffers the next lines reuse. Spares and live lines
     // together never outnumber the most lines drawn at once; the bound (about 2 KB a curve)
     // only lets memory go after a crowd of that size has gone for good.
     static constexpr size_t kMaxSpareCurves = 4096;
-    std::vector<eng::SmoothPath> spareCurves_;
+    eng::PooledVector<eng::SmoothPath> spareCurves_;
 };
 
 }  // namespace slopeside

@@ -1,4 +1,5 @@
 // The pooled blocks that scene objects, components and their child lists live in.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,25 +41,34 @@ TEST(ObjectBlocksTest, BlocksOfOneSizeFillLargeSlabsAndAreReusedOnceFreed) {
     for (void* b : blocks) FreeObjectBlock(b, kSize);
 }
 
-TEST(ObjectBlocksTest, BlocksAreAlignedForTheirSizeAndLargeOnesComeFromTheHeap) {
+TEST(ObjectBlocksTest, BlocksAreAlignedForTheirSizeUpTo64KBAndLargerOnesComeFromTheHeap) {
     SKIP_UNDER_ASAN();
     struct Case {
         std::size_t size;
         std::uintptr_t alignment;
     };
-    for (const Case c : {Case{8, 8}, Case{40, 8}, Case{48, 16}, Case{136, 8}, Case{144, 16}, Case{1024, 16}}) {
+    // Past 1 KB the classes are powers of two (a doubling list's sizes).
+    for (const Case c : {Case{8, 8}, Case{40, 8}, Case{48, 16}, Case{136, 8}, Case{144, 16}, Case{1024, 16},
+                         Case{1032, 16}, Case{3000, 16}, Case{65536, 16}}) {
+        const auto before = ObjectBlocks();
         std::vector<void*> blocks;
         for (int i = 0; i < 9; ++i) {
             blocks.push_back(AllocateObjectBlock(c.size));
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.back()) % c.alignment, 0u) << "size " << c.size;
         }
+        EXPECT_EQ(ObjectBlocks().blocksInUse, before.blocksInUse + 9) << "size " << c.size;
+        // Blocks of one class do not overlap.
+        std::vector<char*> sorted;
+        for (void* b : blocks) sorted.push_back(static_cast<char*>(b));
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t i = 1; i < sorted.size(); ++i) EXPECT_GE(static_cast<std::size_t>(sorted[i] - sorted[i - 1]), c.size);
         for (void* b : blocks) FreeObjectBlock(b, c.size);
     }
     const auto before = ObjectBlocks();
-    void* large = AllocateObjectBlock(4096);
+    void* large = AllocateObjectBlock(65537);
     EXPECT_EQ(ObjectBlocks().slabBytes, before.slabBytes);
     EXPECT_EQ(ObjectBlocks().blocksInUse, before.blocksInUse);
-    FreeObjectBlock(large, 4096);
+    FreeObjectBlock(large, 65537);
 }
 
 TEST(ObjectBlocksTest, FullSlabsOfDifferentSizesSharingAnArenaKeepTheirBlocksAligned) {
