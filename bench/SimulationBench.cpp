@@ -37,6 +37,9 @@
 //   give_ups_per_s             clients who gave up a queue for another service, per game second
 //   left_per_s                 clients who left the resort, per game second
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
+//   label "state X"            the game's state digest after the measured frames (as `slopeside
+//                              sim` prints it): the same N gives the same digest in every run,
+//                              whatever ran before it in the process or watched it
 //
 // SLOPESIDE_FRAME_LOG=path writes every measured frame as "frame cpu_ms minor_faults
 // involuntary_switches arrivals" (the game's frame number; the thread's page faults and the
@@ -70,6 +73,7 @@
 #include "engine/nav/NavMesh.h"
 #include "engine/time/Time.h"
 #include "game/GameHost.h"
+#include "game/StateHash.h"
 #include "game/economy/ParkingController.h"
 #include "game/economy/SectionBase.h"
 #include "game/economy/SectionInterfaces.h"
@@ -370,6 +374,7 @@ void RunBigResort(benchmark::State& state, const char* name, const char* fixture
         if (bench::AllocationSites::Enabled())
             std::fprintf(stderr, "object pool arenas mapped: %llu in %zu frames\n", static_cast<unsigned long long>(arenaMaps),
                          frameMs.size());
+        state.SetLabel("state " + StateHashText(host.world()));
         if (const char* logPath = std::getenv("SLOPESIDE_FRAME_LOG"); logPath && *logPath) {
             if (std::FILE* log = std::fopen(logPath, "w")) {
                 for (size_t i = 0; i < frameMs.size(); ++i)

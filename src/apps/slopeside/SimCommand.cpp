@@ -19,6 +19,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Locale.h"
+#include "game/StateHash.h"
 #include "game/autoplay/Autoplayer.h"
 #include "game/autoplay/PacingTracker.h"
 #include "game/economy/ParkingController.h"
@@ -42,42 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
-
-// FNV-1a over the simulation state that matters: wallet, clients (position, targets, counts)
-// and the generator, so that two runs with the same seed compare in one number.
-class StateHash {
-public:
-    template <class T> void Add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes) h_ = (h_ ^ b) * 1099511628211ull;
-    }
-    uint64_t value() const { return h_; }
-
-private:
-    uint64_t h_ = 14695981039346656037ull;
-};
-
-std::string HashState(const eng::World& world) {
-    StateHash h;
-    if (const GameController* g = GameController::Instance()) {
-        h.Add(g->Money);
-        h.Add(g->TotalEarnedMoney);
-        h.Add(g->Diamonds);
-    }
-    for (const ClientAgent* c : world.FindAll<ClientAgent>()) {
-        const eng::Vec3 p = c->transform().position();
-        h.Add(p.x);
-        h.Add(p.y);
-        h.Add(p.z);
-        h.Add(c->TravelledObjectivesCount);
-        h.Add(c->QueueTimeArrival);
-        h.Add(c->ProgressableTarget ? c->ProgressableTarget->StandIndex : -1);
-    }
-    pcg32 copy = eng::Random::Generator();  // the generator's state, without disturbing it
-    h.Add(copy());
-    return fmt::format("{:016x}", h.value());
-}
 
 // Forgets the data directory's game: the settings store and the save folder (saves kept
 // aside as unreadable stay, they are the player's).
@@ -477,7 +442,7 @@ int Sim(const SimOptions& options, std::ostream& out) {
     r["cars"] = Json{{"arrived", spawnedCars - droveThrough},
                      {"drove_through", droveThrough},
                      {"on_road", static_cast<long>(host.world().FindAll<CarAgent>().size())}};
-    r["state_hash"] = HashState(host.world());
+    r["state_hash"] = StateHashText(host.world());
     host.Quit();  // the application-quit path saves
 
     if (options.report == "json") out << r.dump(2) << "\n";

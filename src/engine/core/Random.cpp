@@ -7,6 +7,11 @@ pcg32& Gen() {
     static pcg32 gen(0u);
     return gen;
 }
+constexpr uint64_t kAsideStream = 0x5DEECE66Dull;  // selects a sequence other than the first's
+pcg32& Aside() {
+    static pcg32 gen(0u, kAsideStream);
+    return gen;
+}
 }  // namespace
 
 pcg32& Random::Generator() { return Gen(); }
@@ -14,11 +19,14 @@ pcg32& Random::Generator() { return Gen(); }
 void Random::Seed(uint64_t seed) {
     g_seed = seed;
     Gen().seed(seed);
+    Aside().seed(seed, kAsideStream);
 }
 
 uint64_t Random::CurrentSeed() { return g_seed; }
 
 uint32_t Random::Next() { return Gen()(); }
+
+uint32_t Random::NextAside() { return Aside()(); }
 
 float Random::Value() {
     // 24 random bits mapped onto [0, 1] with both ends reachable.

@@ -27,6 +27,11 @@ public:
 
     // Full generator state, for state checksums and save/restore of a run.
     static pcg32& Generator();
+
+    // A raw 32-bit draw from a second stream that Seed starts from the same seed: for numbers
+    // that must leave the game's sequence as it was (spreading retries over frames). Like the
+    // first, it gives a game the same draws whatever else the process ran before.
+    static uint32_t NextAside();
 };
 
 }  // namespace eng

@@ -3,22 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/core/Random.h"
 #include "engine/nav/NavMesh.h"
 
 namespace slopeside {
 
 namespace {
 
-// A retry's wait, lengthened or shortened by up to a quarter by a number drawn from the agent
-// and the attempt (not from the game's generator, whose draws stay as they were): agents whose
-// walks failed in the same frame then try again in different frames instead of all at once.
-double Spread(double wait, const eng::NavAgent& agent, int attempt) {
-    const eng::ObjectId id = agent.Id();
-    uint64_t h = ((static_cast<uint64_t>(id.index) << 32) | id.generation) + 0x9E3779B97F4A7C15ull * static_cast<uint64_t>(attempt + 1);
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    h ^= h >> 31;
-    const double unit = static_cast<double>(h >> 11) * 0x1.0p-53;  // in [0, 1)
+// A retry's wait, lengthened or shortened by up to a quarter by a number from the generator's
+// second stream (the game's own draws stay as they were): agents whose walks failed in the same
+// frame then try again in different frames instead of all at once. The number comes from the
+// game's seed, not from the agent's object id: ids are shared by every world of the process, so
+// a game after another (a benchmark's next size) would otherwise retry on other frames.
+double Spread(double wait) {
+    const double unit = static_cast<double>(eng::Random::NextAside() >> 8) * 0x1.0p-24;  // in [0, 1)
     return wait * (0.75 + 0.5 * unit);
 }
 
@@ -46,7 +44,7 @@ bool NavMeshUtil::IsDistanceLessThan(const eng::NavAgent& agent, float distance)
 
 eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent> agent, eng::Vec3 target) {
     double retry = 0.25;
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
         if (!agent) co_return;
         const eng::Vec3 t = GetClosestPosition(target, 4.0f * agent->height);
         const eng::Vec3 d = agent->destination() - t;
@@ -65,7 +63,7 @@ eng::Routine NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<e
         // second, made such clients the largest per-frame cost of a crowded resort; the
         // caller starts a new walk when the target moves. Each wait is spread a little, so
         // that clients failing together do not keep retrying in the same frame for ever.
-        co_await eng::WaitForSeconds(Spread(retry, *agent, attempt));
+        co_await eng::WaitForSeconds(Spread(retry));
         retry = std::min(retry * 2.0, 4.0);
     }
 }

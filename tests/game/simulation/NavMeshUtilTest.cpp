@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Random.h"
 #include "engine/core/World.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/nav/NavGeometry.h"
@@ -175,6 +176,48 @@ TEST(NavMeshUtilTest, AWaitForArrivalEndsOnTheFrameALookEveryFrameWould) {
     }
     EXPECT_GT(rounds, 300) << "the waits should end often";
     EXPECT_EQ(slept, polled);
+}
+
+// A walk that finds no complete path tries again after a wait spread per attempt. Object ids
+// come from one table for the whole process, so a spread drawn from them put a game's retries on
+// other frames after another game (or any objects) had come and gone before it: the same game
+// must retry on the same frames whatever ran before it in the process.
+TEST(NavMeshUtilTest, RetriesFallOnTheSameFramesWhateverTheProcessMadeBefore) {
+    const auto retriesEnd = [](int objectsBefore) {
+        {
+            eng::World earlier;
+            std::vector<eng::SceneObject*> made;
+            for (int i = 0; i < objectsBefore; ++i) made.push_back(&earlier.CreateObject("Earlier"));
+            for (size_t i = 0; i < made.size(); i += 3) earlier.Destroy(*made[i]);
+            earlier.Step(1.0f / 60.0f);
+        }
+        eng::Time::Reset();
+        eng::Random::Seed(5);
+        eng::World world;
+        ActiveFloor floor;
+        // Beyond the floor's edge at x = 10 and farther than a nearest-point search reaches: the
+        // walks end partway until the floor grows.
+        const eng::Vec3 target{30.0f, 0.0f, 0.0f};
+        std::vector<std::string> ended;
+        for (int i = 0; i < 8; ++i) {
+            auto& o = world.CreateObject("Walker");
+            o.transform().SetPosition({0.0f, 0.0f, static_cast<float>(i) - 4.0f});
+            const eng::Ref<eng::NavAgent> agent(&o.AddComponent<eng::NavAgent>());
+            agent->StartRoutine(
+                Logged(NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(agent, target), ended, std::to_string(i)));
+        }
+        world.RunFor(6.0);
+        EXPECT_TRUE(ended.empty()) << "no walk can be complete yet";
+        eng::NavGeometry wide;
+        wide.AddFloorRect(0.0f, {-10.0f, -10.0f}, {40.0f, 10.0f});
+        EXPECT_TRUE(floor.mesh.Build(wide, {}));
+        world.RunFor(10.0);
+        return ended;
+    };
+    const std::vector<std::string> first = retriesEnd(0);
+    ASSERT_EQ(first.size(), 8u) << "every walk completes at its first retry on the grown floor";
+    EXPECT_EQ(retriesEnd(0), first);
+    EXPECT_EQ(retriesEnd(301), first);
 }
 
 }  // namespace
