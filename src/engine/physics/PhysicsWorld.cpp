@@ -430,13 +430,14 @@ void PhysicsWorld::Sync(uint32_t index) {
     // Watch every transform the box depends on, before reading them: the next change of any
     // of them queues the collider again (the parents' watch says "look below").
     Transform& own = e.owner->transform();
-    uint64_t stamp = own.stamp();
     own.WatchChanges(kWatchedForItself);
+    uint64_t above = 0;  // the newest stamp among the parents
     for (SceneObject* p = e.owner->parent(); p; p = p->parent()) {
         Transform& t = p->transform();
-        stamp = std::max(stamp, t.stamp());
+        above = std::max(above, t.stamp());
         t.WatchChanges(kWatchedForBelow);
     }
+    const uint64_t stamp = std::max(own.stamp(), above);
     Vec3 shapeA, shapeB;
     e.collider->LocalShape(shapeA, shapeB);
     if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
@@ -446,7 +447,7 @@ void PhysicsWorld::Sync(uint32_t index) {
     e.shapeB = shapeB;
     OrientedBox box;
     Vec3 boundsSize;
-    if (!e.collider->boxShape_ || !BoxOf(e, box, boundsSize)) {
+    if (!e.collider->boxShape_ || !BoxOf(e, above, box, boundsSize)) {
         e.worked = false;
         box = e.collider->ComputeWorldBox();
         boundsSize = box.Aabb().size;
@@ -477,22 +478,41 @@ void PhysicsWorld::Sync(uint32_t index) {
     if (e.trigger) gridDirty_ = true;
 }
 
-bool PhysicsWorld::BoxOf(Entry& e, OrientedBox& box, Vec3& boundsSize) {
+bool PhysicsWorld::BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& boundsSize) {
     // The steps of BoxCollider::ComputeWorldBox, in its order and with its operations wherever
     // a step is done at all.
     const Transform& own = e.owner->transform();
     const Quat& q = own.localRotation();
     const Vec3& scale = own.localScale();
-    if (!e.worked || !SameBits(q, e.ownRotation) || !SameBits(scale, e.ownScale)) {
+    const SceneObject* const parent = e.owner->parent();
+    const bool ownSame = e.worked && SameBits(q, e.ownRotation) && SameBits(scale, e.ownScale);
+    if (!ownSame) {
         e.ownRotation = q;
         e.ownScale = scale;
         e.turned = q * (scale * e.shapeA);
     }
     Vec3 p = own.localPosition() + e.turned;
+    // No parent changed since the last box (every change takes a newer stamp, a new parent of
+    // a parent is a change of that parent, and a new parent of this object is seen here) and
+    // the own turn and scale are the same: the chain's rotation and scale are the same products
+    // of the same values, so only the centre goes through the chain (a carrier on a standing lift).
+    if (ownSame && above == e.aboveStamp && parent == e.aboveParent) {
+        for (const SceneObject* o = parent; o; o = o->parent()) {
+            const Transform& t = o->transform();
+            if (OnlyShifts(t)) p = t.localPosition() + p;
+            else p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+        }
+        // The kept rotation and size are finite (see below).
+        if (!Finite(p, kQuatIdentity, kVec3One)) return false;
+        box = e.box;
+        box.center = p;
+        boundsSize = e.reach;
+        return true;
+    }
     Quat r = q;
     Vec3 s = scale;
-    for (const SceneObject* parent = e.owner->parent(); parent; parent = parent->parent()) {
-        const Transform& t = parent->transform();
+    for (const SceneObject* o = parent; o; o = o->parent()) {
+        const Transform& t = o->transform();
         if (OnlyShifts(t)) {
             p = t.localPosition() + p;
             r = NoTurnTimes(r);
@@ -506,6 +526,8 @@ bool PhysicsWorld::BoxOf(Entry& e, OrientedBox& box, Vec3& boundsSize) {
     // A value that is not finite may have come out otherwise through the steps left out
     // (zero times infinity); sums and products never make one finite again.
     if (!Finite(p, r, sized)) return false;
+    e.aboveStamp = above;
+    e.aboveParent = parent;
     if (e.worked && SameBits(r, e.rotation) && SameBits(sized, e.sized)) {
         // Axes and half extents come from these two alone, and the bounds' size from those.
         box = e.box;

@@ -102,6 +102,10 @@ private:
         Vec3 ownScale, turned;
         Quat rotation;
         Vec3 sized, reach;
+        // The newest stamp among the parents and the parent when `rotation` and `sized` were
+        // worked out.
+        uint64_t aboveStamp = 0;
+        const SceneObject* aboveParent = nullptr;
     };
     // A pair of colliders by key, lower key first.
     struct Contact {
@@ -139,7 +143,7 @@ private:
     // bounds' size: the own level's turn and the axes are taken over from the last box while
     // their inputs are the same, and parents that only shift (no turn, unit scale) are added.
     // False where a value is not finite (ComputeWorldBox then does it all).
-    bool BoxOf(Entry& e, OrientedBox& box, Vec3& boundsSize);
+    bool BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& boundsSize);
     void MarkDirty(Entry& e, uint32_t index);
     static void Prefetch(const Entry& e);
     void RefreshLayers();

@@ -558,3 +558,37 @@ TEST_F(TriggerTest, EveryBoxIsTheOneItsChainGivesBitForBit) {
         }
     }
 }
+
+TEST_F(TriggerTest, ABoxMovedToAnotherParentIsPlacedThroughItsNewChain) {
+    // The step keeps the chain's rotation while no parent changed. Moving the box to a sibling
+    // parent whose chain has the same newest change (the shared grandparent's) must still
+    // place it through the new parent's turn.
+    SceneObject& root = world.CreateObject("Root");
+    SceneObject& a = world.CreateObject("A", &root);
+    SceneObject& b = world.CreateObject("B", &root);
+    a.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0, 30, 0}));
+    b.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0, -70, 10}));
+    b.transform().SetLocalScale({2, 1, 1});
+    SceneObject& o = Box("Carrier", {1, 0, 0}, {1, 2, 3}, false, &a);
+    auto* box = o.GetComponent<BoxCollider>();
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    const auto expectPlaced = [&](const char* when) {
+        const eng::OrientedBox* kept = physics.LastBox(*box);
+        ASSERT_NE(kept, nullptr);
+        const eng::OrientedBox want = box->ComputeWorldBox();
+        EXPECT_EQ(std::memcmp(kept, &want, sizeof want), 0) << when;
+    };
+    for (int i = 0; i < 3; ++i) {
+        o.transform().SetLocalPosition({1.0f + float(i), 0, 0});
+        Step();
+        expectPlaced("moving under A");
+    }
+    root.transform().SetLocalPosition({5, 0, 0});  // the newest change up both chains
+    Step();
+    o.SetParent(&b, false);
+    Step();
+    expectPlaced("moved to B");
+    o.transform().SetLocalPosition({0, 1, 0});
+    Step();
+    expectPlaced("moving under B");
+}
