@@ -216,6 +216,7 @@ PhysicsWorld* PhysicsWorld::Find(const World& world) {
 // --------------------------------------------------------------------------- registration
 
 void PhysicsWorld::Register(Collider& c) {
+    static_assert(sizeof(Entry) == 4 * 64, "an entry takes four cache lines: every collider holds one");
     if (c.physics_) return;
     if (c.key_ == 0) c.key_ = nextKey_++;
     c.physics_ = this;
@@ -528,8 +529,9 @@ bool PhysicsWorld::BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& bound
     if (!Finite(p, r, sized)) return false;
     e.aboveStamp = above;
     e.aboveParent = parent;
-    if (e.worked && SameBits(r, e.rotation) && SameBits(sized, e.sized)) {
-        // Axes and half extents come from these two alone, and the bounds' size from those.
+    // The axes come from the rotation alone and the half extents from the size alone, as
+    // FromPose works them out; the bounds' size from those two.
+    if (e.worked && SameBits(r, e.rotation) && SameBits(glm::abs(sized) * 0.5f, e.box.halfExtents)) {
         box = e.box;
         box.center = p;
         boundsSize = e.reach;
@@ -538,7 +540,6 @@ bool PhysicsWorld::BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& bound
     box = OrientedBox::FromPose(p, r, sized);
     boundsSize = box.Aabb().size;
     e.rotation = r;
-    e.sized = sized;
     e.reach = boundsSize;
     e.worked = true;
     return true;

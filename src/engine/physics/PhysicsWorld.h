@@ -85,6 +85,7 @@ private:
         uint32_t boxVersion = 0;
         uint32_t key;
         bool trigger;
+        bool worked = false;  // the fields at the end describe the box (see there)
         // The step whose pair search must look at this entry again (its box or trigger flag
         // changed): pending while it equals `nextSearch_`.
         uint32_t dirtyFor = 0;
@@ -95,15 +96,13 @@ private:
         OrientedBox box;
         // What parts of the box were worked out from (box-shaped colliders; see BoxOf), valid
         // while `worked` is set: the own transform's rotation and scale and the centre they
-        // turned and scaled into `turned`, and the chain's rotation and the scaled size that
-        // gave the box's axes, half extents and `reach` (the size of its bounds).
-        bool worked = false;
+        // turned and scaled into `turned`; the chain's rotation, which gave the box's axes,
+        // and `reach`, the size of its bounds; the newest stamp among the parents and the
+        // parent when that rotation was worked out. Four cache lines in all.
         Quat ownRotation;
         Vec3 ownScale, turned;
         Quat rotation;
-        Vec3 sized, reach;
-        // The newest stamp among the parents and the parent when `rotation` and `sized` were
-        // worked out.
+        Vec3 reach;
         uint64_t aboveStamp = 0;
         const SceneObject* aboveParent = nullptr;
     };
