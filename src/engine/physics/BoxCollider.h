@@ -8,6 +8,7 @@ namespace eng {
 // parent, which would skew the box, is treated as if it did not).
 class BoxCollider final : public Collider {
 public:
+    BoxCollider() { boxShape_ = true; }
     const Vec3& center() const { return center_; }
     const Vec3& size() const { return size_; }
     void SetCenter(const Vec3& c) {

@@ -43,6 +43,10 @@ protected:
     // of them goes through here, so that the world recomputes only the colliders that changed.
     void ShapeChanged();
     bool isTrigger_ = false;
+    // LocalShape gives a centre and a size that ComputeWorldBox places as a box collider does
+    // (BoxCollider.cpp): the physics world then works such a box out itself, redoing only the
+    // parts whose inputs changed.
+    bool boxShape_ = false;
 
 private:
     friend class PhysicsWorld;

@@ -45,8 +45,59 @@ bool RayHitsAabb(const Vec3& o, const Vec3& invDir, float maxDistance, const Vec
 
 constexpr float kMinCellSize = 0.25f;
 
-static_assert(sizeof(OrientedBox) == 15 * sizeof(float), "OrientedBox is compared byte for byte");
-bool SameBox(const OrientedBox& a, const OrientedBox& b) { return std::memcmp(&a, &b, sizeof(OrientedBox)) == 0; }
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+// The same bits: +0 and -0 differ, a NaN equals itself.
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z))) == 0;
+}
+bool SameBits(const Quat& a, const Quat& b) {
+    return ((Bits(a.x) ^ Bits(b.x)) | (Bits(a.y) ^ Bits(b.y)) | (Bits(a.z) ^ Bits(b.z)) | (Bits(a.w) ^ Bits(b.w))) == 0;
+}
+bool SameBox(const OrientedBox& a, const OrientedBox& b) {
+    return SameBits(a.center, b.center) && SameBits(a.axis[0], b.axis[0]) && SameBits(a.axis[1], b.axis[1]) &&
+           SameBits(a.axis[2], b.axis[2]) && SameBits(a.halfExtents, b.halfExtents);
+}
+
+// Whether a component is finite: its exponent is not all ones.
+uint32_t NotFinite(float f) {
+    constexpr uint32_t kExponent = 0x7f800000u;
+    return (Bits(f) & kExponent) == kExponent;
+}
+bool Finite(const Vec3& p, const Quat& r, const Vec3& s) {
+    return (NotFinite(p.x) | NotFinite(p.y) | NotFinite(p.z) | NotFinite(r.x) | NotFinite(r.y) | NotFinite(r.z) |
+            NotFinite(r.w) | NotFinite(s.x) | NotFinite(s.y) | NotFinite(s.z)) == 0;
+}
+
+// A transform that only shifts what lies below it: no turn, unit scale, and no -0 in its
+// position. Placing a finite point p through it, t + q * (s * p), then gives exactly t + p:
+// the unit scale leaves p as it is, the turn adds only zeros to it (products of its zero
+// axis), and those can change p at most in the sign of a zero component, which the sum with
+// t's component (not -0) decides the same either way.
+bool OnlyShifts(const Transform& t) {
+    const Vec3& p = t.localPosition();
+    constexpr uint32_t kMinusZero = 0x80000000u;
+    return SameBits(t.localRotation(), kQuatIdentity) && SameBits(t.localScale(), kVec3One) &&
+           Bits(p.x) != kMinusZero && Bits(p.y) != kMinusZero && Bits(p.z) != kMinusZero;
+}
+
+// The no-turn rotation (w 1, x y z +0) times a finite r, as the quaternion product gives it:
+//   w' = r.w - 0 r.x - 0 r.y - 0 r.z      x' = r.x + 0 r.w + 0 r.z - 0 r.y
+//   y' = r.y + 0 r.w + 0 r.x - 0 r.z      z' = r.z + 0 r.w + 0 r.y - 0 r.x
+// Each product is a zero with the sign of r's component, so a component that is not zero stays
+// as it is, and a zero one comes out -0 only where every term is -0 (a zero subtracted counts
+// with its sign turned), as sums of zeros round.
+Quat NoTurnTimes(const Quat& r) {
+    if (r.x != 0.0f && r.y != 0.0f && r.z != 0.0f && r.w != 0.0f) return r;
+    const auto neg = [](float v) { return std::signbit(v); };
+    const auto zero = [](bool negative) { return negative ? -0.0f : 0.0f; };
+    Quat out = r;
+    if (r.w == 0.0f) out.w = zero(neg(r.w) && !neg(r.x) && !neg(r.y) && !neg(r.z));
+    if (r.x == 0.0f) out.x = zero(neg(r.x) && neg(r.w) && neg(r.z) && !neg(r.y));
+    if (r.y == 0.0f) out.y = zero(neg(r.y) && neg(r.w) && neg(r.x) && !neg(r.z));
+    if (r.z == 0.0f) out.z = zero(neg(r.z) && neg(r.w) && neg(r.y) && !neg(r.x));
+    return out;
+}
 
 }  // namespace
 
@@ -165,6 +216,7 @@ PhysicsWorld* PhysicsWorld::Find(const World& world) {
 // --------------------------------------------------------------------------- registration
 
 void PhysicsWorld::Register(Collider& c) {
+    static_assert(sizeof(Entry) == 4 * 64, "an entry takes four cache lines: every collider holds one");
     if (c.physics_) return;
     if (c.key_ == 0) c.key_ = nextKey_++;
     c.physics_ = this;
@@ -379,22 +431,30 @@ void PhysicsWorld::Sync(uint32_t index) {
     // Watch every transform the box depends on, before reading them: the next change of any
     // of them queues the collider again (the parents' watch says "look below").
     Transform& own = e.owner->transform();
-    uint64_t stamp = own.stamp();
     own.WatchChanges(kWatchedForItself);
+    uint64_t above = 0;  // the newest stamp among the parents
     for (SceneObject* p = e.owner->parent(); p; p = p->parent()) {
         Transform& t = p->transform();
-        stamp = std::max(stamp, t.stamp());
+        above = std::max(above, t.stamp());
         t.WatchChanges(kWatchedForBelow);
     }
+    const uint64_t stamp = std::max(own.stamp(), above);
     Vec3 shapeA, shapeB;
     e.collider->LocalShape(shapeA, shapeB);
     if (stamp == e.stamp && stamp != 0 && shapeA == e.shapeA && shapeB == e.shapeB) return;
+    if (!SameBits(shapeA, e.shapeA) || !SameBits(shapeB, e.shapeB)) e.worked = false;
     e.stamp = stamp;
     e.shapeA = shapeA;
     e.shapeB = shapeB;
+    OrientedBox box;
+    Vec3 boundsSize;
+    if (!e.collider->boxShape_ || !BoxOf(e, above, box, boundsSize)) {
+        e.worked = false;
+        box = e.collider->ComputeWorldBox();
+        boundsSize = box.Aabb().size;
+    }
     // A transform set to the pose it had (carriers, agents standing still) leaves the box as it
     // was: only a box that really changed costs a pair search.
-    const OrientedBox box = e.collider->ComputeWorldBox();
     const bool same = SameBox(box, e.box);
     if (same && e.dirtyFor != nextSearch_) return;
     if (!same) {
@@ -412,11 +472,82 @@ void PhysicsWorld::Sync(uint32_t index) {
         }
     }
     e.box = box;
-    const Bounds b = e.box.Aabb();
+    const Bounds b{box.center, boundsSize};
     e.min = b.Min();
     e.max = b.Max();
     MarkDirty(e, index);
     if (e.trigger) gridDirty_ = true;
+}
+
+bool PhysicsWorld::BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& boundsSize) {
+    // The steps of BoxCollider::ComputeWorldBox, in its order and with its operations wherever
+    // a step is done at all.
+    const Transform& own = e.owner->transform();
+    const Quat& q = own.localRotation();
+    const Vec3& scale = own.localScale();
+    const SceneObject* const parent = e.owner->parent();
+    const bool ownSame = e.worked && SameBits(q, e.ownRotation) && SameBits(scale, e.ownScale);
+    if (!ownSame) {
+        e.ownRotation = q;
+        e.ownScale = scale;
+        e.turned = q * (scale * e.shapeA);
+    }
+    Vec3 p = own.localPosition() + e.turned;
+    // No parent changed since the last box (every change takes a newer stamp, a new parent of
+    // a parent is a change of that parent, and a new parent of this object is seen here) and
+    // the own turn and scale are the same: the chain's rotation and scale are the same products
+    // of the same values, so only the centre goes through the chain (a carrier on a standing lift).
+    if (ownSame && above == e.aboveStamp && parent == e.aboveParent) {
+        for (const SceneObject* o = parent; o; o = o->parent()) {
+            const Transform& t = o->transform();
+            if (OnlyShifts(t)) p = t.localPosition() + p;
+            else p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+        }
+        // The kept rotation and size are finite (see below).
+        if (!Finite(p, kQuatIdentity, kVec3One)) return false;
+        box = e.box;
+        box.center = p;
+        boundsSize = e.reach;
+        return true;
+    }
+    Quat r = q;
+    Vec3 s = scale;
+    for (const SceneObject* o = parent; o; o = o->parent()) {
+        const Transform& t = o->transform();
+        if (OnlyShifts(t)) {
+            p = t.localPosition() + p;
+            r = NoTurnTimes(r);
+        } else {
+            p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+            r = t.localRotation() * r;
+            s = t.localScale() * s;
+        }
+    }
+    const Vec3 sized = e.shapeB * s;
+    // A value that is not finite may have come out otherwise through the steps left out
+    // (zero times infinity); sums and products never make one finite again.
+    if (!Finite(p, r, sized)) return false;
+    e.aboveStamp = above;
+    e.aboveParent = parent;
+    // The axes come from the rotation alone and the half extents from the size alone, as
+    // FromPose works them out; the bounds' size from those two.
+    if (e.worked && SameBits(r, e.rotation) && SameBits(glm::abs(sized) * 0.5f, e.box.halfExtents)) {
+        box = e.box;
+        box.center = p;
+        boundsSize = e.reach;
+        return true;
+    }
+    box = OrientedBox::FromPose(p, r, sized);
+    boundsSize = box.Aabb().size;
+    e.rotation = r;
+    e.reach = boundsSize;
+    e.worked = true;
+    return true;
+}
+
+const OrientedBox* PhysicsWorld::LastBox(const Collider& c) const {
+    if (c.physics_ != this || c.entry_ < 0) return nullptr;
+    return &entries_[static_cast<size_t>(c.entry_)].box;
 }
 
 void PhysicsWorld::RefreshLayers() {

@@ -63,6 +63,9 @@ public:
                     QueryTriggers triggers);
 
     size_t colliderCount() const { return entries_.size(); }
+    // The box the collider had at the last sync (the last step, or the last query that synced),
+    // or nullptr when it is not registered here.
+    const OrientedBox* LastBox(const Collider& c) const;
     // Pairs that overlapped at the last dispatch and are still registered.
     size_t contactCount() const { return contacts_.size(); }
     bool AreTouching(const Collider& a, const Collider& b) const;
@@ -82,6 +85,7 @@ private:
         uint32_t boxVersion = 0;
         uint32_t key;
         bool trigger;
+        bool worked = false;  // the fields at the end describe the box (see there)
         // The step whose pair search must look at this entry again (its box or trigger flag
         // changed): pending while it equals `nextSearch_`.
         uint32_t dirtyFor = 0;
@@ -90,6 +94,17 @@ private:
         ObjectId id;
         ObjectId object;
         OrientedBox box;
+        // What parts of the box were worked out from (box-shaped colliders; see BoxOf), valid
+        // while `worked` is set: the own transform's rotation and scale and the centre they
+        // turned and scaled into `turned`; the chain's rotation, which gave the box's axes,
+        // and `reach`, the size of its bounds; the newest stamp among the parents and the
+        // parent when that rotation was worked out. Four cache lines in all.
+        Quat ownRotation;
+        Vec3 ownScale, turned;
+        Quat rotation;
+        Vec3 reach;
+        uint64_t aboveStamp = 0;
+        const SceneObject* aboveParent = nullptr;
     };
     // A pair of colliders by key, lower key first.
     struct Contact {
@@ -123,6 +138,11 @@ private:
     // Recomputes the boxes of the colliders whose transforms or shapes changed.
     void SyncPending();
     void Sync(uint32_t index);
+    // The box of a box-shaped collider, bit for bit as ComputeWorldBox gives it, with the
+    // bounds' size: the own level's turn and the axes are taken over from the last box while
+    // their inputs are the same, and parents that only shift (no turn, unit scale) are added.
+    // False where a value is not finite (ComputeWorldBox then does it all).
+    bool BoxOf(Entry& e, uint64_t above, OrientedBox& box, Vec3& boundsSize);
     void MarkDirty(Entry& e, uint32_t index);
     static void Prefetch(const Entry& e);
     void RefreshLayers();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <random>
 #include <set>
 
@@ -467,4 +469,126 @@ TEST_F(TriggerTest, AWorldWhoseNoticesAnotherDroppedForAScanStillSeesItsMoves) {
         other.Step(0.02f);
     }
     EXPECT_EQ(otherLog, (Log{"Gate enter Car"}));
+}
+
+TEST_F(TriggerTest, EveryBoxIsTheOneItsChainGivesBitForBit) {
+    // The step keeps parts of each box while their inputs hold and adds parents that only shift
+    // instead of placing through them; it must still give exactly what working the whole box
+    // out gives. Poses come from a table of the values where shortcuts go wrong: zeros of both
+    // signs (in positions, turns and the centre), turns with zero components, no turn at all,
+    // unit and zero and mirrored scales, numbers too large to add, infinities and NaN.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Vec3> positions = {{0, 0, 0},     {-0.0f, 0, -0.0f}, {1.5f, -2, 3},   {0, -0.0f, 4},
+                                         {-7, 0.25f, 0}, {2, 0, -0.0f},    {3e38f, 0, 0},  {inf, 0, 0}, {0, nan, 0}};
+    const std::vector<eng::Quat> turns = {eng::kQuatIdentity,
+                                          eng::QuatFromEulerDegrees({0, 90, 0}),
+                                          eng::QuatFromEulerDegrees({0, -37, 0}),
+                                          eng::QuatFromEulerDegrees({20, 33, -71}),
+                                          eng::Quat(1.0f, -0.0f, 0.0f, -0.0f),
+                                          eng::Quat(-1.0f, 0.0f, 0.0f, 0.0f),
+                                          eng::Quat(0.0f, 0.0f, 1.0f, 0.0f)};
+    const std::vector<Vec3> scales = {{1, 1, 1}, {1, 1, 1}, {2, 1, 0.5f}, {0, 1, 1}, {-1, 1, 1}, {1, inf, 1}};
+    std::mt19937 rng(11);
+    const auto pick = [&](const auto& table) { return table[rng() % table.size()]; };
+    // Mostly ordinary values, so that long runs of steps reuse what they kept.
+    const auto pose = [&](eng::Transform& t, bool odd) {
+        const size_t ordinary = 5;
+        t.SetLocalPosition(odd ? pick(positions) : positions[rng() % ordinary] + Vec3{float(rng() % 7), 0, 0});
+        if (odd || rng() % 4 == 0) t.SetLocalRotation(pick(turns));
+        if (odd || rng() % 8 == 0) t.SetLocalScale(odd ? pick(scales) : scales[rng() % 3]);
+    };
+    // Every mix of signed zeros along a three-level chain, where a sum's sign of zero turns
+    // on which zeros the products of a turn add (a turn with a negative w among them).
+    const std::vector<Vec3> zeros = {{0, 0, 0}, {-0.0f, -0.0f, -0.0f}, {-0.0f, 0, -0.0f}, {0, 0, -0.0f}};
+    const std::vector<eng::Quat> zeroTurns = {eng::kQuatIdentity, eng::Quat(1.0f, -0.0f, 0.0f, -0.0f), turns[1],
+                                              glm::normalize(eng::Quat(-0.76f, -0.06f, 0.35f, -0.54f))};
+    std::vector<BoxCollider*> boxes;
+    for (const Vec3& top : {zeros[0], zeros[1]})
+        for (const Vec3& middle : zeros)
+            for (const Vec3& own : zeros)
+                for (const Vec3& center : zeros)
+                    for (const eng::Quat& turn : zeroTurns) {
+                        SceneObject& a = world.CreateObject("A");
+                        a.transform().SetLocalPosition(top);
+                        SceneObject& b = world.CreateObject("M", &a);
+                        b.transform().SetLocalPosition(middle);
+                        SceneObject& o = Box("Z", {0, 0, 0}, {1, 1, 1}, false, &b);
+                        o.transform().SetLocalPosition(own);
+                        o.transform().SetLocalRotation(turn);
+                        o.GetComponent<BoxCollider>()->SetCenter(center);
+                        boxes.push_back(o.GetComponent<BoxCollider>());
+                    }
+    const size_t fixed = boxes.size();  // these keep their poses
+    std::vector<SceneObject*> nodes;
+    for (int i = 0; i < 10; ++i) {
+        SceneObject* parent = i < 3 ? nullptr : nodes[rng() % nodes.size()];
+        nodes.push_back(&world.CreateObject("N" + std::to_string(i), parent));
+        pose(nodes.back()->transform(), false);
+    }
+    for (int i = 0; i < 40; ++i) {
+        SceneObject* parent = i % 4 == 0 ? nullptr : nodes[rng() % nodes.size()];
+        SceneObject& o = Box("B" + std::to_string(i), {0, 0, 0}, {1, 2, 3}, i % 3 == 0, parent);
+        pose(o.transform(), false);
+        auto* b = o.GetComponent<BoxCollider>();
+        b->SetCenter(i % 5 == 0 ? Vec3{-0.0f, 0.9f, 0} : Vec3{0.1f, 0, -0.2f});
+        boxes.push_back(b);
+    }
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    for (int round = 0; round < 200; ++round) {
+        const bool odd = round % 10 == 9;
+        for (int k = 0; k < 3; ++k) pose(nodes[rng() % nodes.size()]->transform(), odd && k == 0);
+        for (size_t i = fixed; i < boxes.size(); ++i) {
+            BoxCollider* b = boxes[i];
+            const unsigned r = rng() % 16;
+            if (r < 6) pose(b->transform(), odd && r == 0);
+            else if (r == 6) b->transform().SetLocalPosition(b->transform().localPosition());  // the same again
+            else if (r == 7 && odd) b->SetSize({1, 0, 3});
+            else if (r == 8 && round % 7 == 0) b->SetCenter({0.3f, -0.0f, 0});
+        }
+        // Every box back to ordinary values now and then, so that values kept from an odd
+        // round meet ordinary ones again.
+        if (round % 10 == 0)
+            for (SceneObject* n : nodes) pose(n->transform(), false);
+        Step();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const eng::OrientedBox* kept = physics.LastBox(*boxes[i]);
+            ASSERT_NE(kept, nullptr);
+            const eng::OrientedBox want = boxes[i]->ComputeWorldBox();
+            ASSERT_EQ(std::memcmp(kept, &want, sizeof want), 0) << "round " << round << ", box " << i;
+        }
+    }
+}
+
+TEST_F(TriggerTest, ABoxMovedToAnotherParentIsPlacedThroughItsNewChain) {
+    // The step keeps the chain's rotation while no parent changed. Moving the box to a sibling
+    // parent whose chain has the same newest change (the shared grandparent's) must still
+    // place it through the new parent's turn.
+    SceneObject& root = world.CreateObject("Root");
+    SceneObject& a = world.CreateObject("A", &root);
+    SceneObject& b = world.CreateObject("B", &root);
+    a.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0, 30, 0}));
+    b.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0, -70, 10}));
+    b.transform().SetLocalScale({2, 1, 1});
+    SceneObject& o = Box("Carrier", {1, 0, 0}, {1, 2, 3}, false, &a);
+    auto* box = o.GetComponent<BoxCollider>();
+    eng::PhysicsWorld& physics = *eng::Physics::Current();
+    const auto expectPlaced = [&](const char* when) {
+        const eng::OrientedBox* kept = physics.LastBox(*box);
+        ASSERT_NE(kept, nullptr);
+        const eng::OrientedBox want = box->ComputeWorldBox();
+        EXPECT_EQ(std::memcmp(kept, &want, sizeof want), 0) << when;
+    };
+    for (int i = 0; i < 3; ++i) {
+        o.transform().SetLocalPosition({1.0f + float(i), 0, 0});
+        Step();
+        expectPlaced("moving under A");
+    }
+    root.transform().SetLocalPosition({5, 0, 0});  // the newest change up both chains
+    Step();
+    o.SetParent(&b, false);
+    Step();
+    expectPlaced("moved to B");
+    o.transform().SetLocalPosition({0, 1, 0});
+    Step();
+    expectPlaced("moving under B");
 }
