@@ -64,6 +64,66 @@ void Record(std::size_t size) {
     t_inHook = false;
 }
 
+// Live bytes by stack (SLOPESIDE_HEAP_SITES): every allocation between StartLive and StopLive
+// records its stack; a release of such a block takes its bytes off again. The blocks sit in an
+// open-addressed table by address (released ones leave a tombstone), mapped at the first start.
+Site g_liveSites[kSlots];
+struct LiveBlock {
+    void* p;
+    uint32_t site;
+    uint32_t size;
+};
+constexpr size_t kLiveBlocks = size_t{1} << 23;
+LiveBlock* g_blocks = nullptr;
+void* const kTomb = reinterpret_cast<void*>(1);
+
+size_t SlotOf(void* p) { return (reinterpret_cast<uintptr_t>(p) * 11400714819323198485ull) >> (64 - 23); }
+
+void RecordLive(void* p, std::size_t size, bool allocated) {
+    if (t_inHook) return;
+    t_inHook = true;
+    if (allocated) {
+        void* frames[kDepth];
+        const int depth = backtrace(frames, kDepth);
+        uint64_t h = 1469598103934665603ull;
+        for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
+        if (h == 0) h = 1;
+        size_t slot = h % kSlots;
+        for (size_t probe = 0;; ++probe, slot = (slot + 1) % kSlots) {
+            Site& s = g_liveSites[slot];
+            if (s.hash == h) break;
+            if (s.hash == 0) {
+                s.hash = h;
+                s.depth = depth;
+                std::memcpy(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth));
+                break;
+            }
+            if (probe > kSlots / 2) { slot = kSlots; break; }
+        }
+        if (slot < kSlots) {
+            g_liveSites[slot].count++;
+            g_liveSites[slot].bytes += size;
+            for (size_t b = SlotOf(p);; b = (b + 1) & (kLiveBlocks - 1))
+                if (g_blocks[b].p == nullptr || g_blocks[b].p == kTomb) {
+                    g_blocks[b] = {p, static_cast<uint32_t>(slot), static_cast<uint32_t>(size)};
+                    break;
+                }
+        }
+    } else {
+        for (size_t b = SlotOf(p);; b = (b + 1) & (kLiveBlocks - 1)) {
+            if (g_blocks[b].p == nullptr) break;
+            if (g_blocks[b].p == p) {
+                Site& s = g_liveSites[g_blocks[b].site];
+                s.count--;
+                s.bytes -= g_blocks[b].size;
+                g_blocks[b].p = kTomb;
+                break;
+            }
+        }
+    }
+    t_inHook = false;
+}
+
 struct Symbol {
     std::string function;
     std::string where;
@@ -246,6 +306,51 @@ void AllocationSites::Report(std::FILE* out, double frames) {
     if (g_other) std::fprintf(out, "  (%llu allocations from stacks past the table)\n", static_cast<unsigned long long>(g_other));
     for (Site& s : g_sites) s = Site{};
     g_other = 0;
+}
+
+void AllocationSites::StartLive() {
+    if (!std::getenv("SLOPESIDE_HEAP_SITES")) return;
+    void* prime[4];
+    (void)backtrace(prime, 4);
+    if (!g_blocks) g_blocks = static_cast<LiveBlock*>(std::calloc(kLiveBlocks, sizeof(LiveBlock)));
+    SetLiveHook(&RecordLive);
+}
+void AllocationSites::StopLive() { SetLiveHook(nullptr); }
+void AllocationSites::ReportLive(std::FILE* out, double divisor) {
+    if (!std::getenv("SLOPESIDE_HEAP_SITES")) return;
+    StopLive();
+    int top = std::atoi(std::getenv("SLOPESIDE_HEAP_SITES"));
+    if (top <= 0) top = 30;
+    std::vector<const Site*> sites;
+    int64_t total = 0;
+    for (const Site& s : g_liveSites)
+        if (s.hash) { sites.push_back(&s); total += static_cast<int64_t>(s.bytes); }
+    std::sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) { return static_cast<int64_t>(a->bytes) > static_cast<int64_t>(b->bytes); });
+    std::vector<void*> addresses;
+    for (const Site* s : sites) addresses.insert(addresses.end(), s->frames, s->frames + s->depth);
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+    const std::map<void*, std::vector<Symbol>> names = Symbolize(addresses);
+    auto named = [&](const Site& site) {
+        std::vector<const Symbol*> chain;
+        for (int i = 0; i < site.depth; ++i)
+            if (const auto it = names.find(site.frames[i]); it != names.end())
+                for (const Symbol& sym : it->second)
+                    if (!IsPlumbing(sym)) chain.push_back(&sym);
+        return chain;
+    };
+    std::map<std::string, int64_t> byCaller;
+    for (const Site* site : sites) {
+        const std::vector<const Symbol*> chain = named(*site);
+        std::string key;
+        for (size_t i = 0; i < chain.size() && i < 3; ++i) key += Shorten(chain[i]->function) + " < ";
+        byCaller[key] += static_cast<int64_t>(site->bytes);
+    }
+    std::vector<std::pair<std::string, int64_t>> callers(byCaller.begin(), byCaller.end());
+    std::sort(callers.begin(), callers.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::fprintf(out, "live heap by site: %.1f B a client in all\n", static_cast<double>(total) / divisor);
+    for (size_t i = 0; i < callers.size() && i < static_cast<size_t>(top); ++i)
+        std::fprintf(out, "  %9.1f B  %s\n", static_cast<double>(callers[i].second) / divisor, callers[i].first.c_str());
 }
 
 }  // namespace bench

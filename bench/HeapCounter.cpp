@@ -11,6 +11,7 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 std::atomic<int64_t> g_liveBytes{0};
 std::atomic<bench::AllocationHook> g_hook{nullptr};
+std::atomic<bench::LiveHook> g_live{nullptr};
 
 void* Allocate(std::size_t size, std::size_t align) {
     if (size == 0) size = 1;
@@ -20,11 +21,13 @@ void* Allocate(std::size_t size, std::size_t align) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     g_liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     if (bench::AllocationHook hook = g_hook.load(std::memory_order_relaxed)) hook(size);
+    if (bench::LiveHook live = g_live.load(std::memory_order_relaxed)) live(p, malloc_usable_size(p), true);
     return p;
 }
 
 void Release(void* p) noexcept {
     if (!p) return;
+    if (bench::LiveHook live = g_live.load(std::memory_order_relaxed)) live(p, 0, false);
     g_liveBytes.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
     std::free(p);
 }
@@ -34,6 +37,7 @@ void Release(void* p) noexcept {
 namespace bench {
 HeapStats Heap() { return {g_allocations.load(), g_liveBytes.load()}; }
 void SetAllocationHook(AllocationHook hook) { g_hook.store(hook); }
+void SetLiveHook(LiveHook hook) { g_live.store(hook); }
 }  // namespace bench
 
 // GCC sees malloc behind new and free behind delete once inlined and calls them mismatched.

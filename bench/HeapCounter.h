@@ -17,5 +17,8 @@ HeapStats Heap();
 // debugger or to collect backtraces. Keep the hook free of allocations.
 using AllocationHook = void (*)(std::size_t size);
 void SetAllocationHook(AllocationHook hook);
+// Told of every allocation (with its address) and every release, outside the count.
+using LiveHook = void (*)(void* p, std::size_t size, bool allocated);
+void SetLiveHook(LiveHook hook);
 
 }  // namespace bench

@@ -20,7 +20,8 @@
 //                              allocated most from the heap
 //   starts_per_frame           routines started per frame
 //   bytes_per_client           heap held per client, after the population settled (with the
-//                              object pool's arenas, which are mapped apart from the heap)
+//                              object pool's arenas, which are mapped apart from the heap);
+//                              SLOPESIDE_HEAP_SITES=N prints the N callers that hold most of it
 //   clients, clients_min/max   clients inside during the measured frames
 //   busy_sections              sections that served someone during the measured frames
 //   crowd_ms                   one dtCrowd update (no avoidance) of N agents on the same mesh
@@ -158,6 +159,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         // one frame would keep their periodic waits in step for ever.
         auto held = [] { return bench::Heap().liveBytes + static_cast<int64_t>(eng::detail::ObjectBlocks().arenaBytes); };
         const int64_t heapBefore = held();
+        bench::AllocationSites::StartLive();
         constexpr int kFillFrames = 240;
         for (int f = 0, spawned = 0; f < kFillFrames; ++f) {
             const int due = static_cast<int>(static_cast<int64_t>(n) * (f + 1) / kFillFrames);
@@ -167,6 +169,7 @@ void BM_BigResortFrame(benchmark::State& state) {
         }
         host.RunFor(16.0);
         const int64_t heapSettled = held();
+        bench::AllocationSites::ReportLive(stderr, n);
         const double warmEnd = eng::Time::time() + kWarmUpSeconds;
         while (eng::Time::time() < warmEnd) {
             topUp();

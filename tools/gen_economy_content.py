@@ -606,8 +606,7 @@ PARTICLE_SYSTEM_OF = {8: 2, 9: 2, 10: 2, 0: 3, 4: 3, 5: 3, 6: 3, 7: 3, 11: 3}
 
 
 def lift_items(client):
-    """The carried items and the skis hang from the client itself, their two components on it:
-    an object less in every client."""
+    """The items' components sit on the client itself: an object less in every client."""
     at = next(i for i, c in enumerate(client["children"]) if c["name"] == "Items")
     items = client["children"].pop(at)
     client["components"] += items["components"]
@@ -647,14 +646,9 @@ def visitors():
                  "states": [{"name": s, "length": 1.0, "loop": True} for s in
                             ["Idle", "WalkDefault", "WalkWithSkisOnLegs", "WalkWithSkisOnArm", "SkiingPose", "SnowboardPose"]]},
                 box_renderer("client_body", (0.6, 1.8, 0.6))]},
-            {"name": "Items", "components": [{"type": "AgentItems", "skisItems": ["client.skisHands", "client.skisLegs",
-                                                                             "client.boardHands", "client.boardLegs"]}],
-             "children": [
-                 {"name": "SkisInHands", "layer": AGENT_LAYER, "id": "client.skisHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
-                 {"name": "SkisOnLegs", "layer": AGENT_LAYER, "id": "client.skisLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 0}, box_renderer("skis", (0.5, 0.1, 1.7))]},
-                 {"name": "BoardInHands", "layer": AGENT_LAYER, "id": "client.boardHands", "components": [{"type": "AgentSkisItem", "placeType": 1, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
-                 {"name": "BoardOnLegs", "layer": AGENT_LAYER, "id": "client.boardLegs", "components": [{"type": "AgentSkisItem", "placeType": 2, "groupType": 1}, box_renderer("snowboard", (0.35, 0.1, 1.5))]},
-             ]},
+            # Skis and board, in the hands or on the legs: models the client holds as data.
+            {"name": "Items", "components": [{"type": "AgentItems", "skisModels": [
+                {"placeType": place, "groupType": group} for group in (0, 1) for place in (1, 2)]}], "children": []},
         ]}))))
     write("data/clients.json", [{"type": "ClientsData", "id": "clients", "clientTemplates": ["clients/Client"],
                                  "clientSpeed": CLIENT_SPEED, "texturePalette": visit.PALETTE}])

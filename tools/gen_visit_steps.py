@@ -38,10 +38,6 @@ CUP, GLOVES, TRAY = 1, 2, 3
 NO_SKIS, IN_HANDS = 0, 1
 WALK_DEFAULT, WALK_SKIS_ON_HANDS = 1, 3
 
-# The bone the carried items follow, and where the right hand is from it: the body has no
-# skeleton of its own, so the items follow the body's root at the hand's offset.
-HAND_BONE, HAND_OFFSET = "Body", (0.3, 1.0, 0.35)
-
 # Where the return counter stands (world x, z): beside the ski rental, facing the valley.
 RETURN_COUNTER = (-12.0, -9.0)
 
@@ -304,9 +300,9 @@ def restaurant_meal(sequence):
 # --------------------------------------------------------------------------- the client
 
 def client_template(template):
-    """What the client carries and wears: items in its right hand, everyday clothes over the
-    body (which shows the bathing wear when they are off) in a colour of the palette, and skis
-    and a board whose look is drawn once per client (of three each)."""
+    """What the client carries and wears: a cup, gloves or a tray with dishes, everyday clothes
+    over the body (which shows the bathing wear when they are off) in a colour of the palette,
+    and skis and a board whose look is drawn once per client (of three each)."""
     body = next(c for c in template["children"] if c["name"] == "Body")
     animator = next(c for c in body["components"] if c["type"] == "Animator")
     animator["states"] += [{"name": s, "length": t} for s, t in CLIENT_STATES]
@@ -315,29 +311,14 @@ def client_template(template):
     body["children"] = [{"name": "Outfit", "id": "client.outfit", "layer": 9,
                          "components": [{"type": "Renderer", "mesh": "client_outfit"}]}]
     body["components"].append({"type": "ClientAgentClothes", "head": "client.body", "baseClothes": ["client.outfit"]})
+    # The items are data on the client (the window draws a client as one shape): the kinds it
+    # can carry, the tray's dishes, and which shows now, without an object per item.
     items = next(c for c in template["children"] if c["name"] == "Items")
-    carried = []
-    for name, t, mesh in [("Cup", CUP, "cup"), ("Gloves", GLOVES, "shop_gloves"), ("Tray", TRAY, "restaurant_tray")]:
-        item = {"name": name, "id": f"client.item{t}", "active": False, "layer": 9,
-                "components": [{"type": "AgentItem", "itemType": t}, {"type": "Renderer", "mesh": mesh},
-                               {"type": "BoneTracking", "boneName": HAND_BONE, "positionOffset": list(HAND_OFFSET)}]}
-        if t == TRAY:
-            item["components"][0]["partialItems"] = "client.item3"
-            item["components"].append({"type": "PartialItems", "partialItems": [{"type": 1, "itemObject": ["client.plate"]}]})
-            item["children"] = [
-                {"name": "Plate", "id": "client.plate", "active": False, "layer": 9, "components": [{"type": "Renderer", "mesh": "tray_meal"}]}]
-        carried.append(item)
-    items["components"][0]["items"] = [i["id"] for i in carried]
-    # The skis' renderers carry the mesh the look replaces (a plain renderer's box).
-    for child in items["children"]:
-        mesh = next(c["mesh"] for c in child["components"] if c["type"] == "Renderer")
-        child["components"] = [c for c in child["components"] if c["type"] != "Renderer"] + [
-            {"type": "Renderer", "mesh": mesh}]
+    items["components"][0]["carries"] = [CUP, GLOVES, TRAY]
+    items["components"][0]["parts"] = [{"itemType": TRAY, "group": 1}]
     items["components"].append({
         "type": "SkisAndSnowboardMeshReplaceComponent",
-        "skisToReplace": ["client.skisHands", "client.skisLegs"], "snowboardsToReplace": ["client.boardHands", "client.boardLegs"],
         "randomSkisArray": [f"skis_{i}" for i in range(3)], "randomSnowboardsArray": [f"snowboard_{i}" for i in range(3)]})
-    items["children"] += carried
     return template
 
 

@@ -45,15 +45,9 @@ void CheckNumber(const std::string& file, const std::string& ptr, const std::str
 // Walks every number of every data file (without recursion) and checks it by its field name;
 // numbers in a list are checked by the list's name.
 void CheckDataNumbers(const eng::Content& content) {
-    const fs::path base = content.directory() / "data";
-    std::vector<fs::path> files;
-    if (fs::is_directory(base))
-        for (const auto& e : fs::recursive_directory_iterator(base))
-            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-        const std::string name = fs::relative(f, content.directory()).generic_string();
-        const Json doc = eng::ReadJsonFile(f, name);
+    for (const eng::Content::JsonFile& file : content.dataFiles()) {
+        const std::string& name = file.name;
+        const Json& doc = file.json;
         struct Item {
             const Json* j;
             std::string ptr, key;
@@ -156,10 +150,10 @@ void CheckLaunchScenes(const eng::Content& content) {
     // Which scene each scene's loader opens next: the launch follows these from the first scene.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> loads;  // scene → (scene, pointer)
     for (const std::string& name : build) {
-        const fs::path file = content.directory() / "scenes" / (name + ".json");
         const std::string display = "scenes/" + name + ".json";
-        const Json scene = eng::ReadJsonFile(file, display);
-        for (const SceneRef& r : SceneRefs(scene)) {
+        const Json* scene = content.SceneJson(name);
+        if (!scene) continue;  // every scene of the build list was read
+        for (const SceneRef& r : SceneRefs(*scene)) {
             const auto* asset = content.Asset<StringVariableData>(r.assetId);
             if (!asset) continue;  // a missing asset is reported by the content loader
             if (!content.HasScene(asset->value))

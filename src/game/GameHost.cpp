@@ -2,6 +2,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/platform/Audio.h"
 #include "engine/physics/Physics.h"
 #include "engine/storage/DataDirectory.h"
@@ -26,6 +27,10 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
     if (std::string problem = eng::DataDirectory::Problem(dataDir); !problem.empty())
         throw StartError("unusable data directory: " + problem);
     eng::DataDirectory::Set(dataDir);
+    // Level meshes come from the builds kept beside the content (written by tools/gen-nav-tiles)
+    // or, for content changed since, from those kept in the data directory.
+    eng::NavMeshCache::SetCurrent(
+        std::make_shared<eng::NavMeshCache>(std::vector{options_.contentDir / "nav"}, dataDir / "cache" / "nav"));
     eng::KeyValueStore::ResetMain();
     eng::Time::Reset();
     eng::Random::Seed(options_.seed);
@@ -45,6 +50,7 @@ GameHost::GameHost(const LaunchOptions& options) : options_(options) {
 
 GameHost::~GameHost() {
     world_.reset();
+    eng::NavMeshCache::SetCurrent(nullptr);
     eng::Content::SetCurrent(nullptr);
     eng::KeyValueStore::ResetMain();
 }

@@ -1,6 +1,8 @@
 #include "engine/anim/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/anim/MeshFilter.h"
 #include "engine/anim/TrailRenderer.h"
@@ -28,18 +30,20 @@ void Renderer::OnDisable() { Unlist(); }
 void Renderer::OnDestroy() { Unlist(); }
 
 void Renderer::SetTexture(const std::string& property, const std::string& texture) {
-    for (TextureOverride& o : textureOverrides)
-        if (o.property == property) {
-            o.texture = texture;
-            return;
-        }
-    textureOverrides.push_back(TextureOverride{property, texture});
+    if (const std::string* current = GetTexture(property); current && *current == texture) return;
+    // Built in a list kept for the next call: a client painted at its spawn allocates nothing
+    // once its palette's list is held.
+    thread_local std::vector<TextureOverride> list;
+    list.assign(textureOverrides.begin(), textureOverrides.end());
+    const auto it = std::find_if(list.begin(), list.end(), [&](const TextureOverride& o) { return o.property == property; });
+    if (it != list.end()) it->texture = texture;
+    else list.push_back(TextureOverride{property, texture});
+    textureOverrides = InternedList<TextureOverride>::Of(list);
 }
 
 const std::string* Renderer::GetTexture(const std::string& property) const {
-    for (const TextureOverride& o : textureOverrides)
-        if (o.property == property) return &o.texture.str();
-    return nullptr;
+    const TextureOverride* o = textureOverrides.Find([&](const TextureOverride& e) { return e.property == property; });
+    return o ? &o->texture.str() : nullptr;
 }
 
 const std::string& Renderer::DrawnMesh() const {

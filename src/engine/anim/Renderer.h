@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/InternedList.h"
 #include "engine/core/Name.h"
 #include "engine/math/Math.h"
 
@@ -18,6 +19,7 @@ struct TextureOverride {
         v("property", property);
         v("texture", texture);
     }
+    bool operator==(const TextureOverride&) const = default;
 };
 
 // What the window draws for an object: shown while the component is enabled (SetEnabled);
@@ -27,7 +29,8 @@ class Renderer : public Component {
 public:
     Name material;
     Name mesh;  // skinned renderers carry their mesh; others take it from a MeshFilter
-    PooledVector<TextureOverride> textureOverrides;
+    // Held once for every renderer with the same overrides (clients share a few palettes).
+    InternedList<TextureOverride> textureOverrides;
     Bounds localBounds{Vec3(0.0f), Vec3(1.0f)};
 
     template <class V> void Reflect(V& v) {
@@ -55,7 +58,7 @@ public:
     void SetTexture(const std::string& property, const std::string& texture);
     // The override for `property`, or nullptr when the shared material's texture shows.
     const std::string* GetTexture(const std::string& property) const;
-    void ClearTextureOverrides() { textureOverrides.clear(); }
+    void ClearTextureOverrides() { textureOverrides = {}; }
     // The mesh drawn: this renderer's own, else the MeshFilter's on the same object.
     const std::string& DrawnMesh() const;
     // `localBounds` through the object's world transform, as an axis-aligned box.

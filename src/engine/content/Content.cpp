@@ -346,16 +346,15 @@ void Content::LoadAssets() {
         DataAsset* asset;
         std::string file;
     };
-    std::vector<JsonReader::Deferred> deferred;
-    std::vector<std::unique_ptr<std::string>> fileNames;  // JsonReader keeps references to these
-    std::vector<Json> docs;
+    std::vector<JsonReader::Deferred> deferred;  // they keep references to the files' names
     const auto files = JsonFilesUnder(dir_ / "data");
-    docs.reserve(files.size());
+    dataFiles_.reserve(files.size());  // never grows past this, so the names stay where they are
     for (const auto& f : files) {
-        fileNames.push_back(std::make_unique<std::string>(Relative(dir_, f)));
-        const std::string& name = *fileNames.back();
-        docs.push_back(ReadJsonFile(f, name));
-        const Json& doc = docs.back();
+        JsonFile& file = dataFiles_.emplace_back();
+        file.name = Relative(dir_, f);
+        file.json = ReadJsonFile(f, file.name);
+        const std::string& name = file.name;
+        const Json& doc = file.json;
         const bool many = doc.is_array();
         if (!many && !doc.is_object()) throw ContentError(name, "", "expected an asset object or an array of them");
         const size_t n = many ? doc.size() : 1;
@@ -508,6 +507,11 @@ void Content::Validate() const {
         std::vector<std::unique_ptr<SceneObject>> roots;
         BuildScene(name, [&](std::unique_ptr<SceneObject> r) { roots.push_back(std::move(r)); });
     }
+}
+
+const Json* Content::SceneJson(const std::string& name) const {
+    auto it = scenes_.find(name);
+    return it == scenes_.end() ? nullptr : &it->second.json;
 }
 
 const DataAsset* Content::FindAsset(const std::string& id) const {

@@ -65,6 +65,16 @@ public:
     // Builds one object tree from its JSON (used for templates and scene roots).
     std::unique_ptr<SceneObject> BuildTree(const std::string& file, const Json& json, const std::string& pointer) const;
 
+    // A file's JSON as it was read, under its name relative to the content folder.
+    struct JsonFile {
+        std::string name;
+        Json json;
+    };
+    // The data files (data/**/*.json, by path), kept for checks of their raw values.
+    const std::vector<JsonFile>& dataFiles() const { return dataFiles_; }
+    // The JSON of a scene of the build, or nullptr.
+    const Json* SceneJson(const std::string& name) const;
+
     const TypeRegistry& registry() const { return *registry_; }
     // The content the running game was started with (set by the game's host).
     static void SetCurrent(std::shared_ptr<const Content> content);
@@ -90,6 +100,7 @@ private:
     std::vector<const DataAsset*> assetOrder_;
     std::map<std::string, std::unique_ptr<JsonTemplate>> templates_;
     std::map<std::string, SceneFile> scenes_;
+    std::vector<JsonFile> dataFiles_;
     std::vector<std::string> buildScenes_;
 };
 

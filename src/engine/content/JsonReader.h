@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/InternedList.h"
 #include "engine/core/Name.h"
 #include "engine/content/ContentError.h"
 #include "engine/content/DataAsset.h"
@@ -157,6 +158,10 @@ public:
                 if (!typed) throw ContentError(this_file, ptr, "data asset '" + id + "' has the wrong type");
                 out = typed;
             });
+        } else if constexpr (IsInternedList<T>::value) {
+            typename T::List list;
+            Read(j, list, ptr);
+            out = T::Of(list);
         } else if constexpr (IsVector<T>::value) {
             if (!j.is_array()) Fail(ptr, "expected an array");
             out.clear();
@@ -176,6 +181,8 @@ private:
     template <class C> struct IsRef<Ref<C>> : std::true_type { using type = C; };
     template <class T> struct IsVector : std::false_type {};
     template <class E, class A> struct IsVector<std::vector<E, A>> : std::true_type {};
+    template <class T> struct IsInternedList : std::false_type {};
+    template <class E> struct IsInternedList<InternedList<E>> : std::true_type {};
 
     std::string IdOf(const Json& j, const std::string& ptr) const {
         if (!j.is_string()) Fail(ptr, "expected a reference id (string)");

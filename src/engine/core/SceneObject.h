@@ -31,10 +31,12 @@ public:
     void SetLayer(int layer) {
         if (layer == layer_) return;
         layer_ = layer;
-        ++layerChanges_;
+        // An object still being built (in no scene yet) has no enabled component, so nobody
+        // holds a copy of its layer: a collider's copy is taken when it registers.
+        if (scene_) ++layerChanges_;
     }
-    // Counts layer changes in the process, so that holders of a copy of some object's layer
-    // (the physics' layer filter) can tell by one number whether any copy may be stale.
+    // Counts layer changes of objects in a scene, so that holders of a copy of some object's
+    // layer (the physics' layer filter) can tell by one number whether any copy may be stale.
     static uint64_t layerChanges() { return layerChanges_; }
 
     bool activeSelf() const { return activeSelf_; }

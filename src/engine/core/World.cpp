@@ -424,6 +424,7 @@ void World::AddToLists(Component& c) {
         auto& v = lists_[l][c.executionOrder()];
         places->at[l] = static_cast<int32_t>(v.size());
         v.push_back(&c);
+        ++listEntries_;
     }
 }
 
@@ -435,13 +436,16 @@ void World::RemoveFromLists(Component& c) {
         if (places->at[l] < 0) continue;
         lists_[l][c.executionOrder()][static_cast<size_t>(places->at[l])] = nullptr;
         places->at[l] = -1;
-        listsDirty_ = true;
+        ++listHoles_;
     }
 }
 
 void World::CompactLists() {
-    if (!listsDirty_) return;
-    listsDirty_ = false;
+    // The lists run past their holes in the same order either way: closing them up later
+    // changes no hook's turn.
+    if (listHoles_ == 0 || listHoles_ * 8 < listEntries_) return;
+    listHoles_ = 0;
+    listEntries_ = 0;
     for (int l = 0; l < kLists; ++l)
         for (auto& [order, v] : lists_[l]) {
             size_t w = 0;
@@ -454,6 +458,7 @@ void World::CompactLists() {
                 ++w;
             }
             v.resize(w);
+            listEntries_ += w;
         }
 }
 
@@ -586,9 +591,13 @@ void World::RunList(int list) {
     for (auto& [order, v] : lists_[list]) {
         const size_t n = v.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + 4 < n && v[i + 4]) {  // overlap the next components' misses: their first two lines
-                __builtin_prefetch(v[i + 4]);
-                __builtin_prefetch(reinterpret_cast<const char*>(v[i + 4]) + 64);
+            if (i + 4 < n && v[i + 4]) {
+                // Overlap the next components' misses: their first 128 bytes (the header and the
+                // fields a hook reads first), which span three lines unless the block is aligned.
+                const char* ahead = reinterpret_cast<const char*>(v[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 127);
             }
             Component* c = v[i];
             if (!c || !c->started_) continue;

@@ -285,7 +285,11 @@ private:
     // how many clients are switched on, and a list reaching a new length takes a block another
     // gave back instead of calling the heap.
     std::map<int, PooledVector<Component*>> lists_[3];
-    bool listsDirty_ = false;
+    // Entries of the hook lists (holes included) and the holes left by components that left
+    // them: a list is closed up only once holes make an eighth of it, so that a frame in which
+    // a few of many thousand components leave does not move (and touch) every one behind them.
+    size_t listEntries_ = 0;
+    size_t listHoles_ = 0;
     std::vector<ObjectId> pendingStart_;
     std::vector<Component*> startBatch_;
     std::vector<ObjectId> destroyQueue_;

@@ -363,9 +363,11 @@ void NavAgent::Commit() {
     if (position_ != written_) WriteTransform();
     if (rotationDirty_) {
         const Quat r = glm::angleAxis(glm::radians(yaw_), kVec3Up);
+        Transform& t = OwnTransform();
+        if (t.turnWatched() && listener_ && listener_->OnOwnTurn()) t.UnwatchTurn();
         // A watched root's world rotation is its local one (see WriteTransform).
-        if (!readTransform_) OwnTransform().SetLocalRotation(r);
-        else OwnTransform().SetRotation(r);
+        if (!readTransform_) t.SetLocalRotation(r);
+        else t.SetRotation(r);
         rotationDirty_ = false;
     }
 }

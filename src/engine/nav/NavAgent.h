@@ -21,10 +21,16 @@ public:
     // The agent's velocity changed: told wherever it changes (during the walk, where the
     // listener must not change any agent; on a stop or a cleared path at any time), and once
     // when the listener is set. A listener may so keep what it derives from the velocity
-    // without reading the agent. Any change of the bits counts (a zero's sign too).
+    // without reading the agent. Any change of the bits counts (a zero's sign too). The walk
+    // reads the listener's first 64 bytes ahead: what this reads and writes is best kept there.
     virtual void OnVelocityChanged(const Vec3& velocity) = 0;
     // The agent is being destroyed (a listener may hold it by pointer until then).
     virtual void OnAgentGone() = 0;
+    // The agent is about to turn its transform, which is turn-watched (Transform::WatchTurn).
+    // A listener that armed that watch takes the notice here and returns true: the agent then
+    // ends the watch itself, and the transform calls no handler (which would have to find the
+    // watcher from the transform). Otherwise false: the transform's handler is told as usual.
+    virtual bool OnOwnTurn() { return false; }
 
 protected:
     ~NavWalkListener() = default;

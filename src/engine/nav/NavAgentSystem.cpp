@@ -134,6 +134,11 @@ void NavAgentSystem::PrefetchAgent(const NavAgent* a) {
 }
 
 void NavAgentSystem::PrefetchWalkData(const NavAgent& a) {
+    // The listener's first 64 bytes, which a change of velocity reaches (see NavWalkListener).
+    if (const char* l = reinterpret_cast<const char*>(a.listener_)) {
+        __builtin_prefetch(l);
+        __builtin_prefetch(l + 63);
+    }
     // The transform, which the walk writes (a watched root's write reads nothing else).
     const char* t = reinterpret_cast<const char*>(a.transform_);
     if (!t) return;

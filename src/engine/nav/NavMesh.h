@@ -1,8 +1,10 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/math/Math.h"
 #include "engine/nav/NavGeometry.h"
@@ -43,6 +45,13 @@ struct NavBuildSettings {
     }
 };
 
+// The tiles of a build as Detour made them, before they were joined into a mesh. With the same
+// geometry and settings they make that build's mesh again (NavMesh::Assemble) without the
+// voxel work.
+struct NavTiles {
+    std::vector<std::vector<unsigned char>> tiles;  // in the order they were added
+};
+
 // A navigation mesh built from walkable geometry, with its queries. One mesh serves a level;
 // `Active()` is the one agents walk on. Queries reuse internal buffers and do not allocate
 // once they have warmed up. Not copyable: agents and the active list refer to it by address.
@@ -57,7 +66,15 @@ public:
 
     // Builds the mesh, replacing any previous one. Returns false (and leaves the mesh empty)
     // when the geometry has no walkable area or a build step fails.
-    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    // With `keep`, the tiles are also copied there, to be assembled again later.
+    bool Build(const NavGeometry& geometry, const NavBuildSettings& settings = {}, NavTiles* keep = nullptr);
+    // Makes the mesh that Build(geometry, settings) makes, from the tiles such a build kept:
+    // the same tiles joined in the same order, then the same finishing steps. Returns false
+    // (and leaves the mesh empty) when a tile is damaged or does not fit the geometry's grid.
+    bool Assemble(const NavGeometry& geometry, const NavBuildSettings& settings, const NavTiles& kept);
+    // Raised whenever Build gives a different mesh for the same geometry and settings, so that
+    // tiles kept by an earlier revision are not assembled again.
+    static constexpr uint32_t kBuildRevision = 1;
     void Clear();
     bool built() const;
     // Changes with every build of any mesh, so a holder can tell that what it walked on changed.
@@ -67,7 +84,7 @@ public:
     // Whether every polygon is horizontal and joins its neighbours at the same height; straight
     // lines between path corners then lie on the surface.
     bool flat() const { return flat_; }
-    // Milliseconds the last build took.
+    // Milliseconds the last build (or assembly) took.
     double buildMilliseconds() const { return buildMs_; }
 
     // The nearest point of the mesh within `maxDistance` of `p` (kNoLimit: anywhere), or none.
@@ -106,6 +123,11 @@ public:
 
 private:
     struct Impl;
+    struct Plan;
+    // The steps a build and an assembly share: the grid and an empty Detour mesh, then the
+    // query, the snap to the authored floors and the flatness once the tiles are in.
+    bool Begin(const NavGeometry& geometry, const NavBuildSettings& settings, Plan& plan);
+    bool Finish(const NavGeometry& geometry, const Plan& plan, int polys, std::chrono::steady_clock::time_point started);
     void SnapToFloors(const NavGeometry& geometry);
     void ClassifyFlat();
 

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshWalkable.h"
 
 namespace eng {
@@ -94,14 +95,31 @@ bool NavMeshSurface::Build() {
     dirty_ = false;
     NavGeometry geometry;
     CollectGeometry(geometry);
-    const bool built = mesh_->Build(geometry, settings);
+    bool built = false;
+    assembled_ = false;
+    if (const NavMeshCache* cache = NavMeshCache::Current()) {
+        // A level whose geometry a kept build was made from takes that build's tiles.
+        const NavBuildInputs inputs = NavBuildInputs::Of(geometry, settings);
+        if (std::optional<NavTiles> kept = cache->Find(inputs)) {
+            built = assembled_ = mesh_->Assemble(geometry, settings, *kept);
+            if (!built) Log::Error("navigation surface '{}': the kept build does not fit the level; building the mesh anew", name());
+        }
+        if (!built) {
+            NavTiles tiles;
+            built = mesh_->Build(geometry, settings, &tiles);
+            if (built) cache->Keep(inputs, tiles);
+        }
+    } else {
+        built = mesh_->Build(geometry, settings);
+    }
     if (!built) {
         Log::Warn("navigation surface '{}': no walkable area was built from {} triangles", name(),
                   geometry.indices().size() / 3);
         mesh_->Deactivate();
         return false;
     }
-    Log::Dev("navigation surface '{}': {} polygons in {:.1f} ms", name(), mesh_->polygonCount(), mesh_->buildMilliseconds());
+    Log::Dev("navigation surface '{}': {} polygons in {:.1f} ms{}", name(), mesh_->polygonCount(), mesh_->buildMilliseconds(),
+             assembled_ ? " (kept build)" : "");
     if (isActiveAndEnabled()) mesh_->MakeActive();
     return true;
 }

@@ -41,7 +41,11 @@ public:
     NavMeshSurface();
     ~NavMeshSurface() override;
 
+    // Builds the mesh from the scene's boxes, or assembles the tiles of an earlier build of the
+    // same geometry and settings from the current NavMeshCache (and keeps a new build there).
     bool Build();
+    // Whether the last Build assembled a kept build rather than voxelising.
+    bool assembled() const { return assembled_; }
     void CollectGeometry(NavGeometry& out) const;
     // Asks for a rebuild on the next frame, once the mesh has been built (boxes changed).
     void MarkDirty();
@@ -67,6 +71,7 @@ private:
     bool buildPending_ = false;
     bool buildAttempted_ = false;
     bool dirty_ = false;
+    bool assembled_ = false;
 };
 
 }  // namespace eng

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "engine/core/Log.h"
 
@@ -80,6 +83,13 @@ void KeepBackup(const std::string& path, Names& n) {
 }  // namespace
 
 bool WriteFileAtomic(const fs::path& path, const std::string& contents, bool keepBackup) {
+    const std::string problem = WriteFileAtomicQuietly(path, contents, keepBackup);
+    if (problem.empty()) return true;
+    Log::Error("{}", problem);
+    return false;
+}
+
+std::string WriteFileAtomicQuietly(const fs::path& path, const std::string& contents, bool keepBackup) {
     const std::string& name = path.native();
     Names& n = KeptNames();
     // The directory part as parent_path() gives it ("/" for a file in the root, none for a
@@ -92,19 +102,17 @@ bool WriteFileAtomic(const fs::path& path, const std::string& contents, bool kee
         fs::create_directories(n.dir, ec);
     }
     n.tmp.assign(name).append(".tmp");
-    if (!WriteAllAndSync(n.tmp.c_str(), contents)) {
-        Log::Error("could not write {}: {}", n.tmp, std::strerror(errno));
+    // The reason from errno as strerror words it, made safely on any thread.
+    const auto failed = [&](const char* what, const std::string& file) {
+        std::string problem = fmt::format("could not {} {}: {}", what, file, std::generic_category().message(errno));
         ::unlink(n.tmp.c_str());
-        return false;
-    }
+        return problem;
+    };
+    if (!WriteAllAndSync(n.tmp.c_str(), contents)) return failed("write", n.tmp);
     if (keepBackup) KeepBackup(name, n);
-    if (::rename(n.tmp.c_str(), name.c_str()) != 0) {
-        Log::Error("could not replace {}: {}", name, std::strerror(errno));
-        ::unlink(n.tmp.c_str());
-        return false;
-    }
+    if (::rename(n.tmp.c_str(), name.c_str()) != 0) return failed("replace", name);
     SyncDirectory(n.dir.empty() ? "." : n.dir.c_str());
-    return true;
+    return {};
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {

@@ -10,6 +10,9 @@ namespace eng {
 // previous file is kept as <name>.bak first. Returns false (and logs) on failure; the old file
 // is then untouched.
 bool WriteFileAtomic(const std::filesystem::path& path, const std::string& contents, bool keepBackup = true);
+// The same write without logging, for use off the main thread: what went wrong (the text
+// WriteFileAtomic logs), or empty when the file was written.
+std::string WriteFileAtomicQuietly(const std::filesystem::path& path, const std::string& contents, bool keepBackup);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 }  // namespace eng

@@ -6,6 +6,9 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "engine/content/JsonLimits.h"
 #include "engine/core/Log.h"
@@ -23,12 +26,64 @@ struct KeyValueStore::SaveBuffers {
     std::string text;
     nlohmann::detail::serializer<Json> writer{nlohmann::detail::output_adapter<char, std::string>(text), ' ',
                                               nlohmann::detail::error_handler_t::strict};
+    // Saves written in the background, by one thread of the store's own that lives as long as
+    // its buffers: the newest text handed over and not yet taken (`queued`), the text being
+    // written (`writing`); the three texts swap, so each keeps its room and a save allocates
+    // nothing once they have grown. A text handed over while another waits replaces it: every
+    // text holds all the values. Guarded by `m`, except `writing` (the thread's own).
+    std::mutex m;
+    std::condition_variable changed;
+    std::thread thread;
+    fs::path to;
+    std::string queued, writing;
+    bool hasQueued = false, busy = false, stop = false;
+    bool queuedKeep = true;      // whether the file on disk may become the backup
+    bool damagedOnDisk = false;  // a write of a text whose file on disk was damaged failed
+    bool lastFailed = false;     // the last write failed: the file is the one before it
+    bool lastFailedKeep = true;  // keepBackupOnSave_ for the file a failed write left
+    std::vector<std::string> problems;  // to be logged on the store's thread
+
+    ~SaveBuffers() {
+        if (!thread.joinable()) return;
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        changed.notify_all();
+        thread.join();
+    }
+
+    void Run() {
+        std::unique_lock lock(m);
+        for (;;) {
+            changed.wait(lock, [&] { return hasQueued || stop; });
+            if (!hasQueued) return;
+            writing.swap(queued);
+            hasQueued = false;
+            busy = true;
+            // The damaged file a failed write left is still there: it must not become the backup.
+            const bool keep = queuedKeep && !damagedOnDisk;
+            lock.unlock();
+            std::string problem = WriteFileAtomicQuietly(to, writing, keep);
+            lock.lock();
+            busy = false;
+            lastFailed = !problem.empty();
+            if (lastFailed) {
+                lastFailedKeep = keep;
+                damagedOnDisk = !keep;
+                problems.push_back(std::move(problem));
+            } else {
+                damagedOnDisk = false;
+            }
+            changed.notify_all();
+        }
+    }
 };
 
 KeyValueStore::KeyValueStore(fs::path file) : file_(std::move(file)) {
     if (!file_.empty()) Load();
 }
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() { FinishSaving(); }
 KeyValueStore::KeyValueStore(KeyValueStore&&) noexcept = default;
 KeyValueStore& KeyValueStore::operator=(KeyValueStore&&) noexcept = default;
 
@@ -167,7 +222,31 @@ void KeyValueStore::DeleteAll() {
     values_.clear();
 }
 
-bool KeyValueStore::Save() {
+bool KeyValueStore::Save() { return Write(false); }
+
+bool KeyValueStore::SaveInBackground() { return Write(true); }
+
+void KeyValueStore::FinishSaving() { TakeWriteResults(true); }
+
+void KeyValueStore::TakeWriteResults(bool wait) {
+    if (!buffers_ || !buffers_->thread.joinable()) return;
+    SaveBuffers& b = *buffers_;
+    std::unique_lock lock(b.m);
+    if (wait) b.changed.wait(lock, [&] { return !b.hasQueued && !b.busy; });
+    for (const std::string& problem : b.problems) Log::Error("{}", problem);
+    b.problems.clear();
+    // While a text is still on its way, its write decides.
+    if (!b.lastFailed || b.hasQueued || b.busy) return;
+    // The file on disk is still the one before: the values count as unsaved, and whether that
+    // file may become the backup is as it was.
+    b.lastFailed = false;
+    keepBackupOnSave_ = b.lastFailedKeep;
+    dirty_ = true;
+}
+
+bool KeyValueStore::Write(bool inBackground) {
+    // A save at once comes after every save in the background.
+    TakeWriteResults(!inBackground);
     if (!dirty_ || file_.empty()) return true;
     if (refuseSave_) {
         Log::Error("settings store {} could not be opened when the game started; it is not replaced", file_.string());
@@ -209,7 +288,23 @@ bool KeyValueStore::Save() {
         b.doc = Json::object();  // nothing half-written is kept for the next save
         throw;
     }
-    if (!WriteFileAtomic(file_, b.text, keepBackupOnSave_)) return false;
+    if (inBackground) {
+        if (!b.thread.joinable()) {
+            b.to = file_;
+            b.thread = std::thread([&b] { b.Run(); });
+        }
+        {
+            std::lock_guard lock(b.m);
+            // A text still waiting is replaced: the file on disk is the one it was made for.
+            b.queuedKeep = b.hasQueued ? b.queuedKeep && keepBackupOnSave_ : keepBackupOnSave_;
+            b.queued.swap(b.text);
+            b.hasQueued = true;
+            b.lastFailed = false;  // a newer text is on its way: its write decides
+        }
+        b.changed.notify_all();
+    } else if (!WriteFileAtomic(file_, b.text, keepBackupOnSave_)) {
+        return false;
+    }
     keepBackupOnSave_ = true;
     dirty_ = false;
     return true;

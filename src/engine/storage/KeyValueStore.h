@@ -38,6 +38,15 @@ public:
     void DeleteAll();
     // Writes the file when anything changed; false (logged) when the write failed.
     bool Save();
+    // The same save with the file written by a thread of the store's own, in the same steps
+    // (temporary file, flush, rename, flush of the folder), so a crash meanwhile leaves the
+    // file before: returns once the text is made, without waiting for the disk. A text still
+    // waiting for an earlier write to end is replaced by the newer one. Save, FinishSaving and
+    // the store's end wait for the writes first; a failed write is logged at the next save or
+    // FinishSaving, and its values then count as unsaved. False when the store refuses to save.
+    bool SaveInBackground();
+    // Waits until every save handed to the background is written.
+    void FinishSaving();
     const std::filesystem::path& file() const { return file_; }
     // Where the store's file was read from: the file, its backup, or nothing (started empty).
     const std::filesystem::path& readFrom() const { return readFrom_; }
@@ -52,6 +61,10 @@ public:
 private:
     using Value = std::variant<std::string, int64_t, double>;
     void Load();
+    bool Write(bool inBackground);
+    // Logs what went wrong in background writes (waiting for them first with `wait`); once none
+    // is under way and the last failed, the values count as unsaved again.
+    void TakeWriteResults(bool wait);
     // Reads one store file into `out`; the reason it cannot be read otherwise.
     std::optional<std::string> ReadFile(const std::filesystem::path& path, std::map<std::string, Value>& out) const;
     void KeepAside(const std::filesystem::path& path, const std::string& reason);

@@ -28,7 +28,7 @@ void SaveController::Start() { Load(); }
 void SaveController::Update() {
     autosaveTimeProcess += eng::Time::deltaTime();
     if (autosaveTimeProcess > autosaveTime) {
-        Save(false);
+        Save(false, true);
         autosaveTimeProcess = 0.0f;
     }
 }
@@ -53,7 +53,7 @@ std::string SaveController::SerializeDocument(const FileDataObject& doc) { retur
 
 FileDataObject SaveController::ParseDocument(const std::string& text) { return FileDataObject::Parse(text); }
 
-void SaveController::Save(bool skipPrepareData) {
+void SaveController::Save(bool skipPrepareData, bool inBackground) {
     if (!CanSave) return;
     try {
         if (!skipPrepareData) EventsController::TriggerEvent(SaveControllerEvent::PrepareSaveData);
@@ -61,7 +61,7 @@ void SaveController::Save(bool skipPrepareData) {
         CurrentData->FileName = defaultFileName;
         CurrentData->SerializeTo(text_);
         SaveEncoding::Encode(text_, encoded_);
-        Storage().Write(encoded_);
+        Storage().Write(encoded_, inBackground);
     } catch (const std::exception& e) {
         eng::Log::Error("save failed, the stored game is unchanged: {}", e.what());
         return;

@@ -68,7 +68,9 @@ public:
         return true;
     }
 
-    void Save(bool skipPrepareData);
+    // Saves at once (the file is on disk when it returns); autosaves write the settings store
+    // in the background, so the game does not wait for the disk.
+    void Save(bool skipPrepareData, bool inBackground = false);
     void ForceSave() { Save(false); }
     void ForceReplaceCurrentData(FileDataObject newData);
     void Load();

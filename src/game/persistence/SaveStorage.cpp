@@ -37,6 +37,7 @@ std::optional<SaveStorage::Stored> SaveStorage::ReadBackup() const {
     Stored s;
     std::error_code ec;
     if (useSettingsStore_) {
+        eng::KeyValueStore::Main().FinishSaving();  // the backup a save in the background may be replacing
         const fs::path bak = eng::KeyValueStore::Main().file().string() + ".bak";
         if (!fs::exists(bak, ec)) return std::nullopt;
         const eng::KeyValueStore backup(bak);  // read only: never saved
@@ -50,7 +51,7 @@ std::optional<SaveStorage::Stored> SaveStorage::ReadBackup() const {
     return s;
 }
 
-void SaveStorage::Write(const std::string& encoded) const {
+void SaveStorage::Write(const std::string& encoded, bool inBackground) const {
     eng::KeyValueStore& store = eng::KeyValueStore::Main();
     if (useSettingsStore_) {
         store.SetString(dataKey, encoded);
@@ -60,7 +61,8 @@ void SaveStorage::Write(const std::string& encoded) const {
         if (!eng::WriteFileAtomic(FilePath(), encoded, true)) throw std::runtime_error("the save file could not be written");
     }
     store.SetInt(markerKey, 1);
-    if (!store.Save()) throw std::runtime_error("the settings store could not be written");
+    const bool saved = inBackground && useSettingsStore_ ? store.SaveInBackground() : store.Save();
+    if (!saved) throw std::runtime_error("the settings store could not be written");
 }
 
 std::string SaveStorage::Decode(const Stored& stored) const {

@@ -24,7 +24,10 @@ public:
     std::optional<Stored> ReadBackup() const;
     // Stores the encoded text and marks it as the current form, flushing to disk; throws
     // std::runtime_error when any write fails (what was stored before then stays readable).
-    void Write(const std::string& encoded) const;
+    // With `inBackground`, the settings store writes its file on a thread of its own
+    // (KeyValueStore::SaveInBackground: a failure is logged at the next save); a save file
+    // of its own is always written at once.
+    void Write(const std::string& encoded, bool inBackground = false) const;
     // The JSON text of the stored document, decoded by the marker (settings store) or by its
     // content (file); throws when it cannot be decoded.
     std::string Decode(const Stored& stored) const;

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/anim/Renderer.h"
 #include "engine/core/Transform.h"
@@ -78,6 +79,8 @@ eng::Quat OffsetRotation(const eng::Vec3& degrees) {
     k = {bits, eng::QuatFromEulerDegrees(degrees)};
     return k.turn;
 }
+
+bool SameBits(const eng::Vec3& a, const eng::Vec3& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; }
 }  // namespace
 
 void BoneTracking::Follow() {
@@ -85,6 +88,24 @@ void BoneTracking::Follow() {
     if (!b) return;
     eng::Transform& t = transform();
     const eng::Transform& bt = b->transform();
+    // Every change of a local pose (or of a parent) takes a newer stamp than any before it: the
+    // item's chain still ending in the stamp of its own last write, and nothing in the bone's
+    // chain newer than it, mean that no pose either side has changed since.
+    if (followedAt_ != 0 && b == followedBone_ && t.worldStamp() == followedAt_ && bt.worldStamp() < followedAt_ &&
+        followedPosition_ == hasPositionTracking && followedRotation_ == hasRotationTracking &&
+        SameBits(followedPositionOffset_, positionOffset) && SameBits(followedRotationOffset_, rotationOffset))
+        return;
+    Place(t, bt);
+    // Without a write the stamp is not the item's own: nothing to skip by.
+    followedAt_ = hasPositionTracking || hasRotationTracking ? t.stamp() : 0;
+    followedBone_ = b;
+    followedPosition_ = hasPositionTracking;
+    followedRotation_ = hasRotationTracking;
+    followedPositionOffset_ = positionOffset;
+    followedRotationOffset_ = rotationOffset;
+}
+
+void BoneTracking::Place(eng::Transform& t, const eng::Transform& bt) const {
     const eng::Transform* p = t.parent();
     if (!p) {
         if (hasPositionTracking) t.SetLocalPosition(bt.position() + positionOffset);

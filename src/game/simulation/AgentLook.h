@@ -1,9 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Renderer.h"
 #include "engine/core/Component.h"
+#include "engine/core/InternedList.h"
 #include "engine/core/Name.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
@@ -45,9 +47,9 @@ class SkisAndSnowboardMeshReplaceComponent : public eng::Component {
 public:
     eng::PooledVector<eng::Ref<eng::Renderer>> skisToReplace;
     eng::PooledVector<eng::Ref<eng::Renderer>> snowboardsToReplace;
-    // Mesh ids, held once for every client.
-    eng::PooledVector<eng::Name> randomSkisArray;
-    eng::PooledVector<eng::Name> randomSnowboardsArray;
+    // Mesh ids, the lists held once for every client.
+    eng::InternedList<eng::Name> randomSkisArray;
+    eng::InternedList<eng::Name> randomSnowboardsArray;
     eng::Name RandomSkisMesh;
     eng::Name RandomSnowboardMesh;
     bool isSetted = false;
@@ -94,6 +96,21 @@ public:
     void Awake() override;
     void LateUpdate() override { Follow(); }
     void Follow();
+
+private:
+    // Writes the item's pose from the bone's.
+    void Place(eng::Transform& t, const eng::Transform& bt) const;
+    // What the last follow wrote from: the item's own stamp right after its writes (then the
+    // newest of any transform), and the offsets and switches it used. While the item's chain
+    // still ends in that stamp, the bone's chain holds nothing newer and the settings are the
+    // same, a follow would write the same pose again: most clients carrying an item stand in
+    // a queue.
+    uint64_t followedAt_ = 0;
+    eng::Vec3 followedPositionOffset_{0.0f};
+    eng::Vec3 followedRotationOffset_{0.0f};
+    const eng::SceneObject* followedBone_ = nullptr;
+    bool followedPosition_ = false;
+    bool followedRotation_ = false;
 };
 
 }  // namespace slopeside

@@ -252,6 +252,11 @@ void ClientAgent::HeadFor(const eng::Vec3& v) {
     turns_ = !(glm::dot(v, v) < 1e-10f);  // a standing client keeps its facing
     if (!turns_) return;
     const eng::Vec3 n = glm::normalize(v);
+    // A walk speeding up or braking on a straight line keeps its direction's bits (nearly
+    // always): its heading is the one already worked out.
+    if (std::memcmp(&n.x, &headedX_, sizeof(float)) == 0 && std::memcmp(&n.z, &headedZ_, sizeof(float)) == 0) return;
+    headedX_ = n.x;
+    headedZ_ = n.z;
     const eng::Quat heading = glm::angleAxis(std::atan2(n.x, n.z), eng::kVec3Up);
     // A turn at rest stays so while the heading keeps every bit (a client speeding up or
     // slowing down on a straight line).
@@ -357,61 +362,88 @@ void ClientAgent::StopWaitForUse() {
     waitForUse_ = {};
 }
 
+// Every client in a queue holds this routine, so its frame is kept small: each turn ends in one
+// wait (a look again after a while, twice in a row while walking up, or the next frame) and the
+// looks between the waits are plain calls, whose locals stay out of the frame.
 eng::Routine ClientAgent::WaitForUse() {
     SetQueueTimeArrival(NotArrived);
-    // The agent through the pointer it clears when it goes (read again after every wait): no
-    // handle to resolve on each look.
-    eng::NavAgent* nav = agent_;
     eng::Vec3 lastPlace(std::numeric_limits<float>::max());
-    if (nav) nav->autoBraking = false;
+    if (agent_) agent_->autoBraking = false;
     for (;;) {
         ProgressableObjective* target = ProgressableTarget.Get();
         if (!target) co_return;
-        nav = agent_;
-        const int index = target->GetQueueIndexByArrivalTimeAndDistance(this);
-        const eng::Vec3 place = target->GetQueuePosition(index);
-        if (nav) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
-        if (target->IsBusy(this)) {
-            co_await eng::WaitForSeconds(updateQueueTimeInterval);
-            continue;
-        }
-        // A new place (or no complete path to it yet): head there. The nearest-point query
-        // behind it is the costliest part of a waiting client, so an unchanged place skips it.
-        const eng::Vec3 moved = place - lastPlace;
-        if (nav && (glm::dot(moved, moved) > 1e-6f || nav->pathStatus() != eng::NavPathStatus::Complete || nav->pathPending())) {
-            lastPlace = place;
-            co_await NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent>(nav), place);
-            nav = agent_;
-        }
-        target = ProgressableTarget.Get();
-        if (!target) co_return;
-        if (nav && QueueTimeArrival == NotArrived && nav->remainingDistance() <= 2.0f * nav->radius)
-            SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
-        // Still walking up (also after the first arrival, when the queue has moved on): look again
-        // in half a second.
-        if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) {
-            co_await eng::WaitForSeconds(0.25);
-            co_await eng::WaitForSeconds(0.25);
-            continue;
-        }
-        if (target->IsFirstInQueue(this) && target->CanUse()) {
-            if (nav) co_await NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent>(nav), target->GetQueuePosition(0));
+        double seconds = 0.25;
+        int waits = 1;
+        bool nextFrame = false;
+        eng::Vec3 place;
+        if (LookAtQueuePlace(*target, place)) {
+            seconds = updateQueueTimeInterval;  // at the service point: looked at less often
+        } else {
+            // A new place (or no complete path to it yet): head there. The nearest-point query
+            // behind it is the costliest part of a waiting client, so an unchanged place skips it.
+            if (ShouldHeadTo(place, lastPlace)) co_await HeadTo(place);
             target = ProgressableTarget.Get();
             if (!target) co_return;
-            bool oldBusy = false;
-            if (IProgressableSection* s = target->ParentSection())
-                for (const auto& old : s->PreviousLevelObjectProgressableObjectivesStillBusy)
-                    if (old && old->StandIndex == target->StandIndex && old->IsBusy()) oldBusy = true;
-            if (oldBusy || target->IsBusy()) {
-                co_await eng::NextFrame();  // never loop within one frame
-                continue;
+            switch (LookAfterHeading(*target)) {
+                case QueueLook::WalkingUp:  // also after the first arrival, when the queue has moved on
+                    waits = 2;
+                    break;
+                case QueueLook::First:
+                    if (agent_) co_await WalkToServicePoint(*target);
+                    target = ProgressableTarget.Get();
+                    if (!target) co_return;
+                    nextFrame = !TakeServicePoint(*target);  // never loop within one frame
+                    break;
+                case QueueLook::Waiting:
+                    break;
             }
-            target->SetCurrentAgent(this);
-            co_await eng::WaitForSeconds(0.25);
-            continue;
         }
-        co_await eng::WaitForSeconds(0.25);
+        for (int i = 0; i < waits; ++i) co_await (nextFrame ? eng::NextFrame() : eng::WaitForSeconds(seconds));
     }
+}
+
+// The walks of WaitForUse, built outside it so that their arguments stay out of its frame (the
+// agent through the pointer it clears when it goes, read again after every wait).
+eng::Routine ClientAgent::HeadTo(const eng::Vec3& place) {
+    return NavMeshUtil::WaitForSetDestinationWithPathCompleteStatus(eng::Ref<eng::NavAgent>(agent_), place);
+}
+
+eng::Routine ClientAgent::WalkToServicePoint(ProgressableObjective& target) {
+    return NavMeshUtil::WaitForCompletePath(eng::Ref<eng::NavAgent>(agent_), target.GetQueuePosition(0));
+}
+
+bool ClientAgent::LookAtQueuePlace(ProgressableObjective& target, eng::Vec3& place) {
+    const int index = target.GetQueueIndexByArrivalTimeAndDistance(this);
+    place = target.GetQueuePosition(index);
+    if (eng::NavAgent* nav = agent_) nav->autoBraking = !nav->isOnNavMesh() || nav->remainingDistance() < 4.0f * nav->radius;
+    return target.IsBusy(this);
+}
+
+bool ClientAgent::ShouldHeadTo(const eng::Vec3& place, eng::Vec3& lastPlace) const {
+    const eng::NavAgent* nav = agent_;
+    const eng::Vec3 moved = place - lastPlace;
+    if (!nav || !(glm::dot(moved, moved) > 1e-6f || nav->pathStatus() != eng::NavPathStatus::Complete || nav->pathPending()))
+        return false;
+    lastPlace = place;
+    return true;
+}
+
+ClientAgent::QueueLook ClientAgent::LookAfterHeading(ProgressableObjective& target) {
+    const eng::NavAgent* nav = agent_;
+    if (nav && QueueTimeArrival == NotArrived && nav->remainingDistance() <= 2.0f * nav->radius)
+        SetQueueTimeArrival(static_cast<float>(eng::Time::time()));
+    if (nav && !NavMeshUtil::IsAgentPathComplete(*nav)) return QueueLook::WalkingUp;
+    return target.IsFirstInQueue(this) && target.CanUse() ? QueueLook::First : QueueLook::Waiting;
+}
+
+bool ClientAgent::TakeServicePoint(ProgressableObjective& target) {
+    bool oldBusy = false;
+    if (IProgressableSection* s = target.ParentSection())
+        for (const auto& old : s->PreviousLevelObjectProgressableObjectivesStillBusy)
+            if (old && old->StandIndex == target.StandIndex && old->IsBusy()) oldBusy = true;
+    if (oldBusy || target.IsBusy()) return false;
+    target.SetCurrentAgent(this);
+    return true;
 }
 
 void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const ClientsController*& clients) {

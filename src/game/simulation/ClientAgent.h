@@ -32,10 +32,54 @@ public:
     static constexpr float NotArrived = std::numeric_limits<float>::max();
 
 private:
-    // What every frame reads and writes, together in the cache line after the component's own
-    // fields.
+    // The walking animation follows the agent's motion: the agent reports after each frame's
+    // walk when its walking flag changed (or while a new walking look waits to be shown), and
+    // tells every change of its velocity.
+    struct WalkListener final : eng::NavWalkListener {
+        ClientAgent* self = nullptr;
+        bool OnWalkingReport(bool walking, bool changed) override;
+        void OnVelocityChanged(const eng::Vec3& v) override { self->HeadFor(v); }
+        void OnAgentGone() override {
+            self->agent_ = nullptr;
+            self->turns_ = false;
+        }
+        // Only a client arms turn watches, one client per object: the watch on the agent's
+        // transform is this client's.
+        bool OnOwnTurn() override {
+            self->turnSettled_ = false;
+            return true;
+        }
+    };
+
+    // What every frame reads and writes, in the lines right after the component's own fields:
+    // first what the agent's walk writes through the listener (the walk reads the listener's
+    // first 64 bytes ahead), then what each frame's update reads.
     friend class ProgressableObjective;
-    eng::NavAgent* agent_ = nullptr;  // the NavAgent beside it, until that agent goes
+    WalkListener walkListener_;
+    // Where the client turns to, worked out from its agent's velocity whenever that changes (the
+    // agent tells), so that turning reads neither the agent nor any trigonometry per frame.
+    bool turns_ = false;  // the velocity is not (nearly) zero: the client turns to the heading
+    // The turn has come to rest: the last turn found the rotation where a turn with the same
+    // step leaves it, and the transform (turn-watched) tells when anything else turns the
+    // client. Until then a turn would write back what it reads, so none is made.
+    bool turnSettled_ = false;
+    // The animator's walking flag, kept here by the animator (Animator::MirrorBool): a client in
+    // a long queue asks it every frame.
+    bool walking_ = false;
+
+public:
+    bool canPlayQueueParticlesAgain = true;  // read every frame while the client waits in a queue
+
+private:
+    float settledStep_ = 0.0f;  // the share of the way turned per frame it came to rest with
+    // The heading is a turn about the up axis: only its w and y parts are not zero. It depends
+    // on the direction of the velocity alone (its x and z once normalised): a direction with
+    // the same bits as the last one gives the same heading, which is kept without working it
+    // out again (NaN at first: no direction has those bits).
+    float headingW_ = 1.0f;
+    float headingY_ = 0.0f;
+    float headedX_ = std::numeric_limits<float>::quiet_NaN();
+    float headedZ_ = std::numeric_limits<float>::quiet_NaN();
 
 public:
     eng::Ref<ProgressableObjective> ProgressableTarget;
@@ -49,35 +93,20 @@ public:
     // When the client reached its place in the queue (NotArrived before); change it with
     // SetQueueTimeArrival, so that the point's queue order follows.
     float QueueTimeArrival = NotArrived;
+
+private:
+    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
+    uint32_t joinedSeq_ = 0;            // when it joined that list
+
+public:
     float timeInQueue = 0.0f;
     float changeQueueTimeProcess = 0.0f;
 
 private:
-    float rankedArrival_ = NotArrived;  // the arrival time its place in the list's order is for
     // Its place in that order as last worked out, and the order's change count it is for.
     uint32_t rank_ = 0;
     uint32_t rankSeq_ = 0;
-    uint32_t joinedSeq_ = 0;  // when it joined that list
-    // Where the client turns to, worked out from its agent's velocity whenever that changes (the
-    // agent tells), so that turning reads neither the agent nor any trigonometry per frame.
-    bool turns_ = false;  // the velocity is not (nearly) zero: the client turns to the heading
-    // The animator's walking flag, kept here by the animator (Animator::MirrorBool): a client in
-    // a long queue asks it every frame.
-    bool walking_ = false;
-    // The turn has come to rest: the last turn found the rotation where a turn with the same
-    // step leaves it, and the transform (turn-watched) tells when anything else turns the
-    // client. Until then a turn would write back what it reads, so none is made.
-    bool turnSettled_ = false;
-
-public:
-    bool canPlayQueueParticlesAgain = true;  // read every frame while the client waits in a queue
-
-private:
-    float settledStep_ = 0.0f;  // the share of the way turned per frame it came to rest with
-    // The heading is a turn about the up axis: only its w and y parts are not zero. Read only
-    // while the client turns (then its transform is read too), so it may start the next line.
-    float headingW_ = 1.0f;
-    float headingY_ = 0.0f;
+    eng::NavAgent* agent_ = nullptr;  // the NavAgent beside it, until that agent goes
 
 public:
     enum class WalkAnimationStateType { None = 0, WalkDefault = 1, WalkWithSkisOnLegs = 2, WalkWithSkisOnHands = 3 };
@@ -199,19 +228,19 @@ private:
     void UpdateQueueEmoji(const ClientsController* clients);
     eng::Routine WaitForUse();
     void StopWaitForUse();
+    // The looks of WaitForUse between its waits. The place in the queue (and the braking near
+    // it); true while the client is at the service point.
+    bool LookAtQueuePlace(ProgressableObjective& target, eng::Vec3& place);
+    // Whether to head for `place` (new, or no complete path to it yet); it becomes the last place.
+    bool ShouldHeadTo(const eng::Vec3& place, eng::Vec3& lastPlace) const;
+    // After heading: the arrival time once near; still walking up, first and served next, or waiting.
+    enum class QueueLook : uint8_t { WalkingUp, First, Waiting };
+    QueueLook LookAfterHeading(ProgressableObjective& target);
+    eng::Routine HeadTo(const eng::Vec3& place);
+    eng::Routine WalkToServicePoint(ProgressableObjective& target);
+    // Becomes the point's client unless it (or the old level object's point of its stand) is busy.
+    bool TakeServicePoint(ProgressableObjective& target);
 
-    // The walking animation follows the agent's motion: the agent reports after each frame's
-    // walk when its walking flag changed (or while a new walking look waits to be shown).
-    // Kept apart from the client's first lines, which hold what every frame reads.
-    struct WalkListener final : eng::NavWalkListener {
-        ClientAgent* self = nullptr;
-        bool OnWalkingReport(bool walking, bool changed) override;
-        void OnVelocityChanged(const eng::Vec3& v) override { self->HeadFor(v); }
-        void OnAgentGone() override {
-            self->agent_ = nullptr;
-            self->turns_ = false;
-        }
-    };
     void ShowWalking(bool walking, bool changed);
     // The walking look waits to be shown: the agent reports while it walks.
     void WantWalkingReports();
@@ -224,7 +253,6 @@ private:
     eng::RoutineHandle waitForUse_;
     bool meshesChosen_ = false;
     int32_t upgradeSlot_ = -1;  // its place among the clients told of epic upgrades
-    WalkListener walkListener_;
 };
 
 }  // namespace slopeside

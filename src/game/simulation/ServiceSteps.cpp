@@ -67,15 +67,15 @@ public:
         RestaurantTable* t = table_.Get();
         return t && index_ < t->points.size() ? &t->points[index_] : nullptr;
     }
-    // Takes the tray off its parent, shows it with the parts of `from` that are shown.
-    void LayTray(const PartialItems* from) {
+    // Takes the tray off its parent, shows it with the dishes shown on the tray `from` carried.
+    void LayTray(const AgentItems* from) {
         RestaurantTable::Point* p = Point();
         PartialItems* tray = p ? p->tableTray.Get() : nullptr;
         if (!tray) return;
         if (!trayLaid_) trayParent_ = tray->gameObject().parent();
         trayLaid_ = true;
         tray->gameObject().SetParent(nullptr, true);
-        if (from) tray->SetActiveObjectsFromOtherReference(*from);
+        if (from) from->CopyLastItemPartsTo(*tray);
         tray->gameObject().SetActive(true);
     }
     void PutTrayBack() {
@@ -123,10 +123,8 @@ eng::Routine UseRestaurantTableAction::GetActionEnumerator(ClientAgent& agent) {
     if (!client) co_return;
 
     steps::SetLayerWeight(*client, client->CarryLayer, 0.0f);
-    AgentItems* items = client->ClientAgentItems();
-    const AgentItem* last = items ? items->LastUsedItem.Get() : nullptr;
     client->SetCurrentActiveItem(AgentItem::ItemType::None);
-    seat.LayTray(last ? last->partialItems.Get() : nullptr);
+    seat.LayTray(client->ClientAgentItems());
     if (eng::Animator* a = client->Animator(); a && a->Play(state)) {
         steps::CrossFade(*client, state);
         co_await steps::WaitStatePlayed(eng::Ref<eng::Animator>(a), state, false);

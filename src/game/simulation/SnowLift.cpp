@@ -143,17 +143,21 @@ void SnowLift::PlaceSlot(SnowLiftClientSlot& slot, eng::SmoothPath::Ends ends, c
     eng::Vec3 point, direction;
     line.PoseAtDistance(slot.PathDistance, ends, point, direction, slot.PathHint);
     t.SetLocalPosition((lift.toLocal * (point - lift.position)) / lift.scale);
-    eng::Vec3 heading;
-    if (!FlatHeading(direction, heading)) return;
     // Along straight stretches of rope the heading stays the same from frame to frame, and so
-    // does the rotation it gives.
-    if (!slot.hasTurn_ || !SameBits(slot.turnHeading_, heading) || !SameBits(slot.turnLift_, lift.toLocal)) {
-        slot.turnHeading_ = heading;
-        slot.turnLift_ = lift.toLocal;
-        slot.turn_ = glm::normalize(lift.toLocal * TravelRotation(heading));
-        slot.hasTurn_ = true;
+    // does the rotation it gives; the same direction gives the same heading.
+    if (!slot.hasTurn_ || !SameBits(slot.turnDirection_, direction) || !SameBits(slot.turnLift_, lift.toLocal)) {
+        eng::Vec3 heading;
+        if (!FlatHeading(direction, heading)) return;
+        if (!slot.hasTurn_ || !SameBits(slot.turnHeading_, heading) || !SameBits(slot.turnLift_, lift.toLocal)) {
+            slot.turnHeading_ = heading;
+            slot.turnLift_ = lift.toLocal;
+            slot.turn_ = glm::normalize(lift.toLocal * TravelRotation(heading));
+            slot.hasTurn_ = true;
+        }
+        slot.turnDirection_ = direction;
     }
-    t.SetLocalRotation(slot.turn_);
+    // The carrier still turned as it was: nothing to write.
+    if (!SameBits(t.localRotation(), slot.turn_)) t.SetLocalRotation(slot.turn_);
 }
 
 void SnowLift::SetSnowLiftSlots(const SectionSnowLift& section) {

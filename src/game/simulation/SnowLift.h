@@ -75,7 +75,8 @@ public:
 private:
     friend class SnowLift;
     // The last local rotation the lift gave this carrier, with the heading and the lift's
-    // rotation it came from.
+    // rotation it came from, and the last travel direction that gave that heading.
+    eng::Vec3 turnDirection_{0.0f};
     eng::Vec3 turnHeading_{0.0f};
     eng::Quat turnLift_{1.0f, 0.0f, 0.0f, 0.0f};
     eng::Quat turn_{1.0f, 0.0f, 0.0f, 0.0f};

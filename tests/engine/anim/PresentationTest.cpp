@@ -173,6 +173,23 @@ TEST_F(AnimRendererTest, OverridesMeshesAndWorldBounds) {
     EXPECT_EQ(*body.GetTexture("_BaseMap"), "Palette3");
     EXPECT_EQ(body.textureOverrides.size(), 1u);
     EXPECT_EQ(body.GetTexture("_EmissionMap"), nullptr);
+    // Renderers with the same overrides share one list: repainting one leaves the other as read.
+    auto twinObject = std::make_unique<eng::SceneObject>("Twin");
+    eng::Renderer& twin = Read<eng::Renderer>(*twinObject, "Renderer",
+        R"({"material": "ClientShared", "textureOverrides": [{"property": "_BaseMap", "texture": "Palette0"}]})");
+    Adopt(std::move(twinObject));
+    body.SetTexture("_EmissionMap", "Glow");
+    EXPECT_EQ(*twin.GetTexture("_BaseMap"), "Palette0");
+    EXPECT_EQ(twin.GetTexture("_EmissionMap"), nullptr);
+    EXPECT_EQ(*body.GetTexture("_BaseMap"), "Palette3");
+    EXPECT_EQ(*body.GetTexture("_EmissionMap"), "Glow");
+    twin.SetTexture("_BaseMap", "Palette3");
+    twin.SetTexture("_EmissionMap", "Glow");
+    EXPECT_EQ(twin.textureOverrides, body.textureOverrides);
+    body.ClearTextureOverrides();
+    EXPECT_EQ(body.GetTexture("_BaseMap"), nullptr);
+    EXPECT_EQ(*twin.GetTexture("_BaseMap"), "Palette3");
+    body.SetTexture("_BaseMap", "Palette3");
     EXPECT_EQ(body.DrawnMesh(), "Skis01");
     client.GetComponent<eng::MeshFilter>()->mesh = "Snowboard02";
     EXPECT_EQ(body.DrawnMesh(), "Snowboard02");

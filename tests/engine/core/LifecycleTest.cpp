@@ -2,6 +2,8 @@
 // instantiation, scene loads, activation changes, destruction and frames.
 #include "engine/TestUtil.h"
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "TestSupport.h"
@@ -152,6 +154,51 @@ TEST_F(LifecycleTest, DestructionRunsOnDisableThenOnDestroyAtTheEndOfTheFrame) {
     EXPECT_FALSE(targetRef);
     EXPECT_FALSE(childRef);
     EXPECT_FALSE(asleepRef);
+}
+
+// Components that leave the update list (destroyed or disabled) and join it (new, enabled
+// again) in every frame, a few at a time or many at once: every frame updates exactly the
+// enabled ones, in the order they were enabled.
+TEST_F(LifecycleTest, UpdatesFollowTheOrderOfEnablingThroughChurn) {
+    std::mt19937 rng(5);
+    std::vector<Probe*> live;
+    std::vector<std::string> expected;  // labels in the order they joined the list
+    int next = 0;
+    auto add = [&] {
+        const std::string label = "p" + std::to_string(next++);
+        live.push_back(&world.CreateObject(label).AddComponent<Probe>(label));
+        expected.push_back(label);
+    };
+    auto drop = [&](const std::string& label) { expected.erase(std::find(expected.begin(), expected.end(), label)); };
+    for (int i = 0; i < 200; ++i) add();
+    Frames(1);
+    for (int frame = 0; frame < 60; ++frame) {
+        // Every tenth frame a large share leaves at once; otherwise a few.
+        const int changes = frame % 10 == 9 ? 60 : 3;
+        for (int k = 0; k < changes && !live.empty(); ++k) {
+            const size_t i = rng() % live.size();
+            Probe* p = live[i];
+            switch (rng() % 3) {
+                case 0:  // destroyed
+                    drop(p->label);
+                    world.DestroyImmediate(p->gameObject());
+                    live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+                    break;
+                case 1:  // disabled and enabled again: joins at the end
+                    p->SetEnabled(false);
+                    drop(p->label);
+                    p->SetEnabled(true);
+                    expected.push_back(p->label);
+                    break;
+                default: add(); break;
+            }
+        }
+        Calls().clear();
+        Frames(1);
+        std::vector<std::string> updated = CallsOf("Update");
+        // Components made in this frame start (and update) from the next one.
+        ASSERT_EQ(updated, expected) << "frame " << frame;
+    }
 }
 
 TEST_F(LifecycleTest, DestroyingADeactivatedObjectOnlyCallsOnDestroy) {

@@ -420,6 +420,44 @@ TEST_F(NavAgentTest, TurnsTowardsTheWalkAtItsAngularSpeed) {
     }
 }
 
+// The agent turning its own turn-watched transform tells the watch once: its listener when the
+// listener takes such notices (the transform's handler is then not called), else the handler.
+TEST_F(NavAgentTest, TheAgentsTurnOfAWatchedTransformIsToldOnceToItsListenerOrTheHandler) {
+    static int handled = 0;
+    const eng::Transform::TurnHandler previous = eng::Transform::turnHandler();
+    eng::Transform::SetTurnHandler([](eng::Transform&) { ++handled; });
+    struct Watcher : ReportLog {
+        bool takes = false;
+        int told = 0;
+        bool OnOwnTurn() override {
+            ++told;
+            return takes;
+        }
+    };
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "the listener takes it" : "the handler takes it");
+        Start(WallLevel());
+        NavAgent& a = Spawn({5, 0, 35});  // facing +z
+        a.angularSpeed = 90.0f;
+        Watcher w;
+        w.agent = &a;
+        w.takes = takes;
+        a.SetWalkListener(&w);
+        ASSERT_TRUE(a.SetDestination({15, 0, 35}));  // due +x: a quarter turn over a second
+        handled = 0;
+        a.transform().WatchTurn();
+        world_->Step(kDt);
+        EXPECT_EQ(w.told, 1);
+        EXPECT_EQ(handled, takes ? 0 : 1);
+        EXPECT_FALSE(a.transform().turnWatched());
+        world_->Step(kDt);  // turning on, no longer watched
+        EXPECT_EQ(w.told, 1);
+        EXPECT_EQ(handled, takes ? 0 : 1);
+        a.SetWalkListener(nullptr);
+    }
+    eng::Transform::SetTurnHandler(previous);
+}
+
 // The same level, agents and seed give the same positions, bit for bit.
 std::vector<Vec3> RunCrowd(uint64_t seed) {
     eng::Time::Reset();

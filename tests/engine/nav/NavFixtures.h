@@ -1,5 +1,12 @@
 #pragma once
 // Small levels shared by the navigation tests.
+#include <DetourNavMesh.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/nav/NavGeometry.h"
 #include "engine/nav/NavMesh.h"
 
@@ -24,5 +31,21 @@ inline eng::NavBuildSettings TestSettings() {
 
 // Whether a point lies in the wall's footprint.
 inline bool InWall(const eng::Vec3& p) { return p.x > 19.0f && p.x < 21.0f && p.z < 30.0f; }
+
+// Everything Detour holds of a mesh: its grid, and each tile's reference with all its bytes
+// (polygons, links, detail triangles, tree), so that two meshes compare bit for bit.
+inline std::vector<std::pair<unsigned long long, std::string>> MeshBits(const eng::NavMesh& mesh) {
+    std::vector<std::pair<unsigned long long, std::string>> out;
+    const dtNavMesh* m = mesh.detourMesh();
+    if (!m) return out;
+    const dtNavMeshParams* params = m->getParams();
+    out.emplace_back(0, std::string(reinterpret_cast<const char*>(params), sizeof *params));
+    for (int i = 0; i < m->getMaxTiles(); ++i) {
+        const dtMeshTile* t = m->getTile(i);
+        if (!t || !t->header) continue;
+        out.emplace_back(m->getTileRef(t), std::string(reinterpret_cast<const char*>(t->data), static_cast<size_t>(t->dataSize)));
+    }
+    return out;
+}
 
 }  // namespace nav_fixtures

@@ -272,6 +272,20 @@ TEST(NavMeshTest, MovesAlongTheSurfaceEndWhereDetoursOwnNearestPolygonSearchLead
         const Vec3 from(p.x, 2.0f + 1.3f * unit(rng), p.z);
         check(from, from + Vec3(0.2f, 0.0f, 0.1f));
     }
+    // Moves that end on the corners of polygons and of their detail triangles (on edges that two
+    // triangles or two polygons share, where the height search is at its limit), and moves on
+    // from there.
+    for (int t = 0; t < dt.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = dt.getTile(t);
+        if (!tile || !tile->header) continue;
+        const auto endOn = [&](const float* v) {
+            const Vec3 corner(v[0], v[1], v[2]);
+            if (const std::optional<Vec3> got = check(corner + Vec3(0.05f, 0.0f, 0.04f), corner))
+                check(*got, *got + Vec3(-0.1f, 0.0f, 0.07f));
+        };
+        for (int v = 0; v < tile->header->detailVertCount; v += 2) endOn(&tile->detailVerts[v * 3]);
+        for (int v = 1; v < tile->header->vertCount; v += 3) endOn(&tile->verts[v * 3]);
+    }
     EXPECT_GT(moves, 4000);
     EXPECT_GT(offMesh, 0);
 }

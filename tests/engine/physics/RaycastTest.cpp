@@ -100,6 +100,42 @@ TEST_F(RaycastTest, LayersShapesAndFlagsChangedAfterEnablingAreSeen) {
     EXPECT_EQ(names(LayerMask::Everything(), eng::QueryTriggers::Ignore), Names{"Wall"});
 }
 
+// A tree built outside the world (as a template's copy is) sets its layers before any collider
+// of it registers: that costs the world's layer filter no refresh, and the colliders still
+// join the masks of the layers they were given.
+TEST_F(RaycastTest, ACopyBuiltOutsideTheWorldJoinsItsLayersMask) {
+    Box("Wall", {0, 0, 10}, {2, 2, 2}, 3);
+    const eng::Ray ray{{0, 0, 0}, {0, 0, 1}};
+    using Names = std::vector<std::string>;
+    const auto names = [&](LayerMask mask) {
+        Names out;
+        for (const RaycastHit& h : Physics::RaycastAll(ray, 20.0f, mask)) out.push_back(NameOf(h));
+        return out;
+    };
+    EXPECT_EQ(names(LayerMask::Layer(7)), Names{});  // the layer-7 list exists before the copy
+
+    const uint64_t before = SceneObject::layerChanges();
+    auto tree = std::make_unique<SceneObject>("Car");
+    tree->SetLayer(7);
+    tree->transform().SetPosition({0, 0, 5});
+    tree->AddComponent<BoxCollider>().SetSize({2, 2, 2});
+    auto child = std::make_unique<SceneObject>("Bumper");
+    child->SetLayer(3);
+    child->transform().SetLocalPosition({0, 0, 10});
+    child->AddComponent<BoxCollider>().SetSize({1, 1, 1});
+    tree->AddChild(std::move(child));
+    EXPECT_EQ(SceneObject::layerChanges(), before);
+
+    SceneObject& car = world.Adopt(std::move(tree), nullptr);
+    EXPECT_EQ(names(LayerMask::Layer(7)), Names{"Car"});
+    EXPECT_EQ(names(LayerMask::Layer(3)), (Names{"Wall", "Bumper"}));
+    // Once in the world, a change of layer is counted and seen.
+    car.SetLayer(3);
+    EXPECT_EQ(SceneObject::layerChanges(), before + 1);
+    EXPECT_EQ(names(LayerMask::Layer(7)), Names{});
+    EXPECT_EQ(names(LayerMask::Layer(3)), (Names{"Car", "Wall", "Bumper"}));
+}
+
 TEST_F(RaycastTest, TriggersAreHitUnlessIgnored) {
     Box("TapZone", {0, 0, 5}, {2, 2, 2}, 0, true);
     Box("Wall", {0, 0, 10}, {2, 2, 2});

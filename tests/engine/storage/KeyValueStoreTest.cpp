@@ -80,7 +80,9 @@ TEST(KeyValueStoreTest, SavingAgainWritesWhatAFreshStoreWrites) {
         SCOPED_TRACE(changes[i].first);
         changes[i].second(kept);
         applied.push_back(changes[i].second);
-        ASSERT_TRUE(kept.Save());
+        // Every other save is written in the background (and waited for).
+        ASSERT_TRUE(i % 2 == 1 ? kept.SaveInBackground() : kept.Save());
+        kept.FinishSaving();
         const fs::path freshFile = dir / ("fresh" + std::to_string(i) + ".json");
         eng::KeyValueStore fresh(freshFile);
         for (const Change& c : applied) c(fresh);
@@ -180,6 +182,66 @@ TEST(KeyValueStoreTest, UnreadableFilesFallBackOnTheBackupAndAreKeptUnderNewName
         EXPECT_FALSE(lost.HasKey("data"));
         EXPECT_EQ(lost.keptAside().size(), 2u);
     }
+}
+
+// A save written in the background that fails leaves the file as it was: the failure is
+// logged, the next save writes the values, and a damaged file the store did not read from
+// never becomes the backup.
+TEST(KeyValueStoreTest, AFailedSaveInTheBackgroundIsLoggedAndTheNextSaveWritesItsValues) {
+    ErrorLines log;
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    {
+        eng::KeyValueStore good(file);
+        good.SetString("data", "first");
+        ASSERT_TRUE(good.Save());
+        good.SetString("data", "second");
+        ASSERT_TRUE(good.Save());
+    }
+    dir.Write("settings.json", "damaged");
+    eng::KeyValueStore store(file);
+    ASSERT_EQ(store.GetString("data"), "first");
+    log.errors.clear();
+
+    fs::create_directory(dir / "settings.json.tmp");  // the write's temporary name is taken
+    // Saves in a row: a text may replace one still waiting, and every write fails.
+    for (const char* value : {"third-a", "third-b", "third"}) {
+        store.SetString("data", value);
+        ASSERT_TRUE(store.SaveInBackground());
+    }
+    store.FinishSaving();
+    ASSERT_GE(log.errors.size(), 1u);
+    ASSERT_LE(log.errors.size(), 3u);
+    for (const std::string& e : log.errors) EXPECT_NE(e.find("could not write"), std::string::npos) << e;
+    EXPECT_EQ(ReadText(file), "damaged");
+
+    fs::remove(dir / "settings.json.tmp");
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(eng::KeyValueStore(file).GetString("data"), "third");
+    EXPECT_EQ(eng::KeyValueStore(dir / "settings.json.bak").GetString("data"), "first");
+}
+
+// Saves handed to the background faster than they are written: the file ends with the last
+// values, whether waited for or written at the store's end, and nothing else is left behind.
+TEST(KeyValueStoreTest, SavesInTheBackgroundInARowEndWithTheLastValues) {
+    ErrorLines log;
+    TempDir dir;
+    const fs::path file = dir / "settings.json";
+    {
+        eng::KeyValueStore store(file);
+        for (int i = 0; i < 50; ++i) {
+            store.SetInt("n", i);
+            ASSERT_TRUE(store.SaveInBackground());
+        }
+        store.FinishSaving();
+        EXPECT_EQ(eng::KeyValueStore(file).GetInt("n"), 49);
+        store.SetInt("n", 50);
+        ASSERT_TRUE(store.SaveInBackground());
+    }
+    EXPECT_EQ(eng::KeyValueStore(file).GetInt("n"), 50);
+    EXPECT_EQ(eng::KeyValueStore(dir / "settings.json.bak").GetInt("n", -1), 49);
+    EXPECT_THAT(FileNames(dir.path()), ::testing::ElementsAre("settings.json", "settings.json.bak"));
+    EXPECT_TRUE(log.errors.empty());
 }
 
 // Sets or clears an environment variable for the scope.

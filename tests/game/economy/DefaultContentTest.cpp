@@ -12,6 +12,8 @@
 #include "TestSupport.h"
 #include "engine/content/Content.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavFixtures.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/Collider.h"
 #include "game/GameHost.h"
 #include "game/GameTypes.h"
@@ -221,6 +223,24 @@ TEST(DefaultContentTest, ACarsLookAheadSeesEveryVehicleAndTheBusStation) {
         EXPECT_NE(m, eng::LayerMask::Everything());
         for (const int layer : layers) EXPECT_TRUE(m.Contains(layer)) << "layer " << layer << " mask " << m.value;
     }
+    EventsController::ClearForTesting();
+}
+
+TEST(DefaultContentTest, TheLevelAssemblesTheShippedMeshBuildAndItIsTheOneABuildMakesNow) {
+    EventsController::ClearForTesting();
+    testing_support::TempDir data;
+    GameHost host(ShippedGameIn(data));
+    host.RunFor(2.0);
+    eng::NavMeshSurface* surface = host.world().FindFirst<eng::NavMeshSurface>();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_TRUE(surface->assembled()) << "content/nav holds no build of this level: run tools/gen-nav-tiles";
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "cache" / "nav")) << "the level was built, not assembled";
+    eng::NavGeometry geometry;
+    surface->CollectGeometry(geometry);
+    eng::NavMesh fresh;
+    ASSERT_TRUE(fresh.Build(geometry, surface->settings));
+    EXPECT_TRUE(nav_fixtures::MeshBits(surface->mesh()) == nav_fixtures::MeshBits(fresh))
+        << "content/nav is stale: run tools/gen-nav-tiles";
     EventsController::ClearForTesting();
 }
 

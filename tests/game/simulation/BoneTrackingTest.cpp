@@ -70,4 +70,89 @@ TEST(BoneTrackingTest, AnItemTakesThePoseThatSettingItsWorldPoseOnTheBoneGives) 
     }
 }
 
+TEST(BoneTrackingTest, AnItemFollowsEveryChangeAsAFreshItemWould) {
+    // One item follows frame after frame while something changes between follows (or nothing
+    // does); a new item made beside it each time, which has never followed, shows the pose a
+    // follow must give.
+    eng::World world;
+    auto& seat = world.CreateObject("Seat");
+    auto& client = seat.CreateChild("Client");
+    client.transform().SetLocalPosition({3.0f, 0.5f, -7.0f});
+    client.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0.0f, 123.0f, 4.0f}));
+    auto& body = client.CreateChild("Body");
+    body.transform().SetLocalPosition({0.1f, 1.2f, 0.05f});
+    auto& hand = body.CreateChild("Hand");
+    hand.transform().SetLocalPosition({0.2f, -0.1f, 0.3f});
+    auto& holder = client.CreateChild("Holder");
+    holder.transform().SetLocalScale({1.3f, 0.7f, 2.1f});
+    eng::SceneObject& item = holder.CreateChild("Cup");
+    auto& tracking = item.AddComponent<BoneTracking>();
+    tracking.bone = &body;
+    tracking.positionOffset = {0.3f, 1.0f, 0.35f};
+    tracking.rotationOffset = {0.0f, 30.0f, 0.0f};
+
+    using Change = void (*)(eng::SceneObject& seat, eng::SceneObject& client, eng::SceneObject& body,
+                            eng::SceneObject& hand, eng::SceneObject& holder, eng::SceneObject& item, BoneTracking& t);
+    struct Step {
+        const char* what;
+        Change change;
+    };
+    const Step steps[] = {
+        {"nothing", [](auto&, auto&, auto&, auto&, auto&, auto&, auto&) {}},
+        {"the client walks", [](auto&, auto& c, auto&, auto&, auto&, auto&, auto&) {
+             c.transform().SetLocalPosition(c.transform().localPosition() + eng::Vec3(0.37f, 0.0f, -0.11f));
+         }},
+        {"nothing again", [](auto&, auto&, auto&, auto&, auto&, auto&, auto&) {}},
+        {"the seat above the client turns", [](auto& s, auto&, auto&, auto&, auto&, auto&, auto&) {
+             s.transform().SetLocalRotation(eng::QuatFromEulerDegrees({5.0f, 40.0f, 0.0f}));
+         }},
+        {"the bone bends", [](auto&, auto&, auto& b, auto&, auto&, auto&, auto&) {
+             b.transform().SetLocalRotation(eng::QuatFromEulerDegrees({-12.0f, 7.0f, 3.0f}));
+         }},
+        {"the holder is scaled", [](auto&, auto&, auto&, auto&, auto& h, auto&, auto&) {
+             h.transform().SetLocalScale({0.5f, 1.5f, 1.0f});
+         }},
+        {"the item is moved by someone else", [](auto&, auto&, auto&, auto&, auto&, auto& i, auto&) {
+             i.transform().SetLocalPosition({9.0f, 9.0f, 9.0f});
+         }},
+        {"the item goes to another parent", [](auto& s, auto&, auto&, auto&, auto&, auto& i, auto&) {
+             i.SetParent(&s, false);
+         }},
+        {"another bone", [](auto&, auto&, auto&, auto& hand, auto&, auto&, auto& t) { t.bone = &hand; }},
+        {"the new bone's parent moves", [](auto&, auto&, auto& b, auto&, auto&, auto&, auto&) {
+             b.transform().SetLocalPosition({0.0f, 1.1f, 0.0f});
+         }},
+        {"a new position offset", [](auto&, auto&, auto&, auto&, auto&, auto&, auto& t) { t.positionOffset.y = 0.8f; }},
+        {"a new rotation offset", [](auto&, auto&, auto&, auto&, auto&, auto&, auto& t) { t.rotationOffset.x = 15.0f; }},
+        {"rotation no longer followed, then the bone turns", [](auto&, auto&, auto& b, auto&, auto&, auto&, auto& t) {
+             t.hasRotationTracking = false;
+             b.transform().SetLocalRotation(eng::QuatFromEulerDegrees({0.0f, 90.0f, 0.0f}));
+         }},
+        {"rotation followed again", [](auto&, auto&, auto&, auto&, auto&, auto&, auto& t) { t.hasRotationTracking = true; }},
+    };
+    tracking.Follow();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const eng::Vec3 before = item.transform().localPosition();
+        const eng::Quat turnBefore = item.transform().localRotation();
+        step.change(seat, client, body, hand, holder, item, tracking);
+        tracking.Follow();
+        // The fresh item starts from the pose the followed one had, so that settings not
+        // followed (the rotation, once switched off) read the same.
+        eng::SceneObject& fresh = item.parent() ? item.parent()->CreateChild("Fresh") : world.CreateObject("Fresh");
+        fresh.transform().SetLocalPosition(before);
+        fresh.transform().SetLocalRotation(turnBefore);
+        auto& f = fresh.AddComponent<BoneTracking>();
+        f.bone = tracking.bone;
+        f.positionOffset = tracking.positionOffset;
+        f.rotationOffset = tracking.rotationOffset;
+        f.hasPositionTracking = tracking.hasPositionTracking;
+        f.hasRotationTracking = tracking.hasRotationTracking;
+        f.Follow();
+        EXPECT_TRUE(SameBits(item.transform().localPosition(), fresh.transform().localPosition()));
+        EXPECT_TRUE(SameBits(item.transform().localRotation(), fresh.transform().localRotation()));
+        world.DestroyImmediate(fresh);
+    }
+}
+
 }  // namespace

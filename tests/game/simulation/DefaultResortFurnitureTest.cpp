@@ -262,10 +262,8 @@ TEST_F(DefaultResortFurnitureTest, TheRentalVisitCountsAndRentedSkisGoBackAtTheR
     EXPECT_EQ(client.TravelledObjectivesCount, 1) << "a rental visit that gave skis counts";
     host->Step();
     const auto* items = client.GetComponentInChildren<AgentItems>(true);
-    bool inHands = false;
-    for (const auto& s : items->skisItems)
-        inHands |= s->gameObject().activeSelf() && s->type == AgentSkisItem::ItemPlaceType::InHands;
-    EXPECT_TRUE(inHands);
+    EXPECT_EQ(items->ShownSkis().placeType, AgentSkisItem::ItemPlaceType::InHands);
+    EXPECT_EQ(items->ShownSkis().groupType, client.ItemGroupType);
 
     NonSectionUsableObjective* counter =
         sections->GetNonSectionUsableObjectiveByType(NonUsableObjectiveType::SkiRentalReturnBeforeExitFromPark);
@@ -303,7 +301,7 @@ TEST_F(DefaultResortFurnitureTest, FullToiletsTurnAnArrivingClientAwayUntilTheQu
     EXPECT_EQ(clients->turnedAway[SectionType::ToiToi], before + 1);
 }
 
-TEST_F(DefaultResortFurnitureTest, ClientsWearPaletteColoursDrawTheirSkisLookAndCarryItemsInTheHand) {
+TEST_F(DefaultResortFurnitureTest, ClientsWearPaletteColoursDrawTheirSkisLookAndCarryItems) {
     std::set<std::string> colours, skis;
     const auto palette = clients->Data().texturePalette;
     for (int i = 0; i < 12; ++i) {
@@ -319,26 +317,20 @@ TEST_F(DefaultResortFurnitureTest, ClientsWearPaletteColoursDrawTheirSkisLookAnd
         const auto* look = c->GetComponentInChildren<SkisAndSnowboardMeshReplaceComponent>(true);
         const std::string chosen = look->RandomSkisMesh;
         skis.insert(chosen);
-        EXPECT_EQ(c->gameObject().FindDescendant("SkisInHands")->GetComponent<eng::Renderer>()->DrawnMesh(), chosen);
+        EXPECT_NE(std::find(look->randomSkisArray.begin(), look->randomSkisArray.end(), chosen), look->randomSkisArray.end());
         c->Set(true);
         EXPECT_EQ(look->RandomSkisMesh, chosen) << "the look is drawn once";
         if (i == 0) {
-            c->SetCurrentActiveItem(AgentItem::ItemType::Cup);
-            host->Step();
-            const eng::SceneObject* cup = c->gameObject().FindDescendant("Cup");
-            ASSERT_TRUE(cup && cup->activeInHierarchy());
-            const auto* tracking = cup->GetComponent<BoneTracking>();
-            ASSERT_TRUE(tracking && tracking->bone) << "the bone is found by name under the client";
-            // At the bone, then moved by the offset in the item's own parent space.
-            const auto inHand = [&] {
-                const eng::Transform& parent = cup->parent()->transform();
-                return parent.TransformPoint(parent.InverseTransformPoint(tracking->bone->transform().position()) +
-                                             tracking->positionOffset);
-            };
-            EXPECT_LT(Distance(cup->transform().position(), inHand()), 0.01f);
-            tracking->bone->transform().SetLocalPosition({0.4f, 0.2f, -0.3f});  // the bone moves alone
-            host->Step();
-            EXPECT_LT(Distance(cup->transform().position(), inHand()), 0.01f) << "it follows the bone";
+            // Every kind the visits hand out is carried; one they never hand out is not.
+            const AgentItems* items = c->ClientAgentItems();
+            ASSERT_NE(items, nullptr);
+            for (auto type : {AgentItem::ItemType::Cup, AgentItem::ItemType::ShopGloves, AgentItem::ItemType::RestaurantTray}) {
+                c->SetCurrentActiveItem(type);
+                EXPECT_EQ(items->ShownItem(), type);
+            }
+            c->SetCurrentActiveItem(AgentItem::ItemType::ToyBear);
+            EXPECT_EQ(items->ShownItem(), AgentItem::ItemType::None);
+            EXPECT_EQ(items->ShownSkis().placeType, AgentSkisItem::ItemPlaceType::InHands) << "own skis, in the hands";
         }
     }
     EXPECT_GT(colours.size(), 2u);

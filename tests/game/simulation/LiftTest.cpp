@@ -310,6 +310,20 @@ TEST_F(LiftTest, CarriersStartEvenlySpacedAndTravelAtTheLiftSpeedAroundTheLoop) 
     expectAt(3.0 * kDt * firstFrames + static_cast<double>(faster) * kDt * 90);
 }
 
+// A carrier keeps its rotation from frame to frame along straight rope without writing it
+// again; one turned by anything else is turned back to the rope's heading at the next frame.
+TEST_F(LiftTest, ACarrierTurnedAwayFromTheRopeIsTurnedBackAtTheNextFrame) {
+    Lift& l = Build({0, 0, 0}, 1);
+    for (int f = 0; f < 30; ++f) world->Step(kDt);
+    SnowLiftClientSlot& s = l.Slot(0);
+    const eng::Quat before = s.transform().localRotation();
+    s.transform().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), eng::kVec3Up) * before);
+    world->Step(kDt);
+    eng::Vec3 dir = l.lift->path->DirectionAtDistance(s.PathDistance);
+    dir.y = 0.0f;
+    EXPECT_GT(glm::dot(s.transform().right(), glm::normalize(dir)), 0.999f);
+}
+
 TEST_F(LiftTest, SlotsLevelSwitchesBetweenChairsAndCabins) {
     Lift& l = Build({0, 0, 0}, 2);
     auto& chairsDressing = world->CreateObject("ChairsDressing", l.root);
