@@ -1036,6 +1036,7 @@ std::optional<float> NavMesh::HeightAt(const Vec3& p) const {
 }
 
 NavPathStatus NavMesh::ComputePath(const Vec3& from, const Vec3& to, NavPath& out) const {
+    ++pathSearches_;
     out.Clear();
     if (!built() || !Finite(from) || !Finite(to)) return out.status;
     Impl& m = *impl_;

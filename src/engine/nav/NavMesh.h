@@ -105,6 +105,8 @@ public:
     // reached, gives a partial path to the reachable point nearest to it. Where an end lies on
     // the mesh is remembered as for NearestPointOfPlace.
     NavPathStatus ComputePath(const Vec3& from, const Vec3& to, NavPath& out) const;
+    // Path searches made so far by every mesh (ComputePath calls), for the benchmarks' counts.
+    static uint64_t PathSearches() { return pathSearches_; }
     // Slides from `from` (on the mesh) towards `to` along the surface, stopping at edges. Returns
     // the reached point on the surface, or none when `from` is off the mesh.
     std::optional<Vec3> MoveAlongSurface(const Vec3& from, const Vec3& to) const;
@@ -133,6 +135,7 @@ private:
 
     std::unique_ptr<Impl> impl_;
     NavBuildSettings settings_;
+    static inline uint64_t pathSearches_ = 0;
     Vec3 searchExtents_{1.0f, 2.0f, 1.0f};
     Vec3 boundsMin_{0.0f}, boundsMax_{0.0f};
     uint64_t version_ = 0;

@@ -452,6 +452,10 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const Clients
     if (changeQueueTimeProcess <= clients->Data().timeAfterClientChangeQueue || IsWalking()) return;
     changeQueueTimeProcess = 0.0f;
     const SectionBase* section = target.ParentSectionBase();
+    if (ClientsController* counts = ClientsController::Instance(); counts && section) {
+        const auto type = static_cast<size_t>(section->Type());
+        if (type < counts->queueGiveUps.size()) ++counts->queueGiveUps[type];
+    }
     clients = nullptr;  // leaving may change anything
     const eng::Ref<ProgressableObjective> left(&target);
     ResetProgressableTarget();

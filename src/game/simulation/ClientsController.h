@@ -1,6 +1,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     long descents = 0;
     long slalomRuns = 0;
     long lessons = 0;
+    // Clients who gave up a queue for another service, by the queue's section type.
+    std::array<long, static_cast<size_t>(SectionType::ObservationTower) + 1> queueGiveUps{};
     // Clients sent home before a section's queue because it was full (the toilets).
     std::map<SectionType, long> turnedAway;
     // Time clients stood in a queue before their service began, over every service started.
