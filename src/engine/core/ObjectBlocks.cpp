@@ -25,9 +25,11 @@ constexpr std::size_t Log2(std::size_t v) { return v <= 1 ? 0 : 1 + Log2(v / 2);
 constexpr std::size_t kWideClasses = Log2(kLargestPooledBlock) - Log2(kLargestExactBlock);
 constexpr std::size_t kClasses = kExactClasses + kWideClasses;
 // A class's first slab holds a few blocks (most types have a handful of instances: controllers,
-// level pieces); each further slab doubles, up to this size (at least one block). Full-size slabs
-// are carved from the arenas below, so a class that keeps growing calls the system once per
-// arena, not per slab: larger slabs would only hold more spare blocks.
+// level pieces); each further slab doubles, up to this size (at least one block). Every slab
+// after a class's first is carved from the arenas below, so a class that keeps growing calls
+// the system once per arena, not per slab, and never calls the general heap once it has grown
+// past its first slab (a list of a crowd reaching a new length in steady state costs no heap
+// call): larger slabs would only hold more spare blocks.
 constexpr std::size_t kFirstSlabBlocks = 4;
 constexpr std::size_t kLargestSlab = 64 * 1024;
 
@@ -45,8 +47,8 @@ struct SizeClass {
 // Slabs of the full size are carved from 2 MB arenas mapped at a 2 MB boundary, which the kernel
 // is asked to back with huge pages: a crowd's objects then sit on a few hundred pages instead of
 // tens of thousands, which cuts the address-translation misses of the passes that walk them
-// (a 50,000-client frame ran about a fifth faster). The first, smaller slabs of each class (most
-// classes never grow past them) still come from the heap one by one.
+// (a 50,000-client frame ran about a fifth faster). The first slab of each class (most classes
+// never grow past it) still comes from the heap.
 constexpr std::size_t kArenaBytes = std::size_t{2} << 20;
 struct Arena {
     char* next = nullptr;
@@ -72,8 +74,10 @@ char* MapArena() {
 char* MapArena() { return nullptr; }
 #endif
 
-char* TakeSlab(Arena& arena, std::size_t bytes, bool full) {
-    if (full && static_cast<std::size_t>(arena.end - arena.next) < bytes) {
+// A slab from the arena (a fresh one mapped when the rest is too short) or, when `fromArena`
+// is false or no arena can be mapped, from the heap.
+char* TakeSlab(Arena& arena, std::size_t bytes, bool fromArena, std::size_t& heapSlabs) {
+    if (fromArena && static_cast<std::size_t>(arena.end - arena.next) < bytes) {
         if (char* fresh = MapArena()) {
             arena.next = fresh;
             arena.end = fresh + kArenaBytes;
@@ -81,8 +85,10 @@ char* TakeSlab(Arena& arena, std::size_t bytes, bool full) {
             ++arena.maps;
         }
     }
-    if (!full || static_cast<std::size_t>(arena.end - arena.next) < bytes)
+    if (!fromArena || static_cast<std::size_t>(arena.end - arena.next) < bytes) {
+        ++heapSlabs;
         return static_cast<char*>(::operator new(bytes));
+    }
     char* slab = arena.next;
     arena.next += (bytes + 15) / 16 * 16;  // the next slab starts aligned to 16 too
     return slab;
@@ -93,6 +99,7 @@ struct Pool {
     Arena arena;
     std::size_t slabBytes = 0;
     std::size_t slabs = 0;
+    std::size_t heapSlabs = 0;
     std::size_t inUse = 0;
 };
 
@@ -128,9 +135,10 @@ void* AllocateObjectBlock(std::size_t size) {
     if (sc.next == sc.end) {
         std::size_t& n = sc.slabBlocks;
         const std::size_t full = std::max<std::size_t>(1, kLargestSlab / bytes);
-        n = n == 0 ? std::min(kFirstSlabBlocks, full) : std::min(n * 2, full);
+        const bool first = n == 0;
+        n = first ? std::min(kFirstSlabBlocks, full) : std::min(n * 2, full);
         const std::size_t slab = n * bytes;
-        sc.next = TakeSlab(pool.arena, slab, n == full);
+        sc.next = TakeSlab(pool.arena, slab, !first || n == full, pool.heapSlabs);
         sc.end = sc.next + slab;
         pool.slabBytes += slab;
         ++pool.slabs;
@@ -155,7 +163,7 @@ void FreeObjectBlock(void* block, std::size_t size) noexcept {
 
 ObjectBlockStats ObjectBlocks() {
     const Pool& pool = ThePool();
-    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped, pool.arena.maps};
+    return {pool.slabBytes, pool.slabs, pool.inUse, pool.arena.mapped, pool.arena.maps, pool.heapSlabs};
 }
 #endif
 

@@ -28,6 +28,7 @@ struct ObjectBlockStats {
     std::size_t blocksInUse = 0;
     std::size_t arenaBytes = 0;  // of the slabs, those mapped apart from the general heap
     std::size_t arenas = 0;      // mappings made for them (each one call to the system)
+    std::size_t heapSlabs = 0;   // slabs taken from the general heap (each one call to it)
 };
 ObjectBlockStats ObjectBlocks();
 

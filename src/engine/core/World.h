@@ -281,7 +281,10 @@ private:
     std::map<int, SceneCallback> unloadedListeners_;
     int nextListenerId_ = 1;
 
-    std::map<int, std::vector<Component*>> lists_[3];
+    // The per-frame hook lists by execution order, from the pooled blocks: their lengths follow
+    // how many clients are switched on, and a list reaching a new length takes a block another
+    // gave back instead of calling the heap.
+    std::map<int, PooledVector<Component*>> lists_[3];
     // Entries of the hook lists (holes included) and the holes left by components that left
     // them: a list is closed up only once holes make an eighth of it, so that a frame in which
     // a few of many thousand components leave does not move (and touch) every one behind them.

@@ -588,6 +588,11 @@ void PhysicsWorld::SortList(MaskList& l) {
     l.loose.assign(n, 0);
     l.looseList.clear();
     l.sorted.clear();
+    // Room for every entry in either list, as the entries' own list has: how many are loose
+    // swings as cars start and stop, and either list would otherwise grow whenever its share
+    // reached a new high.
+    if (l.sorted.capacity() < l.entries.capacity()) l.sorted.reserve(l.entries.capacity());
+    if (l.looseList.capacity() < l.entries.capacity()) l.looseList.reserve(l.entries.capacity());
     // Sort along the ground axis over which the entries spread most.
     float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
     for (size_t k = 0; k < n; ++k) {

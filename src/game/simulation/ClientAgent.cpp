@@ -1,6 +1,7 @@
 #include "game/simulation/ClientAgent.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "engine/anim/Animator.h"
@@ -463,11 +464,13 @@ void ClientAgent::UpdateChangeQueue(ProgressableObjective& target, const Clients
     if (left && left->HasChangeQueueAction()) {
         left->StartActionChangeQueue(*this);
     } else {
-        // A content fault, reported once per service point rather than for every client who
-        // gives up on its queue (in a crowded resort that is several a frame).
-        static std::vector<eng::ObjectId> reported;
-        if (!left || std::find(reported.begin(), reported.end(), left.Id()) == reported.end()) {
-            if (left) reported.push_back(left.Id());
+        // A content fault, reported once per kind of section (the line names only the kind)
+        // rather than for every client who gives up on a queue (in a crowded resort that is
+        // several a frame) or for every stand of the kind.
+        static std::bitset<64> reported;
+        const auto kind = static_cast<size_t>(section->Type());
+        if (kind >= reported.size() || !reported[kind]) {
+            if (kind < reported.size()) reported.set(kind);
             eng::Log::Warn("Missing change queue action reference: {}", SectionTypeName(section->Type()));
         }
         GoHome();  // without a target the client would stand for ever

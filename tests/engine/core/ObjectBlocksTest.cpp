@@ -90,6 +90,24 @@ TEST(ObjectBlocksTest, FullSlabsOfDifferentSizesSharingAnArenaKeepTheirBlocksAli
     for (void* b : large) FreeObjectBlock(b, 144);
 }
 
+TEST(ObjectBlocksTest, AClassGrowingPastItsFirstSlabTakesNothingMoreFromTheHeap) {
+    SKIP_UNDER_ASAN();
+    // A list of a crowd reaching a new length in steady state must not call the general heap:
+    // only a class's first slab comes from it, every later one from the arenas. Sizes no other
+    // test takes, each grown through several doubling slabs.
+    for (const std::size_t size : {std::size_t{1000}, std::size_t{200}}) {
+        const auto before = ObjectBlocks();
+        std::vector<void*> blocks;
+        for (int i = 0; i < 3000; ++i) blocks.push_back(AllocateObjectBlock(size));
+        const auto grown = ObjectBlocks();
+        EXPECT_GE(grown.slabs - before.slabs, 4u) << "size " << size;
+#if defined(__linux__)
+        EXPECT_LE(grown.heapSlabs - before.heapSlabs, 1u) << "size " << size;
+#endif
+        for (void* b : blocks) FreeObjectBlock(b, size);
+    }
+}
+
 using ObjectListTest = EngineTest;
 
 TEST_F(ObjectListTest, ChildrenKeepTheirOrderThroughMovesAndComponentsDieWithTheirObject) {
