@@ -235,6 +235,30 @@ bool IsPlumbing(const Symbol& sym) {
     return name == "??";
 }
 
+// Each site's named callers, innermost first, without the allocation plumbing; every address of
+// the sites is looked up once.
+class NamedChains {
+public:
+    explicit NamedChains(const std::vector<const Site*>& sites) {
+        std::vector<void*> addresses;
+        for (const Site* s : sites) addresses.insert(addresses.end(), s->frames, s->frames + s->depth);
+        std::sort(addresses.begin(), addresses.end());
+        addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+        names_ = Symbolize(addresses);
+    }
+    std::vector<const Symbol*> operator()(const Site& site) const {
+        std::vector<const Symbol*> chain;
+        for (int i = 0; i < site.depth; ++i)
+            if (const auto it = names_.find(site.frames[i]); it != names_.end())
+                for (const Symbol& sym : it->second)
+                    if (!IsPlumbing(sym)) chain.push_back(&sym);
+        return chain;
+    }
+
+private:
+    std::map<void*, std::vector<Symbol>> names_;
+};
+
 }  // namespace
 
 bool AllocationSites::Enabled() { return std::getenv("SLOPESIDE_ALLOC_SITES") != nullptr; }
@@ -264,20 +288,7 @@ void AllocationSites::Report(std::FILE* out, double frames) {
             total += s.count;
         }
     std::sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) { return a->count > b->count; });
-    std::vector<void*> addresses;
-    for (const Site* s : sites) addresses.insert(addresses.end(), s->frames, s->frames + s->depth);
-    std::sort(addresses.begin(), addresses.end());
-    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
-    const std::map<void*, std::vector<Symbol>> names = Symbolize(addresses);
-    // A stack's named functions, innermost first, without the allocation plumbing.
-    auto named = [&](const Site& site) {
-        std::vector<const Symbol*> chain;
-        for (int i = 0; i < site.depth; ++i)
-            if (const auto it = names.find(site.frames[i]); it != names.end())
-                for (const Symbol& sym : it->second)
-                    if (!IsPlumbing(sym)) chain.push_back(&sym);
-        return chain;
-    };
+    const NamedChains named(sites);
 
     const double perFrame = frames > 0 ? 1.0 / frames : 1.0;
     // First by the function that asked (the first frame that is not allocation plumbing),
@@ -326,19 +337,7 @@ void AllocationSites::ReportLive(std::FILE* out, double divisor) {
     for (const Site& s : g_liveSites)
         if (s.hash) { sites.push_back(&s); total += static_cast<int64_t>(s.bytes); }
     std::sort(sites.begin(), sites.end(), [](const Site* a, const Site* b) { return static_cast<int64_t>(a->bytes) > static_cast<int64_t>(b->bytes); });
-    std::vector<void*> addresses;
-    for (const Site* s : sites) addresses.insert(addresses.end(), s->frames, s->frames + s->depth);
-    std::sort(addresses.begin(), addresses.end());
-    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
-    const std::map<void*, std::vector<Symbol>> names = Symbolize(addresses);
-    auto named = [&](const Site& site) {
-        std::vector<const Symbol*> chain;
-        for (int i = 0; i < site.depth; ++i)
-            if (const auto it = names.find(site.frames[i]); it != names.end())
-                for (const Symbol& sym : it->second)
-                    if (!IsPlumbing(sym)) chain.push_back(&sym);
-        return chain;
-    };
+    const NamedChains named(sites);
     std::map<std::string, int64_t> byCaller;
     for (const Site* site : sites) {
         const std::vector<const Symbol*> chain = named(*site);
