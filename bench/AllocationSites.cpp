@@ -32,14 +32,19 @@ Site g_sites[kSlots];
 uint64_t g_other = 0;
 thread_local bool t_inHook = false;
 
+// A stack's key in the site tables (FNV-1a over the return addresses; 0 marks a free slot).
+uint64_t StackHash(void* const* frames, int depth) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
+    return h == 0 ? 1 : h;
+}
+
 void Record(std::size_t size) {
     if (t_inHook) return;
     t_inHook = true;
     void* frames[kDepth];
     const int depth = backtrace(frames, kDepth);
-    uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
-    if (h == 0) h = 1;
+    const uint64_t h = StackHash(frames, depth);
     size_t slot = h % kSlots;
     for (size_t probe = 0;; ++probe, slot = (slot + 1) % kSlots) {
         Site& s = g_sites[slot];
@@ -85,9 +90,7 @@ void RecordLive(void* p, std::size_t size, bool allocated) {
     if (allocated) {
         void* frames[kDepth];
         const int depth = backtrace(frames, kDepth);
-        uint64_t h = 1469598103934665603ull;
-        for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<uintptr_t>(frames[i])) * 1099511628211ull;
-        if (h == 0) h = 1;
+        const uint64_t h = StackHash(frames, depth);
         size_t slot = h % kSlots;
         for (size_t probe = 0;; ++probe, slot = (slot + 1) % kSlots) {
             Site& s = g_liveSites[slot];
