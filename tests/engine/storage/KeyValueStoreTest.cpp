@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(Contents, CorruptStoreTest,
                                            std::string("{\"volume\"\0: 3}", 14)),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Saves "data" as "first", then as "second": the file holds "second" and its backup "first".
+void SaveTwice(const fs::path& file) {
+    eng::KeyValueStore store(file);
+    store.SetString("data", "first");
+    ASSERT_TRUE(store.Save());
+    store.SetString("data", "second");
+    ASSERT_TRUE(store.Save());
+}
+
 // Hostile settings files: each one is kept aside byte for byte under a name that never replaces
 // an earlier copy, the backup is read instead, and the next save leaves that backup alone; with
 // no readable backup the store starts empty.
@@ -145,13 +154,7 @@ TEST(KeyValueStoreTest, UnreadableFilesFallBackOnTheBackupAndAreKeptUnderNewName
         ErrorLines log;
         TempDir dir;
         const fs::path file = dir / "settings.json";
-        {
-            eng::KeyValueStore good(file);
-            good.SetString("data", "first");
-            ASSERT_TRUE(good.Save());
-            good.SetString("data", "second");
-            ASSERT_TRUE(good.Save());  // settings.json.bak now holds "first"
-        }
+        ASSERT_NO_FATAL_FAILURE(SaveTwice(file));  // settings.json.bak now holds "first"
         dir.Write("settings.json", c.text);
         for (int open = 1; open <= 2; ++open) {
             eng::KeyValueStore store(file);
@@ -191,13 +194,7 @@ TEST(KeyValueStoreTest, AFailedSaveInTheBackgroundIsLoggedAndTheNextSaveWritesIt
     ErrorLines log;
     TempDir dir;
     const fs::path file = dir / "settings.json";
-    {
-        eng::KeyValueStore good(file);
-        good.SetString("data", "first");
-        ASSERT_TRUE(good.Save());
-        good.SetString("data", "second");
-        ASSERT_TRUE(good.Save());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTwice(file));
     dir.Write("settings.json", "damaged");
     eng::KeyValueStore store(file);
     ASSERT_EQ(store.GetString("data"), "first");
